@@ -1,0 +1,29 @@
+// Names as a DOS program means them on a file system that tells letter case apart.
+//
+// The kit's programs spell their file names in a fixed case ("duke3d.grp",
+// "TILES012.ART", "TILEFIX.EXE"), while game directories hold them in upper case
+// (copied from a CD) or lower case (most ports).  An existing entry is found
+// under its own spelling; a new file takes the spelling of the entry it replaces.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when a and b are equal with ASCII letters compared without case.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+// The entry of directory `dir` ("" is the current directory) that `name` means:
+// `name` itself when an entry is spelled so, otherwise the first entry in byte
+// order whose name equals it ignoring ASCII case.  nullopt when there is none.
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name);
+
+// `path` with each component that does not exist as spelled replaced by the
+// entry that it means (see find_entry), component by component.  From the
+// first component that matches nothing on, the rest stays as spelled, so the
+// result names the existing file, or the place where a new one would go.
+std::string resolve_path(const std::string& path);
+
+}  // namespace platform

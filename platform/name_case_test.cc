@@ -1,0 +1,63 @@
+#include "platform/name_case.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NameCaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "namecase-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void touch(const std::string& rel) { std::ofstream(dir_ / rel) << "x"; }
+  fs::path dir_;
+};
+
+TEST(EqualIgnoringCase, AsciiLettersOnly) {
+  EXPECT_TRUE(platform::equal_ignoring_case("TILES012.ART", "tiles012.art"));
+  EXPECT_FALSE(platform::equal_ignoring_case("TILES12.ART", "TILES012.ART"));
+  EXPECT_FALSE(platform::equal_ignoring_case("\xc4", "\xe4"));  // not ASCII letters
+  EXPECT_FALSE(platform::equal_ignoring_case("[", "{"));
+}
+
+TEST_F(NameCaseTest, ExactSpellingWinsOverCaseVariants) {
+  touch("tiles012.art");
+  touch("TILES012.ART");
+  EXPECT_EQ(platform::find_entry(dir_.string(), "TILES012.ART"), "TILES012.ART");
+  EXPECT_EQ(platform::find_entry(dir_.string(), "tiles012.art"), "tiles012.art");
+  // Neither spelled so: the first variant in byte order.
+  EXPECT_EQ(platform::find_entry(dir_.string(), "Tiles012.Art"), "TILES012.ART");
+  EXPECT_EQ(platform::find_entry(dir_.string(), "TILES013.ART"), std::nullopt);
+}
+
+TEST_F(NameCaseTest, ResolvesComponentByComponent) {
+  fs::create_directory(dir_ / "Duke3D");
+  touch("Duke3D/DUKE3D.GRP");
+  std::string base = dir_.string();
+  EXPECT_EQ(platform::resolve_path(base + "/duke3d/duke3d.grp"), base + "/Duke3D/DUKE3D.GRP");
+  // Missing file in an existing directory keeps the spelling given.
+  EXPECT_EQ(platform::resolve_path(base + "/DUKE3D/tiles012.dff"), base + "/Duke3D/tiles012.dff");
+  // Nothing after a missing component is looked up.
+  EXPECT_EQ(platform::resolve_path(base + "/none/DUKE3D.GRP"), base + "/none/DUKE3D.GRP");
+  EXPECT_EQ(platform::resolve_path(base + "/duke3d/"), base + "/Duke3D/");
+}
+
+TEST_F(NameCaseTest, RelativeNamesUseTheCurrentDirectory) {
+  touch("DUKE3D.GRP");
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(platform::resolve_path("duke3d.grp"), "DUKE3D.GRP");
+  EXPECT_EQ(platform::resolve_path("./duke3d.grp"), "./DUKE3D.GRP");
+  fs::current_path(old);
+}
+
+}  // namespace
