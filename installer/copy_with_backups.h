@@ -1,0 +1,17 @@
+// Copies every entry of the current directory that matches a wildcard pattern
+// into a target, saving each file it would replace under the first free
+// numbered backup name (NAME.000, NAME.001, ...) and reporting that backup in
+// one screen line.
+#pragma once
+
+#include <string>
+
+#include "installer/dos.h"
+#include "installer/text_output.h"
+
+// `target` is used as typed: a directory (the found name is appended), or the
+// one file name that every match is copied to in turn.  Throws RuntimeErrorExit
+// when a file operation of a copy fails, and InstallerStop (non-zero status)
+// after its own screen line when a file's backup numbers are used up.
+void copy_with_backups(dos::Services& dos, TextOutput& out, const std::string& pattern,
+                       const std::string& target);
