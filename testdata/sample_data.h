@@ -41,9 +41,14 @@ struct ArtOptions {
   int32_t first_tile = 0;
   int max_side = 64;            // widths and heights drawn from 0..max_side
   double empty_fraction = 0.2;  // share of 0x0 slots, as real files have many
+  // When positive, max_side is ignored and the sides are drawn so that the
+  // pixel blocks add up to about this many bytes (for big benchmark files).
+  int64_t pixel_bytes = 0;
 };
 
-// A deterministic ART file of generated tiles.
+// A deterministic ART file of generated tiles.  tile_total is drawn from the
+// values real files carry (1, 256, 512, ...), which have nothing to do with
+// the slot count; each slot's attribute word is nonzero about half the time.
 Art generate_art(uint32_t seed, const ArtOptions& options = {});
 
 enum class Change {
@@ -74,6 +79,25 @@ Bytes encode_group(const std::vector<GroupEntry>& entries);
 // one), the ART file under `art_name`, then more entries after it.
 Bytes typical_group(const std::string& art_name, const Bytes& art, uint32_t seed);
 
+// The entries typical_group encodes, for tests that rename, reorder or repeat
+// some before encoding.  The ART file is entry 4, after "TILES011.ART".
+std::vector<GroupEntry> typical_entries(const std::string& art_name, const Bytes& art, uint32_t seed);
+
+// What a correct patch of `modified` against the group file's `copy` holds,
+// worked out independently of the tool: a slot is the same when its sizes and
+// pixels are (attributes do not count), and is then one 0 byte.
+Bytes expected_patch(const Art& copy, const Art& modified, int16_t tile_file_num);
+
+// What applying that patch to `copy` rebuilds: `modified`'s tile_total, sizes
+// and pixels, the copy's first_tile and last_tile, the copy's attribute for
+// every slot that is the same, and no trailing bytes.
+Art expected_rebuild(const Art& copy, const Art& modified);
+
+// "TILES%03d.ART" and "tiles%03d.dff" for a tile file number.
+std::string art_file_name(int16_t tile_file_num);
+std::string patch_file_name(int16_t tile_file_num);
+
+// Whole-file helpers; both throw std::runtime_error on failure.
 Bytes read_file(const std::string& path);
 void write_file(const std::string& path, const Bytes& bytes);
 
