@@ -4,7 +4,8 @@
 
 PathParts split_path(const std::string& path) {
   PathParts parts;
-  size_t name_start = path.find_last_of("/:");
+  // The host has no drive letters: only "/" ends the directory part.
+  size_t name_start = path.find_last_of('/');
   name_start = name_start == std::string::npos ? 0 : name_start + 1;
   size_t dot = path.find('.', name_start);
   if (dot == std::string::npos) dot = path.size();

@@ -4,7 +4,7 @@
 #include <string>
 
 struct PathParts {
-  std::string directory;  // up to and including the last "/" or ":"
+  std::string directory;  // up to and including the last "/"
   std::string name;       // from there up to the first "." after it
   std::string extension;  // from that "." to the end, dot included
 };

@@ -38,6 +38,12 @@ struct Stamp {
   int64_t nanoseconds = 0;
 };
 
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -57,6 +63,9 @@ class Files {
   virtual int set_stamp(Handle handle, const Stamp& stamp) = 0;
   // The execute permission bits (0111 mask) of an open file.
   virtual int get_execute_bits(Handle handle, unsigned& execute_bits) = 0;
+  // What tells two names of one file apart from two files: the host's device
+  // and inode numbers.
+  virtual int get_identity(const std::string& name, FileIdentity& identity) = 0;
 };
 
 // The state of one search, as find_first leaves it for find_next.
@@ -124,6 +133,7 @@ enum class Op {
   get_stamp,
   set_stamp,
   get_execute_bits,
+  get_identity,
   find_first,
   find_next,
   change_directory,

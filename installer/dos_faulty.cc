@@ -78,6 +78,10 @@ class FaultyFiles : public Files {
     if (int code = plan_.count_call(Op::get_execute_bits)) return code;
     return inner_.get_execute_bits(handle, execute_bits);
   }
+  int get_identity(const std::string& name, FileIdentity& identity) override {
+    if (int code = plan_.count_call(Op::get_identity)) return code;
+    return inner_.get_identity(name, identity);
+  }
 
  private:
   Files& inner_;

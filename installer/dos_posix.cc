@@ -160,6 +160,15 @@ class PosixFiles : public Files {
     execute_bits = st.st_mode & 0111;
     return 0;
   }
+
+  int get_identity(const std::string& name, FileIdentity& identity) override {
+    std::string path = platform::resolve_path(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error_for(errno, path);
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    return 0;
+  }
 };
 
 class PosixSearch : public DirectorySearch {

@@ -1,0 +1,77 @@
+// The least command interpreter that the installer needs on a host that has
+// none: "command.com /c PROGRAM ARGS..." runs PROGRAM, found as the DOS
+// interpreter finds it, waits, and exits with its status.  It expands nothing
+// and starts no shell.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interpreter/program_search.h"
+
+extern char** environ;
+
+namespace {
+
+bool is_run_switch(const char* arg) {
+  return arg[0] == '/' && (arg[1] == 'c' || arg[1] == 'C') && arg[2] == '\0';
+}
+
+int bad_command() {
+  std::fputs("Bad command or file name\n", stdout);
+  return 1;
+}
+
+int run(const std::string& path, char** argv) {
+  // The program gets Ctrl-C; the interpreter waits for it to end.
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+  if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  int status = 0;
+  if (err == 0) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (err != 0) return bad_command();
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !is_run_switch(argv[1])) {
+    std::fputs("Usage: command.com /c PROGRAM [ARGUMENTS...]\n", stderr);
+    return 1;
+  }
+  if (argc < 3) return 0;  // an empty command does nothing
+  std::fflush(stdout);
+  const char* path_value = std::getenv("PATH");
+  auto program = find_program(argv[2], path_value ? path_value : "");
+  if (!program) return bad_command();
+  std::vector<char*> child_argv(argv + 2, argv + argc);
+  child_argv.push_back(nullptr);
+  return run(*program, child_argv.data());
+}

@@ -1,0 +1,167 @@
+// command.com run as a program: how it finds PROGRAM, what it passes on, what
+// it returns.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CommandComTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "commandcom-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = fs::canonical(tmpl);
+    fs::create_directories(root_ / "cwd");
+    fs::create_directories(root_ / "bin1");
+    fs::create_directories(root_ / "bin2");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A copy of the probe program under `rel`, executable.
+  fs::path probe(const std::string& rel) {
+    fs::path p = root_ / rel;
+    fs::copy_file(ARGV_PROBE, p, fs::copy_options::overwrite_existing);
+    return p;
+  }
+
+  // command.com with `args`, in root/cwd, with only PATH and the probe's settings.
+  Outcome run(const std::vector<std::string>& args, const std::string& path_value,
+              const std::string& probe_status = "0") {
+    std::vector<std::string> env = {"PATH=" + path_value, "PROBE_OUT=" + (root_ / "probe.out").string(),
+                                    "PROBE_STATUS=" + probe_status};
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    std::vector<std::string> argv = {COMMAND_COM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv, cenv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    std::string out_file = (root_ / "stdout").string(), err_file = (root_ / "stderr").string();
+    std::string cwd = (root_ / "cwd").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid;
+    Outcome o;
+    int err = posix_spawn(&pid, COMMAND_COM, &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(err, 0);
+    if (err != 0) return o;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = slurp(out_file);
+    o.err = slurp(err_file);
+    return o;
+  }
+
+  std::string probe_report() { return slurp(root_ / "probe.out"); }
+  std::string bins() { return (root_ / "bin1").string() + ":" + (root_ / "bin2").string(); }
+
+  fs::path root_;
+};
+
+TEST_F(CommandComTest, CurrentDirectoryComesBeforePathAndArgumentsPassUnexpanded) {
+  fs::path here = probe("cwd/TOOL.EXE");
+  probe("bin1/tool");
+  Outcome o = run({"/c", "tool", "12", "/APPLY", "*.ART", "$HOME"}, bins(), "7");
+  EXPECT_EQ(o.status, 7);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(probe_report(), "exe=" + here.string() + "\ncwd=" + (root_ / "cwd").string() +
+                                "\narg=tool\narg=12\narg=/APPLY\narg=*.ART\narg=$HOME\n");
+}
+
+TEST_F(CommandComTest, LooksAlongPathByNameThenComThenExeIgnoringCase) {
+  struct Case {
+    std::vector<std::string> files;  // under root
+    std::string path_value;          // "@" stands for root
+    std::string expected;            // the copy that runs, under root
+  };
+  const Case cases[] = {
+      {{"bin2/Tool.Com"}, "@/bin1:@/bin2", "bin2/Tool.Com"},
+      {{"bin2/TOOL.EXE", "bin2/tool.com"}, "@/bin2", "bin2/tool.com"},
+      {{"bin2/TOOL", "bin2/TOOL.EXE"}, "@/bin2", "bin2/TOOL"},
+      {{"bin1/tool.exe", "bin2/tool"}, "::@/missing::@/bin1:@/bin2", "bin1/tool.exe"},
+      {{"bin1/tool"}, "@/bin1/", "bin1/tool"},
+  };
+  for (const Case& c : cases) {
+    for (const char* d : {"bin1", "bin2"}) {
+      fs::remove_all(root_ / d);
+      fs::create_directories(root_ / d);
+    }
+    fs::remove(root_ / "probe.out");
+    for (const auto& f : c.files) probe(f);
+    std::string path_value = c.path_value;
+    for (size_t at; (at = path_value.find('@')) != std::string::npos;) path_value.replace(at, 1, root_.string());
+    Outcome o = run({"/c", "TOOL"}, path_value);
+    EXPECT_EQ(o.status, 0) << c.expected;
+    EXPECT_EQ(probe_report().substr(0, probe_report().find('\n')), "exe=" + (root_ / c.expected).string());
+  }
+}
+
+TEST_F(CommandComTest, NameWithDirectoryPartIsNotLookedForElsewhere) {
+  fs::create_directories(root_ / "cwd/sub");
+  fs::path in_sub = probe("cwd/sub/prog.exe");
+  probe("bin1/prog");
+  EXPECT_EQ(run({"/C", "sub/PROG"}, bins()).status, 0);
+  EXPECT_EQ(probe_report().substr(0, probe_report().find('\n')), "exe=" + in_sub.string());
+
+  Outcome o = run({"/c", "nowhere/prog"}, bins());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "Bad command or file name\n");
+}
+
+TEST_F(CommandComTest, NothingFoundOrNotRunnable) {
+  // A directory and a file without execute permission are not programs.
+  fs::create_directories(root_ / "bin1/TILEFIX.EXE");
+  std::ofstream(root_ / "bin2/tilefix") << "not a program";
+  fs::permissions(root_ / "bin2/tilefix", fs::perms::owner_read | fs::perms::owner_write);
+  Outcome o = run({"/c", "TILEFIX", "12", "/APPLY"}, bins());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "Bad command or file name\n");
+  EXPECT_EQ(probe_report(), "");
+}
+
+TEST_F(CommandComTest, WithoutRunSwitchPrintsUsage) {
+  probe("cwd/tool");
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"tool"}, {"/k", "tool"}}) {
+    Outcome o = run(args, bins());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("Usage"), std::string::npos);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);  // one line
+  }
+  EXPECT_EQ(probe_report(), "");
+}
+
+}  // namespace
