@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool/console.h"
+#include "tool/file_io.h"
+#include "tool/run.h"
+
+namespace {
+
+// Each line is flushed at once, so that a program showing the tool's output
+// (the installer, through the command interpreter) sees it as it comes.
+class StandardOutput : public tilefix::LineSink {
+ public:
+  void line(const std::string& text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  tilefix::PosixFileOps files;
+  StandardOutput out;
+  return tilefix::run(args, files, out);
+}

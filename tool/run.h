@@ -1,0 +1,23 @@
+// One run of the tool: the command line, the banner and usage text, and the
+// hand-over to making or applying.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tool/console.h"
+#include "tool/file_io.h"
+
+namespace tilefix {
+
+// The tile file number of argument 1: decimal in the manner of strtol, the
+// value accumulated in 32 bits with wrapping, then its low 16 bits.
+int16_t parse_tile_file_num(const std::string& text);
+
+// `args` are the arguments after the program name.  Returns the exit status:
+// 0 when the action did all it was asked (or help was asked for), 1 after an
+// error, 2 after the invalid-token warning.
+int run(const std::vector<std::string>& args, FileOps& files, LineSink& out);
+
+}  // namespace tilefix
