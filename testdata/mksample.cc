@@ -1,4 +1,5 @@
 // mksample: writes generated game directories for the demo and the benchmarks.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,8 @@ const char kUsage[] =
     "  --slots N             slots in the ART file, 1..32767 (default 256)\n"
     "  --tile N              tile file number, 0..999 (default 12)\n"
     "  --changed-fraction F  share of slots the modified copy changes (default 0.03)\n"
+    "  --kinds LIST          changes to make, comma-separated, in turn (default all):\n"
+    "                        pixels,sizes,last-pixel,attribute,filled,emptied\n"
     "  --lower-case          name the files duke3d.grp and tilesnnn.art\n";
 
 struct Options {
@@ -35,7 +38,34 @@ struct Options {
   int tile = 12;
   double changed_fraction = 0.03;
   bool lower_case = false;
+  std::vector<sample::Change> kinds = {sample::Change::kPixels,    sample::Change::kSizes,
+                                       sample::Change::kLastPixel, sample::Change::kAttribute,
+                                       sample::Change::kFilled,    sample::Change::kEmptied};
 };
+
+bool parse_kinds(const std::string& list, std::vector<sample::Change>& out) {
+  static const struct {
+    const char* name;
+    sample::Change change;
+  } names[] = {{"pixels", sample::Change::kPixels},       {"sizes", sample::Change::kSizes},
+               {"last-pixel", sample::Change::kLastPixel}, {"attribute", sample::Change::kAttribute},
+               {"filled", sample::Change::kFilled},        {"emptied", sample::Change::kEmptied}};
+  out.clear();
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string word = list.substr(start, comma - start);
+    bool known = false;
+    for (const auto& n : names)
+      if (word == n.name) {
+        out.push_back(n.change);
+        known = true;
+      }
+    if (!known) return false;
+    start = comma + 1;
+  }
+  return !out.empty();
+}
 
 bool parse_number(const char* text, double lo, double hi, double& out) {
   char* end = nullptr;
@@ -70,6 +100,7 @@ bool parse(int argc, char** argv, Options& o) {
       o.tile = static_cast<int>(v);
     } else if (flag == "--changed-fraction" && parse_number(value, 0, 1, v)) {
       o.changed_fraction = v;
+    } else if (flag == "--kinds" && parse_kinds(value, o.kinds)) {
     } else {
       return false;
     }
@@ -91,16 +122,15 @@ sample::Art source_art(const Options& o) {
   return sample::generate_art(o.seed, a);
 }
 
-// Every kind of change seen between real versions of a file, in turn.
+// The chosen kinds of change in turn, so that every one is seen once a few
+// slots change.
 sample::Art modified_art(const sample::Art& art, const Options& o) {
-  static const sample::Change kinds[] = {sample::Change::kPixels,    sample::Change::kSizes,
-                                         sample::Change::kLastPixel, sample::Change::kAttribute,
-                                         sample::Change::kFilled,    sample::Change::kEmptied};
   const int total = static_cast<int>(std::lround(o.changed_fraction * o.slots));
+  const int kinds = static_cast<int>(o.kinds.size());
   sample::Art out = art;
-  for (int k = 0; k < 6; ++k) {
-    const int count = total / 6 + (k < total % 6 ? 1 : 0);
-    if (count > 0) out = sample::modify(out, kinds[k], count, o.seed * 7919u + static_cast<uint32_t>(k));
+  for (int k = 0; k < kinds; ++k) {
+    const int count = total / kinds + (k < total % kinds ? 1 : 0);
+    if (count > 0) out = sample::modify(out, o.kinds[k], count, o.seed * 7919u + static_cast<uint32_t>(k));
   }
   return out;
 }
