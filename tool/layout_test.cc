@@ -1,0 +1,181 @@
+// The bytes of the patch file and of the rebuilt ART file, worked out by hand.
+#include <gtest/gtest.h>
+
+#include "tool/tool_test_support.h"
+
+namespace tilefix::testing {
+namespace {
+
+using sample::Art;
+using sample::Bytes;
+using sample::Tile;
+
+const Bytes kSignature = {0x41, 0x52, 0x54, 0x20, 0x50, 0x61, 0x74, 0x63, 0x68, 0x20, 0x66, 0x69, 0x6C, 0x65, 0x1A, 0x20};
+
+Bytes patch_header(int tile_file_num, int slot_count, uint32_t tile_total) {
+  Bytes b = kSignature;
+  append16(b, 2);
+  append16(b, tile_file_num);
+  append16(b, slot_count);
+  append32(b, tile_total);
+  return b;
+}
+
+Bytes filled(size_t n, uint8_t seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+  return b;
+}
+
+TEST(Layout, IdenticalFilesGiveTheHeaderAndOneZeroPerSlot) {
+  sample::ArtOptions options;
+  options.slots = 37;
+  options.first_tile = 256;
+  Art copy = sample::generate_art(5, options);
+  copy.tile_total = 3027;
+  Art modified = sample::modify(copy, sample::Change::kAttribute, 10, 6);  // attributes do not count
+  modified.tile_total = 6144;                                             // the modified file's value is kept
+
+  TempDir dir;
+  dir.write("DUKE3D.GRP", group_of(copy));
+  dir.write("TILES012.ART", sample::encode_art(modified));
+  RunResult r = run_tool(dir, {"12", "/make"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines.back(), "Complete. The files were identical.");
+
+  Bytes expected = patch_header(12, 37, 6144);
+  expected.resize(26 + 37, 0);
+  EXPECT_EQ(dir.read("tiles012.dff"), expected);
+}
+
+// Slots of every kind in one file, the copy third in its group file behind
+// entries of 100 and 200 bytes.
+struct Kinds {
+  Art copy;
+  Art modified;
+  Bytes patch;  // by hand
+};
+
+Kinds kinds() {
+  Kinds k;
+  k.copy.tile_total = 512;
+  k.copy.first_tile = 256;
+  k.copy.last_tile = 256 + 5;
+  Bytes p32 = filled(1024, 1);
+  k.copy.tiles = {
+      {3, 2, 0xA0, {10, 11, 12, 13, 14, 15}},
+      {32, 32, 0xB0, p32},
+      {0, 0, 0xC0, {}},
+      {2, 2, 0xD0, {1, 2, 3, 4}},
+      {0, 7, 0xE0, {}},
+      {1, 1, 0xF0, {9}},
+  };
+  k.modified = k.copy;
+  k.modified.tile_total = 1536;
+  k.modified.tiles[0] = {3, 2, 0xA1, {10, 11, 12, 13, 14, 16}};  // only its last byte differs
+  Bytes p64 = filled(4096, 3);
+  k.modified.tiles[1] = {64, 64, 0xB1, p64};  // grows from 32x32
+  k.modified.tiles[2].attribute = 0xC1;       // attribute only
+  k.modified.tiles[3].attribute = 0xD1;
+  k.modified.tiles[4] = {0, 5, 0xE1, {}};     // other sizes, still no pixels
+  k.modified.trailing = {0xEE, 0xEE};
+
+  Bytes& b = k.patch;
+  b = patch_header(12, 6, 1536);
+  b.push_back(1);
+  append16(b, 3);
+  append16(b, 2);
+  append32(b, 0xA1);
+  b.insert(b.end(), {10, 11, 12, 13, 14, 16});
+  b.push_back(1);
+  append16(b, 64);
+  append16(b, 64);
+  append32(b, 0xB1);
+  b.insert(b.end(), p64.begin(), p64.end());
+  b.push_back(0);
+  b.push_back(0);
+  b.push_back(1);
+  append16(b, 0);
+  append16(b, 5);
+  append32(b, 0xE1);
+  b.push_back(0);
+  return k;
+}
+
+Bytes group_with_art_third(const Art& art) {
+  return sample::encode_group({{"A.DAT", filled(100, 5)}, {"B.DAT", filled(200, 6)}, {"TILES012.ART", sample::encode_art(art)}});
+}
+
+TEST(Layout, ChangedSlotsAreWrittenWholeAndTheRebuildTakesThemBack) {
+  Kinds k = kinds();
+  TempDir dir;
+  dir.write("DUKE3D.GRP", group_with_art_third(k.copy));
+  dir.write("TILES012.ART", sample::encode_art(k.modified));
+
+  RunResult made = run_tool(dir, {"12", "/make"});
+  ASSERT_EQ(made.status, 0);
+  EXPECT_EQ(made.lines.back(), "Complete. There were 3 changed slots, and 3 slots the same.");
+  EXPECT_EQ(dir.read("tiles012.dff"), k.patch);
+
+  RunResult applied = run_tool(dir, {"12", "/apply"});
+  ASSERT_EQ(applied.status, 0);
+  Bytes expected;
+  append32(expected, 1);
+  append32(expected, 1536);
+  append32(expected, 256);
+  append32(expected, 261);
+  for (int w : {3, 64, 0, 2, 0, 1}) append16(expected, w);
+  for (int h : {2, 64, 0, 2, 5, 1}) append16(expected, h);
+  for (uint32_t a : {0xA1u, 0xB1u, 0xC0u, 0xD0u, 0xE1u, 0xF0u}) append32(expected, a);
+  expected.insert(expected.end(), {10, 11, 12, 13, 14, 16});
+  Bytes p64 = k.modified.tiles[1].pixels;
+  expected.insert(expected.end(), p64.begin(), p64.end());
+  expected.insert(expected.end(), {1, 2, 3, 4});
+  expected.push_back(9);  // the group file moved on past the copy's 1024 bytes
+  EXPECT_EQ(dir.read("TILES012.ART"), expected);
+}
+
+TEST(Layout, InvalidTokenLeavesAValidFileWithEmptySlotsFromThereOn) {
+  Kinds k = kinds();
+  Bytes patch = k.patch;
+  size_t slot3 = 26 + (9 + 6) + (9 + 4096) + 1;
+  ASSERT_EQ(patch.at(slot3), 0);
+  patch[slot3] = 2;
+
+  TempDir dir;
+  dir.write("DUKE3D.GRP", group_with_art_third(k.copy));
+  dir.write("tiles012.dff", patch);
+  RunResult r = run_tool(dir, {"12", "/apply"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.lines.back(), "Complete.");
+
+  Art rebuilt = sample::decode_art(dir.read("TILES012.ART"));
+  ASSERT_EQ(rebuilt.tiles.size(), 6u);
+  EXPECT_EQ(rebuilt.tiles[0].pixels, k.modified.tiles[0].pixels);
+  EXPECT_EQ(rebuilt.tiles[1].width, 64);
+  EXPECT_EQ(rebuilt.tiles[2].attribute, 0xC0u);
+  for (int i = 3; i < 6; ++i) {
+    EXPECT_EQ(rebuilt.tiles[i].width, 0) << i;
+    EXPECT_EQ(rebuilt.tiles[i].height, 0) << i;
+    EXPECT_EQ(rebuilt.tiles[i].attribute, k.copy.tiles[i].attribute) << i;
+  }
+  EXPECT_TRUE(rebuilt.trailing.empty());
+}
+
+TEST(Layout, PatchAppliesToACopyOfAnotherFirstTileWithTheSameCount) {
+  Kinds k = kinds();
+  Art other = k.copy;
+  other.first_tile = 0;
+  other.last_tile = 5;
+  TempDir dir;
+  dir.write("DUKE3D.GRP", group_with_art_third(other));
+  dir.write("tiles012.dff", k.patch);
+  ASSERT_EQ(run_tool(dir, {"12", "/apply"}).status, 0);
+  Art rebuilt = sample::decode_art(dir.read("TILES012.ART"));
+  EXPECT_EQ(rebuilt.first_tile, 0);
+  EXPECT_EQ(rebuilt.last_tile, 5);
+  EXPECT_EQ(rebuilt.tile_total, 1536);
+}
+
+}  // namespace
+}  // namespace tilefix::testing
