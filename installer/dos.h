@@ -150,6 +150,8 @@ class FaultPlan {
   // reports no error: a full disk.
   void short_write(int nth);
   int calls(Op op) const { return calls_[static_cast<int>(op)]; }
+  // Every call so far, in order.
+  const std::vector<Op>& log() const { return log_; }
 
   // For the wrappers: counts a call of `op`; the code it must fail with, or 0.
   int count_call(Op op);
@@ -163,6 +165,7 @@ class FaultPlan {
   };
   std::vector<Fault> faults_;
   std::vector<int> short_writes_;
+  std::vector<Op> log_;
   int calls_[kOpCount] = {};
 };
 

@@ -11,6 +11,7 @@ void FaultPlan::fail(Op op, int nth, int code) { faults_.push_back({op, nth, cod
 void FaultPlan::short_write(int nth) { short_writes_.push_back(nth); }
 
 int FaultPlan::count_call(Op op) {
+  log_.push_back(op);
   int n = ++calls_[static_cast<int>(op)];
   for (const Fault& f : faults_) {
     if (f.op == op && f.nth == n) return f.code;

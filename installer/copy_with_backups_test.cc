@@ -1,0 +1,330 @@
+// Copying with numbered backups in real directories: the current one holds the
+// add-on's files, "game" is the target.
+#include "installer/copy_with_backups.h"
+
+#include <gtest/gtest.h>
+
+#include "installer/copy_file.h"
+#include "installer/dos_test_support.h"
+#include "installer/installer_exit.h"
+
+namespace {
+
+using namespace test_support;
+using Lines = std::vector<std::string>;
+
+class CopyWithBackups : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    fs::create_directory(root_ / "game");
+    game_ = (root_ / "game").string();
+  }
+  void copy(const std::string& pattern, const std::string& target) {
+    copy_with_backups(dos::posix_services(), out_, pattern, target);
+  }
+  static std::string exists_line(const std::string& destination, const std::string& backup) {
+    return "  \"" + destination + "\" already exists.  Backed up to \"" + backup + "\".";
+  }
+  std::string game_;
+  RecordingOutput out_;
+};
+
+TEST_F(CopyWithBackups, NewFilesAreCopiedSilentlyWithTheirStamp) {
+  write_file("tiles012.art", "art bytes");
+  set_mtime("tiles012.art", 1000000000, 123456789);
+  write_file("empty.art", "");
+  set_mtime("empty.art", 900000000, 5);
+  write_file("readme.txt", "not matched");
+  copy("*.ART", game_);
+  copy("*.DFF", game_);  // nothing matches
+  EXPECT_EQ(out_.lines, Lines{});
+  EXPECT_EQ(names_in(game_), (Lines{"empty.art", "tiles012.art"}));
+  EXPECT_EQ(read_file(game_ + "/tiles012.art"), "art bytes");
+  EXPECT_EQ(mtime(game_ + "/tiles012.art").tv_sec, 1000000000);
+  EXPECT_EQ(mtime(game_ + "/tiles012.art").tv_nsec, 123456789);
+  EXPECT_EQ(read_file(game_ + "/empty.art"), "");
+  EXPECT_EQ(mtime(game_ + "/empty.art").tv_sec, 900000000);
+  EXPECT_EQ(mtime(game_ + "/empty.art").tv_nsec, 5);
+}
+
+TEST_F(CopyWithBackups, ExistingDestinationIsBackedUpWithItsStampAndReported) {
+  write_file("TILES012.ART", std::string(200000, 'n'));  // several buffers
+  write_file(game_ + "/TILES012.ART", "old");
+  set_mtime(game_ + "/TILES012.ART", 800000000, 42);
+  copy("*.ART", game_ + "/");  // a trailing separator is not doubled
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/TILES012.ART", game_ + "/TILES012.000")});
+  EXPECT_EQ(read_file(game_ + "/TILES012.000"), "old");
+  EXPECT_EQ(mtime(game_ + "/TILES012.000").tv_sec, 800000000);
+  EXPECT_EQ(mtime(game_ + "/TILES012.000").tv_nsec, 42);
+  EXPECT_EQ(read_file(game_ + "/TILES012.ART"), std::string(200000, 'n'));
+}
+
+TEST_F(CopyWithBackups, FirstFreeNumberAndSharedSeries) {
+  write_file("GAME.CON", "new con");
+  write_file("GAME.MAP", "new map");
+  write_file(game_ + "/GAME.CON", "old con");
+  write_file(game_ + "/GAME.MAP", "old map");
+  write_file(game_ + "/GAME.000", "earlier");
+  copy("*.CON", game_);
+  copy("*.MAP", game_);
+  EXPECT_EQ(out_.lines, (Lines{exists_line(game_ + "/GAME.CON", game_ + "/GAME.001"),
+                               exists_line(game_ + "/GAME.MAP", game_ + "/GAME.002")}));
+  EXPECT_EQ(read_file(game_ + "/GAME.000"), "earlier");
+  EXPECT_EQ(read_file(game_ + "/GAME.001"), "old con");
+  EXPECT_EQ(read_file(game_ + "/GAME.002"), "old map");
+}
+
+TEST_F(CopyWithBackups, NumbersPastAByteAndNoneLeft) {
+  write_file("README", "new");
+  write_file(game_ + "/README", "old");
+  for (int i = 0; i <= 255; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/README.%03d", i);
+    write_file(game_ + name, "kept");
+  }
+  copy("README", game_);
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/README", game_ + "/README.256")});
+  EXPECT_EQ(read_file(game_ + "/README.256"), "old");
+
+  for (int i = 257; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/README.%03d", i);
+    write_file(game_ + name, "kept");
+  }
+  write_file("README", "newer");
+  out_.lines.clear();
+  try {
+    copy("README", game_);
+    FAIL() << "no stop";
+  } catch (const InstallerStop& stop) {
+    EXPECT_NE(stop.status, 0);
+  }
+  EXPECT_EQ(out_.lines, Lines{"  \"" + game_ + "/README\" already exists.  No backup number is left, so it was not replaced."});
+  EXPECT_EQ(read_file(game_ + "/README"), "new");
+  EXPECT_EQ(names_in(game_).size(), 1001u);
+}
+
+TEST_F(CopyWithBackups, CaseVariantsAreFoundAndNeverOverwritten) {
+  write_file("TILEFIX.EXE", "new tool");
+  write_file(game_ + "/tilefix.exe", "old tool");
+  write_file(game_ + "/tilefix.000", "first backup");
+  copy("TILEFIX.EXE", game_);
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/TILEFIX.EXE", game_ + "/TILEFIX.001")});
+  EXPECT_EQ(names_in(game_), (Lines{"TILEFIX.001", "tilefix.000", "tilefix.exe"}));
+  EXPECT_EQ(read_file(game_ + "/tilefix.exe"), "new tool");
+  EXPECT_EQ(read_file(game_ + "/tilefix.000"), "first backup");
+  EXPECT_EQ(read_file(game_ + "/TILEFIX.001"), "old tool");
+}
+
+TEST_F(CopyWithBackups, TargetThatIsNoDirectoryReceivesEveryMatchInTurn) {
+  write_file("A.CON", "a");
+  write_file("B.CON", "b");
+  write_file("C.CON", "c");
+  const std::string missing = game_ + "/INSTALL";
+  copy("*.CON", missing);
+  EXPECT_EQ(out_.lines, (Lines{exists_line(missing, missing + ".000"), exists_line(missing, missing + ".001")}));
+  EXPECT_EQ(read_file(missing + ".000"), "a");
+  EXPECT_EQ(read_file(missing + ".001"), "b");
+  EXPECT_EQ(read_file(missing), "c");
+
+  const std::string file = game_ + "/EXISTING";
+  write_file(file, "was here");
+  out_.lines.clear();
+  copy("*.CON", file);
+  EXPECT_EQ(out_.lines, (Lines{exists_line(file, file + ".000"), exists_line(file, file + ".001"),
+                               exists_line(file, file + ".002")}));
+  EXPECT_EQ(read_file(file + ".000"), "was here");
+  EXPECT_EQ(read_file(file + ".002"), "b");
+  EXPECT_EQ(read_file(file), "c");
+}
+
+TEST_F(CopyWithBackups, HiddenAndReadOnlySourcesGivePlainCopiesExecuteBitsCarry) {
+  write_file(".secret.dat", "hidden");
+  write_file("locked.dat", "locked");
+  fs::permissions("locked.dat", fs::perms::owner_read | fs::perms::group_read);
+  write_file("RUN.BAT", "tool");
+  fs::permissions("RUN.BAT", static_cast<fs::perms>(0755));
+  write_file(game_ + "/RUN.BAT", "old");
+  fs::permissions(game_ + "/RUN.BAT", static_cast<fs::perms>(0644));
+  write_file("PLAIN.BAT", "plain");
+  write_file(game_ + "/PLAIN.BAT", "old");
+  fs::permissions(game_ + "/PLAIN.BAT", static_cast<fs::perms>(0755));
+  copy("*.DAT", game_);
+  copy("*.BAT", game_);
+  EXPECT_EQ(read_file(game_ + "/.secret.dat"), "hidden");
+  EXPECT_TRUE(mode(game_ + "/locked.dat") & S_IWUSR);
+  EXPECT_EQ(mode(game_ + "/RUN.BAT") & 0111, 0111u);  // a program stays runnable
+  EXPECT_EQ(mode(game_ + "/PLAIN.BAT") & 0111, 0u);
+  EXPECT_EQ(mode(game_ + "/RUN.000") & 0111, 0u);     // the backup has the old file's bits
+  EXPECT_EQ(mode(game_ + "/PLAIN.000") & 0111, 0111u);
+}
+
+TEST_F(CopyWithBackups, SourceAlreadyInPlaceIsLeftAlone) {
+  write_file("A.CON", "a");
+  write_file("B.CON", "b");
+  for (const std::string& target : {std::string("."), root_.string(), root_.string() + "/"}) {
+    out_.lines.clear();
+    copy("*.CON", target);
+    std::string prefix = target == "." ? "./" : root_.string() + "/";
+    EXPECT_EQ(out_.lines, (Lines{"  \"" + prefix + "A.CON\" is already in place.",
+                                 "  \"" + prefix + "B.CON\" is already in place."}));
+  }
+  EXPECT_EQ(read_file("A.CON"), "a");
+  EXPECT_EQ(read_file("B.CON"), "b");
+  EXPECT_EQ(names_in("."), (Lines{"A.CON", "B.CON", "game"}));
+}
+
+TEST_F(CopyWithBackups, MatchingSubdirectoryEndsTheRunAfterItsBackup) {
+  fs::create_directory("MAPS.DAT");
+  write_file(game_ + "/MAPS.DAT", "old");
+  try {
+    copy("*.DAT", game_);
+    FAIL() << "no report";
+  } catch (const RuntimeErrorExit& e) {
+    EXPECT_EQ(runtime_error_report(e), "Runtime error 005 at 0001:0A40.");
+  }
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/MAPS.DAT", game_ + "/MAPS.000")});
+  EXPECT_EQ(read_file(game_ + "/MAPS.000"), "old");
+  EXPECT_EQ(read_file(game_ + "/MAPS.DAT"), "old");
+}
+
+TEST_F(CopyWithBackups, ReadOnlyDestinationEndsTheRunAfterItsBackup) {
+  write_file("ZOVRA.CON", "new");
+  write_file(game_ + "/ZOVRA.CON", "old");
+  fs::permissions(game_ + "/ZOVRA.CON", fs::perms::owner_read);
+  try {
+    copy("*.CON", game_);
+    FAIL() << "no report";
+  } catch (const RuntimeErrorExit& e) {
+    EXPECT_EQ(runtime_error_report(e), "Runtime error 005 at 0001:0A6B.");
+  }
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/ZOVRA.CON", game_ + "/ZOVRA.000")});
+  EXPECT_EQ(read_file(game_ + "/ZOVRA.CON"), "old");
+  EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old");
+}
+
+// Every file operation of the two copies (backup, then the file itself)
+// failing in turn.  The report names the call's code and its place; the file
+// that was in the game directory survives, as it was or in its backup.
+class CopyFaults : public CopyWithBackups {
+ protected:
+  void prepare() {
+    fs::remove_all(game_);
+    fs::create_directory(game_);
+    write_file("TILES012.ART", std::string(150000, 'n'));
+    write_file(game_ + "/TILES012.ART", std::string(70000, 'o'));
+    write_file(game_ + "/TILES012.000", "earlier backup");
+  }
+  void check_nothing_lost() {
+    EXPECT_EQ(read_file(game_ + "/TILES012.000"), "earlier backup");
+    std::string now = read_file(game_ + "/TILES012.ART");
+    if (now != std::string(70000, 'o')) {
+      EXPECT_EQ(read_file(game_ + "/TILES012.001"), std::string(70000, 'o'));
+    }
+    EXPECT_EQ(read_file("TILES012.ART"), std::string(150000, 'n'));
+  }
+  // The calls that belong to copy_file, by their place in the call log: its
+  // open is followed by the execute-bit query, and its closes do not follow
+  // an open (file_exists closes right after opening).
+  static bool in_copy(const std::vector<dos::Op>& log, size_t i) {
+    switch (log[i]) {
+      case dos::Op::open_read: return i + 1 < log.size() && log[i + 1] == dos::Op::get_execute_bits;
+      case dos::Op::close: return i > 0 && log[i - 1] != dos::Op::open_read;
+      case dos::Op::create:
+      case dos::Op::read:
+      case dos::Op::write: return true;
+      default: return false;
+    }
+  }
+};
+
+TEST_F(CopyFaults, EachFatalCallFailingInTurn) {
+  prepare();
+  std::vector<dos::Op> log;
+  {
+    dos::FaultyServices dry(dos::posix_services());
+    copy_with_backups(dry.services(), out_, "*.ART", game_);
+    log = dry.plan.log();
+  }
+  // Closes: the source's comes first.
+  int nth[dos::kOpCount] = {};
+  int copy_closes = 0;
+  int tried = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    int n = ++nth[static_cast<int>(log[i])];
+    if (!in_copy(log, i)) continue;
+    const char* place = nullptr;
+    int code = platform::kDosGeneralFailure;
+    switch (log[i]) {
+      case dos::Op::open_read: place = "0001:0A40"; code = platform::kDosTooManyOpenFiles; break;
+      case dos::Op::create: place = "0001:0A6B"; code = platform::kDosWriteProtected; break;
+      case dos::Op::read: place = "0001:0AB2"; code = platform::kDosDriveNotReady; break;
+      case dos::Op::write: place = "0001:0AD9"; code = platform::kDosWriteProtected; break;
+      case dos::Op::close: place = (copy_closes++ % 2 == 0) ? "0001:0B2C" : "0001:0B3F"; break;
+      default: break;
+    }
+    SCOPED_TRACE("call " + std::to_string(i) + " nth " + std::to_string(n));
+    prepare();
+    out_.lines.clear();
+    dos::FaultyServices faulty(dos::posix_services());
+    faulty.plan.fail(log[i], n, code);
+    try {
+      copy_with_backups(faulty.services(), out_, "*.ART", game_);
+      ADD_FAILURE() << "no report";
+    } catch (const RuntimeErrorExit& e) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", code, place);
+      EXPECT_EQ(runtime_error_report(e), expected);
+    }
+    check_nothing_lost();
+    ++tried;
+  }
+  // Two copies of several buffers each: opens, creates, reads, writes, closes.
+  EXPECT_GE(tried, 2 * 5 + 2 * 3);
+}
+
+TEST_F(CopyFaults, ShortWriteIsADiskWriteError) {
+  prepare();
+  int writes = 0;
+  {
+    dos::FaultyServices dry(dos::posix_services());
+    copy_with_backups(dry.services(), out_, "*.ART", game_);
+    writes = dry.plan.calls(dos::Op::write);
+  }
+  for (int n = 1; n <= writes; ++n) {
+    prepare();
+    dos::FaultyServices faulty(dos::posix_services());
+    faulty.plan.short_write(n);
+    try {
+      copy_with_backups(faulty.services(), out_, "*.ART", game_);
+      ADD_FAILURE() << "no report for write " << n;
+    } catch (const RuntimeErrorExit& e) {
+      EXPECT_EQ(runtime_error_report(e), "Runtime error 101 at 0001:0AE4.") << n;
+    }
+    check_nothing_lost();
+  }
+}
+
+TEST_F(CopyFaults, QuietFailuresLeaveTheCopyWhole) {
+  for (dos::Op op : {dos::Op::get_stamp, dos::Op::set_stamp, dos::Op::get_execute_bits, dos::Op::get_identity}) {
+    prepare();
+    out_.lines.clear();
+    dos::FaultyServices faulty(dos::posix_services());
+    for (int n = 1; n <= 4; ++n) faulty.plan.fail(op, n, platform::kDosGeneralFailure);
+    copy_with_backups(faulty.services(), out_, "*.ART", game_);
+    EXPECT_EQ(out_.lines.size(), 1u);
+    EXPECT_EQ(read_file(game_ + "/TILES012.ART"), std::string(150000, 'n'));
+    EXPECT_EQ(read_file(game_ + "/TILES012.001"), std::string(70000, 'o'));
+  }
+  // A failed search is no match.
+  prepare();
+  out_.lines.clear();
+  dos::FaultyServices faulty(dos::posix_services());
+  faulty.plan.fail(dos::Op::find_first, 1, platform::kDosDriveNotReady);
+  copy_with_backups(faulty.services(), out_, "*.ART", game_);
+  EXPECT_EQ(out_.lines, Lines{});
+  EXPECT_EQ(read_file(game_ + "/TILES012.ART"), std::string(70000, 'o'));
+}
+
+}  // namespace

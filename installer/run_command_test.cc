@@ -1,0 +1,131 @@
+// Running a command: the order of attempts with a fake loader, then for real
+// with command.com and a test program.
+#include "installer/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "installer/dos_test_support.h"
+
+namespace {
+
+using namespace test_support;
+using Strings = std::vector<std::string>;
+
+struct FakeLoader : dos::Loader {
+  int execute(const std::string& program, const std::string& command_tail) override {
+    programs.push_back(program);
+    tails.push_back(command_tail);
+    auto it = outcomes.find(program);
+    return it == outcomes.end() ? platform::kDosFileNotFound : it->second;
+  }
+  std::map<std::string, int> outcomes;  // the programs that load, and others' codes
+  Strings programs;
+  Strings tails;
+};
+
+struct FakeEnvironment : dos::Environment {
+  std::string path() override {
+    ++reads;
+    return value;
+  }
+  std::string value;
+  int reads = 0;
+};
+
+class RunCommandFake : public ::testing::Test {
+ protected:
+  Strings run(const std::string& path_value, std::map<std::string, int> outcomes,
+              const std::string& command = "TILEFIX 12 /APPLY") {
+    environment_.value = path_value;
+    loader_.outcomes = std::move(outcomes);
+    run_command(services_, command);
+    return loader_.programs;
+  }
+  FakeLoader loader_;
+  FakeEnvironment environment_;
+  dos::Services& real_ = dos::posix_services();
+  dos::Services services_{real_.files, real_.search, real_.directory, loader_, environment_};
+};
+
+TEST_F(RunCommandFake, AttemptsInOrderUntilOneLoads) {
+  struct Case {
+    const char* path;
+    std::map<std::string, int> outcomes;
+    Strings attempts;
+  };
+  const Case cases[] = {
+      {"/dos:/util", {{"command.com", 0}}, {"command.com"}},  // the current directory wins
+      {"/dos:/util:/later", {{"/util/command.com", 0}, {"/dos/command.com", platform::kDosNotEnoughMemory}},
+       {"command.com", "/dos/command.com", "/util/command.com"}},
+      {"", {}, {"command.com"}},
+      {":/util::/dos/:", {}, {"command.com", "/util/command.com", "/dos/command.com"}},
+      {"/:b:C", {}, {"command.com", "b/command.com", "C/command.com"}},
+  };
+  for (const Case& c : cases) {
+    loader_.programs.clear();
+    EXPECT_EQ(run(c.path, c.outcomes), c.attempts) << c.path;
+  }
+}
+
+TEST_F(RunCommandFake, TailIsSlashCAndTheCommandCutAt126) {
+  run("/a:/b", {});
+  EXPECT_EQ(loader_.tails, Strings(3, "/c TILEFIX 12 /APPLY"));
+  EXPECT_EQ(environment_.reads, 1);
+
+  loader_.tails.clear();
+  std::string long_command(200, 'x');
+  run("", {}, long_command);
+  EXPECT_EQ(loader_.tails, Strings{"/c " + std::string(123, 'x')});
+}
+
+class RunCommandReal : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    const char* path = std::getenv("PATH");
+    old_path_ = path ? path : "";
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "game");
+    ::setenv("PROBE_OUT", (root_ / "probe.out").c_str(), 1);
+    ::setenv("PATH", (root_ / "none").string().append(":").append((root_ / "bin").string()).c_str(), 1);
+    fs::current_path(root_ / "game");
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    ::unsetenv("PROBE_OUT");
+    ::unsetenv("PROBE_STATUS");
+    InTempDir::TearDown();
+  }
+  std::string old_path_;
+};
+
+TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
+  fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
+  fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
+  ::setenv("PROBE_STATUS", "3", 1);  // not looked at
+  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/tilefix.exe").string() +
+                                                "\ncwd=" + (root_ / "game").string() +
+                                                "\narg=TILEFIX\narg=12\narg=/APPLY\n");
+}
+
+TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
+  fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
+  fs::copy_file(ARGV_PROBE, root_ / "game/COMMAND.COM");  // stands in for an interpreter
+  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/COMMAND.COM").string() +
+                                                "\ncwd=" + (root_ / "game").string() +
+                                                "\narg=command.com\narg=/c\narg=TILEFIX\narg=12\narg=/APPLY\n");
+}
+
+TEST_F(RunCommandReal, NoInterpreterAnywhereReturnsSilently) {
+  fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
+  ::testing::internal::CaptureStdout();
+  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(fs::exists(root_ / "probe.out"));
+}
+
+}  // namespace
