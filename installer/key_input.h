@@ -1,0 +1,41 @@
+// Key presses as the keyboard sends them: one press may be several bytes (an
+// arrow or function key's escape sequence, a UTF-8 character), and several
+// presses may arrive in one read.  Both consoles cut their input into whole
+// presses here and edit the typed line with the same rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace keys {
+
+// The most characters (bytes) a typed line holds.
+inline constexpr size_t kLineLimit = 126;
+
+// The length of the first whole key press at the start of `bytes` (not empty),
+// or 0 when they are only the beginning of one and more bytes may complete it.
+// With `at_end` no more bytes will come, and what is there ends the press.
+size_t key_length(std::string_view bytes, bool at_end);
+
+enum class LineEdit {
+  kIgnored,  // a key that does nothing in a line (arrows, control keys, a full line)
+  kAdded,    // the key's characters were appended: echo them
+  kErased,   // Backspace took the last character off: erase it on the screen
+  kEnded,    // Enter
+};
+
+// Applies one whole key press to `line`.  With kErased, `erased` holds the
+// bytes taken off (one character, several bytes when it was UTF-8).
+LineEdit edit_line(std::string& line, std::string_view key, std::string& erased);
+
+}  // namespace keys
+
+namespace keys {
+
+// Takes the first cursor position report (ESC [ row ; column R) out of
+// `bytes`, leaving every byte before and after it, typed keys among them.
+// False when `bytes` holds none.
+bool take_cursor_report(std::string& bytes, int& row, int& column);
+
+}  // namespace keys

@@ -1,0 +1,368 @@
+#include "installer/run_installer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "installer/installer_exit.h"
+#include "installer/screen_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingSearch : public dos::DirectorySearch {
+ public:
+  explicit RecordingSearch(dos::DirectorySearch& inner) : inner_(inner) {}
+  int find_first(const std::string& pattern, uint8_t mask, dos::FindData& data) override {
+    patterns.push_back(pattern);
+    return inner_.find_first(pattern, mask, data);
+  }
+  int find_next(dos::FindData& data) override { return inner_.find_next(data); }
+  std::vector<std::string> patterns;
+
+ private:
+  dos::DirectorySearch& inner_;
+};
+
+class RecordingDirectory : public dos::Directory {
+ public:
+  explicit RecordingDirectory(dos::Directory& inner) : inner_(inner) {}
+  int change_directory(const std::string& path) override {
+    changes.push_back(path);
+    return inner_.change_directory(path);
+  }
+  std::vector<std::string> changes;
+
+ private:
+  dos::Directory& inner_;
+};
+
+// Stands in for the command interpreter: writes the tool's lines on the
+// screen, as the child would on the terminal, and reports `code`.
+class FakeLoader : public dos::Loader {
+ public:
+  explicit FakeLoader(ScreenModel& screen) : screen_(screen) {}
+  int execute(const std::string& program, const std::string& command_tail) override {
+    calls.push_back(program + " " + command_tail);
+    if (code == 0) {
+      for (const std::string& line : tool_lines) {
+        screen_.write_text(line);
+        screen_.write_line_end();
+      }
+      if (end_run) throw ScriptEnded();
+    }
+    return code;
+  }
+  int code = 0;
+  bool end_run = false;  // stop the run when the tool has ended
+  std::vector<std::string> tool_lines;
+  std::vector<std::string> calls;
+
+ private:
+  ScreenModel& screen_;
+};
+
+class NoPath : public dos::Environment {
+ public:
+  std::string path() override { return ""; }
+};
+
+const Cell kBlank{' ', 7, 0};
+
+// A kit directory (the current one during the run) and a game directory in a
+// fresh temporary directory.
+class RunInstaller : public testing::Test {
+ protected:
+  void SetUp() override {
+    char here[PATH_MAX];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    start_ = here;
+    char pattern[] = "/tmp/run_installer_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    kit_ = root_ / "kit";
+    game_ = (root_ / "game").string();
+    fs::create_directories(kit_);
+    fs::create_directories(game_);
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::chdir(start_.c_str()), 0);
+    fs::remove_all(root_);
+  }
+
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // Runs the installer; a run that asks for a key press the script does not
+  // have stops there, with the screen as it was.
+  int run() {
+    try {
+      return run_installer(screen, services);
+    } catch (const ScriptEnded&) {
+      return -1;
+    }
+  }
+
+  ScreenModel screen;
+  dos::Services& host = dos::posix_services();
+  RecordingSearch search{host.search};
+  RecordingDirectory directory{host.directory};
+  FakeLoader loader{screen};
+  NoPath environment;
+  dos::Services services{host.files, search, directory, loader, environment};
+  fs::path start_, root_, kit_;
+  std::string game_;
+};
+
+const std::vector<std::string> kCopyList = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP",
+                                            "*.WAV", "*.VOC",       "*.DAT", "*.BAT",
+                                            "*.DFF", "*.TXT",       "*.ANM"};
+
+TEST_F(RunInstaller, TitleBarAndPrompt) {
+  EXPECT_EQ(run(), -1);  // waits for the answer
+  const Cell full{219, 0, 1}, upper{223, 0, 1}, lower{220, 0, 1};
+  EXPECT_EQ(screen.cell(1, 1), full);
+  EXPECT_EQ(screen.cell(1, 3), full);
+  for (int column = 2; column <= 78; ++column) {
+    EXPECT_EQ(screen.cell(column, 1), upper) << column;
+    EXPECT_EQ(screen.cell(column, 3), lower) << column;
+    EXPECT_EQ(screen.cell(column, 2).bg, 1) << column;
+    EXPECT_EQ(screen.cell(column, 2).fg, 15) << column;
+  }
+  // Black at both ends of the band.
+  for (auto [column, row] : {std::pair{79, 1}, {80, 1}, {1, 2}, {79, 2}, {80, 2}, {79, 3}, {80, 3}}) {
+    EXPECT_EQ(screen.cell(column, row).ch, ' ') << column << "," << row;
+    EXPECT_EQ(screen.cell(column, row).bg, 0) << column << "," << row;
+  }
+  EXPECT_EQ(screen.row_text(2).substr(2, 16), "KRELLTON Install");
+  EXPECT_EQ(screen.row_trimmed(2), "  KRELLTON Install");
+  EXPECT_EQ(screen.row_trimmed(4), "");
+  EXPECT_EQ(screen.row_trimmed(5),
+            "   Please enter the name of the Duke Nukem 3D Atomic plus eDuke directory to");
+  EXPECT_EQ(screen.row_trimmed(6), "   install.  Press enter without typing anything to quit now");
+  EXPECT_EQ(screen.row_trimmed(7), "");
+  for (int row = 4; row <= 25; ++row) {
+    for (int column : {1, 40, 80}) EXPECT_EQ(screen.cell(column, row).bg, 0) << row;
+  }
+  EXPECT_EQ(screen.cell(21, 5), (Cell{'n', 7, 0}));
+  EXPECT_EQ(screen.cursor_column(), 4);
+  EXPECT_EQ(screen.cursor_row(), 8);
+  EXPECT_EQ(screen.text_colour(), 7);
+  EXPECT_EQ(screen.background(), 0);
+}
+
+TEST_F(RunInstaller, AnEmptyAnswerEndsTheRunBeforeAnythingIsCopied) {
+  write(kit_ / "GAME.CON", "new");
+  screen.script_line("");
+  screen.script_key("x");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(screen.cursor_row(), 9);
+  for (int row = 8; row <= 25; ++row) EXPECT_EQ(screen.row_trimmed(row), "") << row;
+  EXPECT_TRUE(search.patterns.empty());
+  EXPECT_TRUE(directory.changes.empty());
+  EXPECT_TRUE(loader.calls.empty());
+  EXPECT_TRUE(fs::is_empty(game_));
+  EXPECT_EQ(screen.keys_left(), 1u);
+}
+
+TEST_F(RunInstaller, CopiesChangesDirectoryAndRunsTheToolThenShowsTheFirstPage) {
+  write(kit_ / "GAME.CON", "new");
+  write(fs::path(game_) / "GAME.CON", "old");
+  loader.tool_lines = {"Applying.", "Complete."};
+  screen.script_line(game_);
+  EXPECT_EQ(run(), -1);  // stops at the first pause
+
+  EXPECT_EQ(search.patterns, kCopyList);
+  EXPECT_EQ(directory.changes, std::vector<std::string>{game_});
+  EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
+  std::ifstream backup(fs::path(game_) / "GAME.000");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), "old");
+
+  // From the bottom up: the pause prompt, the 22 lines of the page, a blank
+  // row, the tool's last line.
+  EXPECT_EQ(screen.row_trimmed(1), "Complete.");
+  EXPECT_EQ(screen.row_trimmed(2), "");
+  auto page_row = [](int line) { return 2 + line; };
+  EXPECT_EQ(screen.row_trimmed(page_row(1)),
+            "// ************************************************************* //");
+  EXPECT_EQ(screen.row_trimmed(page_row(3)),
+            "// INSTALL COMPLETE                                              //");
+  EXPECT_EQ(screen.row_trimmed(page_row(19)),
+            "// replaceing [ACTFMAP.MAP] with the name of your map and [y]    //");
+  EXPECT_EQ(screen.row_trimmed(page_row(22)),
+            "// ************************************************************* //");
+  for (int line = 1; line <= 22; ++line) {
+    EXPECT_EQ(screen.cell(1, page_row(line)), (Cell{'/', 7, 0})) << line;
+    if (line != 18) {
+      EXPECT_EQ(screen.cell(67, page_row(line)).ch, '/') << line;
+    }
+  }
+
+  // Lines 7 and 18: light grey, the command in white, light grey.
+  const int line7 = page_row(7), line18 = page_row(18);
+  EXPECT_EQ(screen.row_trimmed(line7),
+            "// RER /Qy /Vx /Lz                                               //");
+  EXPECT_EQ(screen.row_trimmed(line18),
+            "// RER -map [ACTFMAP.MAP] /Q[y]                                    //");
+  EXPECT_EQ(screen.row_trimmed(line18).size(), 69u);
+  for (auto [row, length] : {std::pair{line7, 15}, {line18, 28}}) {
+    EXPECT_EQ(screen.cell(3, row).fg, 7);
+    for (int column = 4; column < 4 + length; ++column) {
+      EXPECT_EQ(screen.cell(column, row).fg, 15) << column;
+    }
+    EXPECT_EQ(screen.cell(4 + length, row).fg, 7);
+    EXPECT_EQ(screen.cell(66, row).fg, 7);
+  }
+
+  // The pause prompt in light red on the bottom row, the cursor behind it.
+  EXPECT_EQ(screen.row_trimmed(25), "Press any key to continue...");
+  EXPECT_EQ(screen.cell(1, 25), (Cell{'P', 12, 0}));
+  EXPECT_EQ(screen.cell(28, 25), (Cell{'.', 12, 0}));
+  EXPECT_EQ(screen.cursor_column(), 29);
+  EXPECT_EQ(screen.cursor_row(), 25);
+}
+
+TEST_F(RunInstaller, TheBackupLineIsLightGreyBetweenTheCopyingLineAndTheTool) {
+  write(kit_ / "GAME.CON", "new");
+  write(fs::path(game_) / "GAME.CON", "old");
+  screen.script_line("../game");  // short, so that every line fits in a row
+  loader.tool_lines = {"tool"};
+  loader.end_run = true;
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"../game\"...");
+  EXPECT_EQ(screen.cell(4, 9), (Cell{'C', 9, 0}));
+  EXPECT_EQ(screen.cell(32, 9), (Cell{'.', 9, 0}));
+  EXPECT_EQ(screen.row_trimmed(10), "");
+  EXPECT_EQ(screen.row_trimmed(11),
+            "  \"../game/GAME.CON\" already exists.  Backed up to \"../game/GAME.000\".");
+  EXPECT_EQ(screen.cell(3, 11), (Cell{'"', 7, 0}));
+  EXPECT_EQ(screen.row_trimmed(12), "tool");
+  EXPECT_EQ(screen.cursor_row(), 13);
+}
+
+TEST_F(RunInstaller, TheSecondPageAndTheEnd) {
+  screen.script_line(game_);
+  screen.script_key("\x1b[A");  // an arrow key at the first pause is one key press
+  screen.script_key("x");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen.keys_left(), 0u);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(screen.cursor_row(), 25);
+  EXPECT_EQ(screen.row_trimmed(25), "");
+  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  EXPECT_EQ(screen.cell(1, 24), (Cell{'E', 14, 0}));
+  EXPECT_EQ(screen.cell(16, 24), (Cell{'!', 14, 0}));
+  const char* page[] = {
+      "// ************************************************************* //",
+      "//                                                               //",
+      "// for real multiplayer bring up a DOS Prompt, change to         //",
+      "// your Duke directory, and type RIROZO and                      //",
+      "// then setup the mutiplayer as usual.                           //",
+      "//                                                               //",
+      "// Look in ZOVRA.CON for integration info.                       //",
+      "//                                                               //",
+      "// I just though I'd mention that I included a fixed ESETUP.BAT. //",
+      "// The old version will not run Duke or COMMIT if the directory  //",
+      "// contains a file called LAUNCH.BAT. I found this bug while     //",
+      "// modifying ESETUP.BAT to make RIROZO.BAT.                      //",
+      "//                                                               //",
+      "// ************************************************************* //",
+  };
+  for (int i = 0; i < 14; ++i) {
+    EXPECT_EQ(screen.row_trimmed(10 + i), page[i]) << i;
+    EXPECT_EQ(screen.cell(1, 10 + i), (Cell{'/', 7, 0})) << i;
+  }
+  // The first pause's prompt was blanked on the bottom row before the page.
+  EXPECT_EQ(screen.row_trimmed(9), "// ************************************************************* //");
+  EXPECT_EQ(screen.row_trimmed(8), "//                                                               //");
+  for (int column : {1, 80}) EXPECT_EQ(screen.cell(column, 25), kBlank);
+}
+
+TEST_F(RunInstaller, EachPauseTakesAKeyPressOfItsOwn) {
+  screen.script_line(game_);
+  screen.script_key("\x1b[24~");
+  EXPECT_EQ(run(), -1);  // F12 ended the first pause only
+  EXPECT_EQ(screen.row_trimmed(25), "Press any key to continue...");
+  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+}
+
+TEST_F(RunInstaller, ALongDirectoryWrapsAtColumn80) {
+  std::string dir = "/" + std::string(99, 'd');
+  screen.script_line(dir);
+  EXPECT_EQ(run(), 1);  // no such directory to enter
+  EXPECT_EQ(screen.row_text(8), "   " + dir.substr(0, 77));
+  EXPECT_EQ(screen.row_trimmed(9), dir.substr(77));
+  std::string copying = "   Copying files to \"" + dir + "\"...";
+  EXPECT_EQ(screen.row_text(10), copying.substr(0, 80));
+  EXPECT_EQ(screen.row_trimmed(11), copying.substr(80));
+  EXPECT_EQ(screen.cell(1, 11).fg, 9);
+  EXPECT_EQ(screen.cell(80, 10).fg, 9);
+  EXPECT_EQ(screen.row_trimmed(12), "");
+}
+
+TEST_F(RunInstaller, ADirectoryThatCannotBeEnteredEndsTheRunWithoutTheTool) {
+  write(kit_ / "A.CON", "a");
+  write(kit_ / "B.CON", "b");
+  std::string target = game_ + "/NOTADIR";
+  screen.script_line(target);
+  screen.script_key("x");
+  EXPECT_EQ(run(), 1);
+  // Both matches went to the one file name, the first one backed up.
+  EXPECT_TRUE(fs::is_regular_file(target));
+  EXPECT_TRUE(fs::is_regular_file(target + ".000"));
+  EXPECT_EQ(directory.changes, std::vector<std::string>{target});
+  EXPECT_TRUE(loader.calls.empty());
+  int row = screen.cursor_row() - 1;
+  EXPECT_EQ(screen.row_trimmed(row), "   Cannot enter the game directory \"" + target + "\".");
+  EXPECT_EQ(screen.cell(4, row).fg, 12);
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(screen.row_text(r).find("INSTALL COMPLETE"), std::string::npos);
+  }
+  EXPECT_EQ(screen.keys_left(), 1u);
+}
+
+TEST_F(RunInstaller, AnAnswerOfSpacesIsUsedAsTyped) {
+  screen.script_line("  ");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(search.patterns, kCopyList);
+  EXPECT_EQ(directory.changes, std::vector<std::string>{"  "});
+  EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"  \"...");
+}
+
+TEST_F(RunInstaller, TheNotesFollowWhenNoInterpreterRuns) {
+  loader.code = 2;
+  screen.script_line(game_);
+  screen.script_key("a");
+  screen.script_key("b");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
+  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+}
+
+TEST_F(RunInstaller, AFailedCopyEndsTheRunThere) {
+  fs::create_directories(kit_ / "SUB.ART");  // a directory cannot be opened for reading
+  screen.script_line(game_);
+  try {
+    run();
+    FAIL() << "the copy did not fail";
+  } catch (const RuntimeErrorExit& error) {
+    EXPECT_EQ(error.code, 5);
+  }
+  EXPECT_EQ(search.patterns, std::vector<std::string>{"*.ART"});
+  EXPECT_TRUE(directory.changes.empty());
+  EXPECT_TRUE(loader.calls.empty());
+  EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"" + game_ + "\"...");
+}
+
+}  // namespace

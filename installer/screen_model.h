@@ -1,0 +1,72 @@
+// An in-memory 80x25 colour text screen with a scripted keyboard: the console
+// that the installer's run is tested on.  A byte is one cell, as on DOS.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "installer/console.h"
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The run asked for a key press or a line when the script had none left.
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("the script has no more key presses") {}
+};
+
+class ScreenModel : public Console {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  // A blank screen in light grey on black, the cursor at column 1 of row 1.
+  ScreenModel();
+
+  // One key press as the keyboard sends it ("a", "\r", "\x7f", "\x1b[A").
+  void script_key(std::string key);
+  // Each character of `text` as a key press, then Enter.
+  void script_line(const std::string& text);
+  size_t keys_left() const { return keys_.size(); }
+
+  const Cell& cell(int column, int row) const;
+  // The 80 characters of a row.
+  std::string row_text(int row) const;
+  // The row's characters without the blanks after its last non-blank one.
+  std::string row_trimmed(int row) const;
+  int cursor_column() const { return column_; }
+  int text_colour() const { return fg_; }
+  int background() const { return bg_; }
+
+  void set_text_colour(int colour) override;
+  void set_background(int colour) override;
+  void clear_screen() override;
+  void insert_line() override;
+  int cursor_row() override { return row_; }
+  void move_cursor(int column, int row) override;
+  void write_text(std::string_view text) override;
+  void write_line_end() override;
+  // Both throw ScriptEnded when the script has no key press left.
+  bool key_waiting() override;
+  void take_key() override;
+  std::string read_line() override;
+
+ private:
+  Cell& at(int column, int row);
+  Cell blank() const;
+  void erase_back();
+
+  std::vector<Cell> cells_;
+  int column_ = 1;
+  int row_ = 1;
+  int fg_ = 7;
+  int bg_ = 0;
+  std::deque<std::string> keys_;
+};

@@ -1,0 +1,27 @@
+# The installer's console (terminal and in-memory screen), its run and screens,
+# and the installer program.
+add_library(installer_console STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/key_input.cc
+  ${CMAKE_CURRENT_LIST_DIR}/screen_model.cc
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cc)
+target_include_directories(installer_console PUBLIC ${PROJECT_SOURCE_DIR})
+
+add_library(installer_run STATIC ${CMAKE_CURRENT_LIST_DIR}/run_installer.cc)
+target_link_libraries(installer_run PUBLIC installer_console installer_services)
+
+add_executable(installer ${CMAKE_CURRENT_LIST_DIR}/main.cc)
+target_link_libraries(installer PRIVATE installer_run)
+install(TARGETS installer RUNTIME DESTINATION bin)
+
+if(KIT_TESTS)
+  add_executable(installer_console_test
+    ${CMAKE_CURRENT_LIST_DIR}/key_input_test.cc
+    ${CMAKE_CURRENT_LIST_DIR}/screen_model_test.cc
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc)
+  target_link_libraries(installer_console_test PRIVATE installer_console util GTest::gtest_main)
+  gtest_discover_tests(installer_console_test)
+
+  add_executable(run_installer_test ${CMAKE_CURRENT_LIST_DIR}/run_installer_test.cc)
+  target_link_libraries(run_installer_test PRIVATE installer_run GTest::gtest_main)
+  gtest_discover_tests(run_installer_test)
+endif()

@@ -1,0 +1,257 @@
+#include "installer/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+TerminalSetup colour_terminal() {
+  TerminalSetup setup;
+  setup.escapes = true;
+  setup.colour = true;
+  setup.utf8 = true;
+  return setup;
+}
+
+// A console writing into a pipe and reading from another, so that every byte
+// it sends can be looked at.
+class PipedConsole {
+ public:
+  explicit PipedConsole(const TerminalSetup& setup, const std::string& input = "") {
+    EXPECT_EQ(::pipe(out_), 0);
+    EXPECT_EQ(::pipe(in_), 0);
+    ::fcntl(out_[0], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(::write(in_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(in_[1]);
+    console_ = std::make_unique<TerminalConsole>(in_[0], out_[1], setup);
+  }
+  ~PipedConsole() {
+    console_.reset();
+    for (int fd : {out_[0], out_[1], in_[0]}) ::close(fd);
+  }
+  TerminalConsole& operator*() { return *console_; }
+  TerminalConsole* operator->() { return console_.get(); }
+  // What the console has sent since the last look.
+  std::string sent() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out_[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    return bytes;
+  }
+
+ private:
+  int out_[2] = {-1, -1};
+  int in_[2] = {-1, -1};
+  std::unique_ptr<TerminalConsole> console_;
+};
+
+TEST(TerminalConsole, ColoursAreSentAsTheWholeStateInTheAnsiPalette) {
+  PipedConsole console(colour_terminal());
+  struct Step {
+    bool background;
+    int colour;
+    std::string sent;
+  };
+  const Step steps[] = {
+      {true, 0, "\x1b[0;37;40m"},   // light grey on an explicit black
+      {false, 9, "\x1b[0;94;40m"},  // light blue
+      {true, 1, "\x1b[0;94;44m"},   // blue background
+      {false, 4, "\x1b[0;31;44m"},  // red
+      {false, 6, "\x1b[0;33;44m"},  // brown
+      {false, 14, "\x1b[0;93;44m"}, // yellow
+      {false, 12, "\x1b[0;91;44m"}, // light red
+      {false, 0, "\x1b[0;30;44m"},
+      {false, 0, ""},               // no change, nothing sent
+      {true, 3, "\x1b[0;30;46m"},   // cyan
+  };
+  for (const Step& step : steps) {
+    if (step.background) {
+      console->set_background(step.colour);
+    } else {
+      console->set_text_colour(step.colour);
+    }
+    EXPECT_EQ(console.sent(), step.sent) << step.colour;
+  }
+  console->restore();
+  EXPECT_EQ(console.sent(), "\x1b[0m");
+}
+
+TEST(TerminalConsole, ScreenOperationsAndTheWrapAfterColumn80) {
+  PipedConsole console(colour_terminal());
+  console->clear_screen();
+  EXPECT_EQ(console.sent(), "\x1b[2J\x1b[H");
+  console->insert_line();
+  EXPECT_EQ(console.sent(), "\x1b[L");
+  console->write_text(std::string(81, 'x'));
+  EXPECT_EQ(console.sent(), std::string(80, 'x') + "\r\nx");
+  EXPECT_EQ(console->cursor_row(), 2);
+  console->write_line_end();
+  EXPECT_EQ(console.sent(), "\r\n");
+  console->move_cursor(5, 3);
+  EXPECT_EQ(console.sent(), "\x1b[5G");  // same row: only the column
+  console->move_cursor(2, 7);
+  EXPECT_EQ(console.sent(), "\x1b[7;2H");
+  for (auto [column, row] : {std::pair{0, 7}, {81, 7}, {1, 0}, {1, 26}}) {
+    console->move_cursor(column, row);
+  }
+  EXPECT_EQ(console.sent(), "");
+  EXPECT_EQ(console->cursor_row(), 7);
+  // 79 columns from column 2, the last one a two-byte character: the wrap
+  // comes right after it.
+  console->write_text(std::string(78, 'y') + "\xc3\xa9" + "z");
+  EXPECT_EQ(console.sent(), std::string(78, 'y') + "\xc3\xa9\r\nz");
+}
+
+TEST(TerminalConsole, CharactersForTheTerminal) {
+  struct Case {
+    bool utf8;
+    std::string text;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {true, "\xdb\xdf\xdc", "\u2588\u2580\u2584"},
+      {false, "\xdb\xdf\xdc", "#\"_"},
+      {true, "caf\xc3\xa9", "caf\xc3\xa9"},
+      {true, "a\x1b[2Jb\tc\x7f", "a?[2Jb?c?"},  // no control code reaches the terminal
+      {true, "\xe9t\xe9", "?t?"},               // not UTF-8
+      {false, "\xe9t\xe9", "\xe9t\xe9"},        // the locale's own characters
+  };
+  for (const Case& c : cases) {
+    TerminalSetup setup = colour_terminal();
+    setup.utf8 = c.utf8;
+    PipedConsole console(setup);
+    console->write_text(c.text);
+    EXPECT_EQ(console.sent(), c.sent) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(TerminalConsole, NoColourKeepsTheOtherSequences) {
+  TerminalSetup setup = colour_terminal();
+  setup.colour = false;
+  PipedConsole console(setup);
+  console->set_background(1);
+  console->set_text_colour(15);
+  console->clear_screen();
+  console->insert_line();
+  console->write_text("a");
+  console->restore();
+  EXPECT_EQ(console.sent(), "\x1b[2J\x1b[H\x1b[La");
+}
+
+TEST(TerminalConsole, PlainTextHasNoEscapeSequences) {
+  TerminalSetup setup;
+  setup.utf8 = true;
+  PipedConsole console(setup);
+  console->set_background(1);
+  console->set_text_colour(15);
+  console->clear_screen();
+  console->write_text("ab");
+  console->insert_line();
+  console->move_cursor(5, console->cursor_row());  // forward: blanks
+  console->write_text("c");
+  console->move_cursor(1, console->cursor_row());  // back: a new line
+  console->write_text(std::string(81, 'x'));       // no wrap of its own
+  console->write_line_end();
+  console->restore();
+  EXPECT_EQ(console.sent(), "ab  c\n" + std::string(81, 'x') + "\n");
+}
+
+TEST(TerminalConsole, StreamInputGivesLinesAndKeysAndPassesAtItsEnd) {
+  TerminalSetup setup;
+  std::string input = "C:\\GAME\r\n" + std::string(200, 'z') + "\nkx\x1b[Ay";
+  PipedConsole console(setup, input);
+  EXPECT_EQ(console->read_line(), "C:\\GAME");
+  EXPECT_EQ(console.sent(), "C:\\GAME\n");  // the answer shows as if typed
+  EXPECT_EQ(console->read_line(), std::string(126, 'z'));
+  console.sent();
+  for (std::string expected : {"k", "x", "\x1b[A", "y"}) {
+    ASSERT_TRUE(console->key_waiting()) << testing::PrintToString(expected);
+    console->take_key();
+  }
+  // The end of the input: every pause passes, every line is empty.
+  EXPECT_TRUE(console->key_waiting());
+  console->take_key();
+  EXPECT_TRUE(console->key_waiting());
+  EXPECT_EQ(console->read_line(), "");
+  EXPECT_EQ(console.sent(), "\n");
+}
+
+TEST(TerminalConsole, StreamLineWithoutItsLineEnd) {
+  PipedConsole console(TerminalSetup{}, "/games/duke");
+  EXPECT_EQ(console->read_line(), "/games/duke");
+  EXPECT_TRUE(console->key_waiting());
+}
+
+tcflag_t local_flags(int fd) {
+  termios modes{};
+  ::tcgetattr(fd, &modes);
+  return modes.c_lflag;
+}
+
+// Reads the master side until `text` has come, for up to five seconds.
+std::string read_until(int fd, const std::string& text) {
+  std::string bytes;
+  for (int waited = 0; bytes.find(text) == std::string::npos && waited < 5000; waited += 50) {
+    pollfd poller{fd, POLLIN, 0};
+    if (::poll(&poller, 1, 50) > 0) {
+      char buffer[256];
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) bytes.append(buffer, n);
+    }
+  }
+  return bytes;
+}
+
+TEST(TerminalConsole, AfterAChildTheCursorIsAskedForAndTypedKeysStay) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const tcflag_t normal = local_flags(slave);
+  ASSERT_TRUE(normal & ICANON);
+  {
+    TerminalSetup setup = colour_terminal();
+    setup.input_is_terminal = true;
+    TerminalConsole console(slave, slave, setup);
+    // The terminal: a key typed while the child ran, the report of a wrap left
+    // pending on row 7, and another key after it.
+    std::string seen;
+    std::thread terminal([&] {
+      seen = read_until(master, "\x1b[6n");
+      std::string answer = "k\x1b[7;81R\x1b[B";
+      (void)!::write(master, answer.data(), answer.size());
+    });
+    console.child_ended();
+    terminal.join();
+    EXPECT_NE(seen.find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(read_until(master, "\n").find("\r\n"), std::string::npos);
+    EXPECT_EQ(console.cursor_row(), 8);
+    EXPECT_EQ(local_flags(slave), normal);  // the child's mode between reads
+
+    ASSERT_TRUE(console.key_waiting());
+    tcflag_t raw = local_flags(slave);
+    EXPECT_FALSE(raw & ICANON);
+    EXPECT_FALSE(raw & ECHO);
+    EXPECT_TRUE(raw & ISIG);  // Ctrl-C still interrupts
+    console.take_key();        // "k"
+    EXPECT_EQ(local_flags(slave), normal);
+    ASSERT_TRUE(console.key_waiting());
+    console.take_key();        // Down, as one key
+    EXPECT_FALSE(console.key_waiting());
+  }
+  EXPECT_EQ(local_flags(slave), normal);
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace
