@@ -135,6 +135,7 @@ TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
       {"/make", Op::kCreate, 1, EACCES, "Error: couldn't create tiles012.dff"},
       {"/make", Op::kOpenUpdate, 1, EACCES, "Error: couldn't create tiles012.dff"},  // the old patch is read-only
       {"/make", Op::kWrite, 1, ENOSPC, "Error: couldn't write tiles012.dff"},
+      {"/make", Op::kWrite, 2, 0, "Error: couldn't write tiles012.dff"},  // a write of no bytes at all
       {"/make", Op::kRename, 1, EXDEV, "Error: couldn't create tiles012.dff"},
       {"/apply", Op::kCreate, 1, EROFS, "Error: couldn't create TILES012.ART"},
       {"/apply", Op::kWrite, 3, ENOSPC, "Error: couldn't write TILES012.ART"},

@@ -39,6 +39,11 @@ void round_trip(const Art& copy, const Art& modified, int16_t tile_file_num) {
   EXPECT_EQ(snapshot(dir).size(), 3u);  // no temporary left behind
 }
 
+std::string change_name(const ::testing::TestParamInfo<Change>& info) {
+  static const char* const kNames[] = {"Pixels", "LastPixel", "Sizes", "Attribute", "Emptied", "Filled"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 class RoundTrip : public ::testing::TestWithParam<Change> {};
 
 TEST_P(RoundTrip, ReproducesTheModifiedFile) {
@@ -60,7 +65,8 @@ TEST_P(RoundTrip, ReproducesTheModifiedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Tool, RoundTrip,
                          ::testing::Values(Change::kPixels, Change::kLastPixel, Change::kSizes, Change::kAttribute,
-                                           Change::kEmptied, Change::kFilled));
+                                           Change::kEmptied, Change::kFilled),
+                         change_name);
 
 TEST(RoundTrip, EveryKindOfChangeAtOnce) {
   sample::ArtOptions options;
