@@ -265,14 +265,24 @@ bool Writer::put(const uint8_t* data, size_t n) {
 
 bool Writer::write(const void* data, size_t n) {
   if (state_ != StreamState::kOk) return false;
-  if (n == 0) return true;
   const auto* src = static_cast<const uint8_t*>(data);
-  if (used_ + n > buffer_.size()) {
-    if (!flush()) return false;
-    if (n >= buffer_.size()) return put(src, n);
+  // Whole blocks only reach the file, at offsets that are multiples of the
+  // block size, so the page cache never sees a write that splits a page.
+  while (n > 0) {
+    if (used_ == 0 && n >= buffer_.size()) {
+      size_t whole = n - n % buffer_.size();
+      if (!put(src, whole)) return false;
+      src += whole;
+      n -= whole;
+      continue;
+    }
+    size_t take = std::min(n, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, src, take);
+    used_ += take;
+    src += take;
+    n -= take;
+    if (used_ == buffer_.size() && !flush()) return false;
   }
-  std::memcpy(buffer_.data() + used_, src, n);
-  used_ += n;
   return true;
 }
 
