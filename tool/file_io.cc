@@ -53,7 +53,17 @@ std::optional<std::string> PosixFileOps::find_entry(const std::string& name) {
   return platform::find_entry(directory_, name);
 }
 
-int PosixFileOps::open_read(const std::string& name) { return open_retrying(path(name), O_RDONLY); }
+int PosixFileOps::open_read(const std::string& name) {
+  int fd = open_retrying(path(name), O_RDONLY);
+  if (fd < 0) return fd;
+  // A directory opens for reading here, where DOS would not open it at all.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  return fd;
+}
 
 int PosixFileOps::create_new(const std::string& name) {
   return open_retrying(path(name), O_WRONLY | O_CREAT | O_EXCL, 0666);

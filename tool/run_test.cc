@@ -3,6 +3,7 @@
 #include "tool/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tool/tool_test_support.h"
 
@@ -50,6 +51,7 @@ Bytes with_byte(Bytes b, size_t at, uint8_t v) {
 using Setup = void (*)(const TempDir&);
 
 void nothing(const TempDir&) {}
+void group_is_a_directory(const TempDir& d) { ::mkdir(d.file("duke3d.grp").c_str(), 0755); }
 void game(const TempDir& d) { d.write("DUKE3D.GRP", group_of(small_art())); }
 void game_same(const TempDir& d) {
   game(d);
@@ -116,6 +118,8 @@ struct Row {
   int status;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 const std::string kSearching = "Searching group file...";
 
 const Row kRows[] = {
@@ -128,6 +132,7 @@ const Row kRows[] = {
     {"SwitchIsQuotedLowercased", game, {"12", "/X"}, {"Invalid switch - '/x'", "(TILEFIX /? for help)"}, 1},
     {"SwitchOfOneCharacter", game, {"12", "m"}, {"Invalid switch - 'm'", "(TILEFIX /? for help)"}, 1},
     {"NoGroupFile", nothing, {"12", "/make"}, {"Error: couldn't find DUKE3D.GRP."}, 1},
+    {"GroupFileIsADirectory", group_is_a_directory, {"12", "/make"}, {"Error: couldn't find DUKE3D.GRP."}, 1},
     {"SignatureDiffersInCase", bad_signature, {"12", "/apply"}, {"Error: Invalid GRP file."}, 1},
     {"GroupEndsInsideDirectory", short_directory, {"12", "/make"}, {kSearching, "Error: DUKE3D.GRP is truncated."}, 1},
     {"FourDigitNumber", game, {"1000", "/make"}, {kSearching, "Error: TILES1000.ART not found in group file."}, 1},

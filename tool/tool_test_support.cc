@@ -27,7 +27,7 @@ TempDir::~TempDir() {
   if (d) {
     while (const dirent* e = ::readdir(d.get())) {
       std::string name = e->d_name;
-      if (name != "." && name != "..") ::unlink(file(name).c_str());
+      if (name != "." && name != ".." && ::unlink(file(name).c_str()) != 0) ::rmdir(file(name).c_str());
     }
   }
   ::rmdir(path_.c_str());
@@ -60,7 +60,13 @@ Snapshot snapshot(const TempDir& dir) {
     const dirent* e = ::readdir(d.get());
     if (!e) break;
     std::string name = e->d_name;
-    if (name != "." && name != "..") s[name] = dir.read(name);
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::lstat(dir.file(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      s[name + "/"] = {};
+    } else {
+      s[name] = dir.read(name);
+    }
   }
   return s;
 }

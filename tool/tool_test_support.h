@@ -37,7 +37,8 @@ struct RunResult {
 // Runs the tool with `args` in `dir`, through `files` when given.
 RunResult run_tool(const TempDir& dir, const std::vector<std::string>& args, FileOps* files = nullptr);
 
-// Every entry of the directory (hidden ones too) with its bytes.
+// Every entry of the directory (hidden ones too) with its bytes; a
+// subdirectory appears by its name and a slash.
 using Snapshot = std::map<std::string, sample::Bytes>;
 Snapshot snapshot(const TempDir& dir);
 
