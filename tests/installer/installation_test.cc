@@ -1,0 +1,315 @@
+// The built installer, end to end: in a real terminal, with piped input, and
+// with a game directory that is not there.  The kit holds a patch made by the
+// real TILEFIX, and the installer rebuilds TILES012.ART through command.com.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testdata/sample_data.h"
+#include "tests/installer/terminal_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::read_text;
+
+// The stamp of the game's own GAME.CON, which its backup must keep.
+constexpr time_t kOldStamp = 981173106;  // 2001-02-03 04:05:06 UTC
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void set_stamp(const std::string& path, time_t seconds) {
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec stamp_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mtim;
+}
+
+bool same_stamp(const std::string& a, const std::string& b) {
+  timespec x = stamp_of(a), y = stamp_of(b);
+  return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The index of the first line from `from` on that starts with `start`.
+size_t find_line(const std::vector<std::string>& lines, const std::string& start, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i].rfind(start, 0) == 0) return i;
+  }
+  return std::string::npos;
+}
+
+// A generated game directory, an add-on kit whose patch the real TILEFIX made
+// from a modified TILES012.ART, and what TILEFIX 12 /apply makes of them.
+class Installation : public testing::Test {
+ protected:
+  void SetUp() override {
+    kit = root + "/kit";
+    game = root + "/game";
+    for (const std::string& dir : {kit, game, root + "/work", root + "/oracle", root + "/view"}) {
+      fs::create_directories(dir);
+    }
+    sample::Art art = sample::generate_art(41);
+    sample::Art changed = sample::modify(art, sample::Change::kPixels, 6, 5);
+    changed = sample::modify(changed, sample::Change::kSizes, 3, 6);
+    sample::Bytes group = sample::typical_group("TILES012.ART", sample::encode_art(art), 41);
+    for (const std::string& dir : {game, root + "/work", root + "/oracle"}) {
+      sample::write_file(dir + "/DUKE3D.GRP", group);
+    }
+    sample::write_file(root + "/work/TILES012.ART", sample::encode_art(changed));
+    e2e::Finished made = e2e::run({TILEFIX_PATH, "12", "/make"}, root + "/work");
+    ASSERT_TRUE(fs::exists(root + "/work/tiles012.dff")) << made.out;
+
+    fs::copy_file(root + "/work/tiles012.dff", kit + "/tiles012.dff");
+    fs::copy_file(TILEFIX_PATH, kit + "/TILEFIX.EXE");
+    write_file(kit + "/GAME.CON", "// the add-on's game code\n");
+    write_file(kit + "/CTF1.MAP", "a level");
+    write_file(kit + "/CTF.TXT", "read me");
+    write_file(game + "/GAME.CON", "// the game's own code\n");
+    set_stamp(game + "/GAME.CON", kOldStamp);
+
+    fs::copy_file(root + "/work/tiles012.dff", root + "/oracle/tiles012.dff");
+    e2e::Finished applied = e2e::run({TILEFIX_PATH, "12", "/apply"}, root + "/oracle");
+    ASSERT_TRUE(fs::exists(root + "/oracle/TILES012.ART")) << applied.out;
+    tool_lines = lines_of(applied.out);
+    ASSERT_FALSE(tool_lines.empty());
+  }
+
+  // command.com along PATH, as the installer looks for it.
+  std::string search_path() const {
+    const char* path = std::getenv("PATH");
+    return fs::path(COMMAND_COM_PATH).parent_path().string() + ":" + (path ? path : "");
+  }
+
+  void expect_installed() const {
+    EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"))
+        << "TILES012.ART is not what TILEFIX 12 /apply makes";
+    EXPECT_EQ(read_text(game + "/GAME.000"), "// the game's own code\n");
+    EXPECT_EQ(stamp_of(game + "/GAME.000").tv_sec, kOldStamp);
+    for (const char* name : {"GAME.CON", "CTF1.MAP", "CTF.TXT", "tiles012.dff", "TILEFIX.EXE"}) {
+      EXPECT_EQ(read_text(game + "/" + name), read_text(kit + "/" + name)) << name;
+      EXPECT_TRUE(same_stamp(game + "/" + name, kit + "/" + name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(kit + "/TILES012.ART"));
+  }
+
+  // The tool's lines stand between the installer's lines, in order.
+  void expect_tool_lines_between(const std::vector<std::string>& shown) const {
+    size_t at = find_line(shown, "   Copying files to \"");
+    ASSERT_NE(at, std::string::npos);
+    at = find_line(shown, "  \"" + game + "/GAME.CON\" already exists.", at);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& line : tool_lines) {
+      at = find_line(shown, line, at + 1);
+      ASSERT_NE(at, std::string::npos) << "missing tool line: " << line;
+    }
+    EXPECT_EQ(shown[at + 1], "");
+    EXPECT_EQ(shown[at + 2], "// ************************************************************* //");
+    EXPECT_EQ(shown[at + 4], "// INSTALL COMPLETE                                              //");
+  }
+
+  e2e::TempDir temp;
+  std::string root = temp.path();
+  std::string kit, game;
+  std::vector<std::string> tool_lines;
+};
+
+// Runs the installer in the kit directory in a pane; the shell after it
+// records the exit status and the terminal's modes.
+std::vector<std::string> pane_command(const std::string& kit, const std::string& path,
+                                      const std::string& record) {
+  std::string script =
+      "trap : INT\n"
+      "cd '" + kit + "' || exit 1\n"
+      "PATH='" + path + "' LC_ALL=C.UTF-8 '" INSTALLER_PATH "'\n"
+      "status=$?\n"
+      "stty -a > '" + record + "/stty' 2>&1\n"
+      "echo $status > '" + record + "/rc.tmp' && mv '" + record + "/rc.tmp' '" + record + "/rc'\n"
+      "exec sleep 600\n";
+  return {"sh", "-c", script};
+}
+
+bool wait_for_file(const std::string& path) {
+  for (int i = 0; i < 400 && !fs::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return fs::exists(path);
+}
+
+bool can_use_terminal() { return e2e::on_path("tmux") && e2e::on_path("tic"); }
+
+// 256-colour indexes of the DOS colours as the terminal shows them.
+constexpr int kBlack = 0, kBlue = 4, kLightGrey = 7, kLightRed = 9, kLightBlue = 12,
+              kYellow = 11, kWhite = 15;
+
+void expect_cell(const e2e::ShownScreen& screen, int column, int row, const std::string& ch,
+                 int fg, int bg) {
+  const e2e::ShownCell& cell = screen.at(column, row);
+  EXPECT_EQ(cell.ch, ch) << "column " << column << ", row " << row;
+  if (fg >= 0) {
+    EXPECT_EQ(cell.fg, fg) << "column " << column << ", row " << row;
+  }
+  EXPECT_EQ(cell.bg, bg) << "column " << column << ", row " << row;
+}
+
+TEST_F(Installation, InARealTerminal) {
+  if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
+  e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
+  ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
+  EXPECT_EQ(pane.cursor(), (std::pair{4, 8}));
+
+  // The title bar, cell by cell at its edges, and the prompt.
+  e2e::ShownScreen title = pane.shown();
+  expect_cell(title, 1, 1, "\u2588", kBlack, kBlue);
+  expect_cell(title, 2, 1, "\u2580", kBlack, kBlue);
+  expect_cell(title, 78, 1, "\u2580", kBlack, kBlue);
+  expect_cell(title, 1, 2, " ", -1, kBlack);
+  expect_cell(title, 2, 2, " ", -1, kBlue);
+  expect_cell(title, 3, 2, "K", kWhite, kBlue);
+  expect_cell(title, 78, 2, " ", -1, kBlue);
+  expect_cell(title, 1, 3, "\u2588", kBlack, kBlue);
+  expect_cell(title, 78, 3, "\u2584", kBlack, kBlue);
+  for (int row = 1; row <= 3; ++row) {
+    expect_cell(title, 79, row, " ", -1, kBlack);
+    expect_cell(title, 80, row, " ", -1, kBlack);
+  }
+  EXPECT_EQ(title.row_text(2), "  KRELLTON Install");
+  expect_cell(title, 4, 5, "P", kLightGrey, kBlack);
+  expect_cell(title, 80, 25, " ", -1, kBlack);  // cleared in black, not the default
+
+  pane.type(game);
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("Press any key to continue...")) << pane.text();
+  EXPECT_EQ(pane.cursor(), (std::pair{29, 25}));
+
+  // The first page at its pause: the commands in white, the prompt in light
+  // red, the rest of the bottom row blank in black after the scroll.
+  e2e::ShownScreen first = pane.shown();
+  EXPECT_EQ(first.row_text(20), "// RER -map [ACTFMAP.MAP] /Q[y]                                    //");
+  expect_cell(first, 3, 20, " ", kLightGrey, kBlack);
+  expect_cell(first, 4, 20, "R", kWhite, kBlack);
+  expect_cell(first, 31, 20, "]", kWhite, kBlack);
+  expect_cell(first, 32, 20, " ", kLightGrey, kBlack);
+  expect_cell(first, 69, 20, "/", kLightGrey, kBlack);
+  expect_cell(first, 4, 9, "R", kWhite, kBlack);
+  expect_cell(first, 19, 9, " ", kLightGrey, kBlack);
+  EXPECT_EQ(first.row_text(25), "Press any key to continue...");
+  expect_cell(first, 1, 25, "P", kLightRed, kBlack);
+  expect_cell(first, 28, 25, ".", kLightRed, kBlack);
+  expect_cell(first, 80, 25, " ", -1, kBlack);
+
+  std::vector<std::string> history = lines_of(pane.history());
+  expect_tool_lines_between(history);
+  EXPECT_EQ(history[find_line(history, "   Copying files to") - 1], "   " + game);
+  std::string coloured = pane.history(true);
+  size_t copying = coloured.find("Copying files to");
+  ASSERT_NE(copying, std::string::npos);
+  EXPECT_NE(coloured.rfind("\x1b[94m", copying), std::string::npos);  // light blue
+  EXPECT_GT(coloured.rfind("\x1b[94m", copying), coloured.rfind('\n', copying));
+
+  // An arrow key ends the first pause only.
+  pane.press("Up");
+  ASSERT_TRUE(pane.wait_for("Enjoy capturing!\nPress any key to continue...")) << pane.text();
+  EXPECT_FALSE(fs::exists(root + "/view/rc"));
+  pane.press("x");
+  ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+  EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
+
+  e2e::ShownScreen last = pane.shown();
+  EXPECT_EQ(last.row_text(24), "Enjoy capturing!");
+  expect_cell(last, 1, 24, "E", kYellow, kBlack);
+  EXPECT_EQ(last.row_text(25), "");
+  expect_cell(last, 1, 25, " ", -1, kBlack);
+  EXPECT_EQ(last.row_text(23), "// ************************************************************* //");
+  EXPECT_EQ(pane.cursor(), (std::pair{1, 25}));
+  expect_installed();
+}
+
+TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
+  if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
+  e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
+  ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
+  pane.type("/some");
+  pane.press("C-c");
+  ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+  EXPECT_EQ(read_text(root + "/view/rc"), "130\n");
+  std::string modes = read_text(root + "/view/stty");
+  std::set<std::string> words;
+  std::stringstream in(modes);
+  for (std::string word; in >> word;) words.insert(word);
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
+    EXPECT_TRUE(words.count(mode)) << mode << " is off:\n" << modes;
+  }
+  EXPECT_TRUE(fs::is_empty(game) || !fs::exists(game + "/GAME.000"));
+}
+
+TEST_F(Installation, WithTheAnswerPipedIn) {
+  e2e::Finished finished =
+      e2e::run({INSTALLER_PATH}, kit, game + "\n", {"PATH=" + search_path(), "TERM=xterm"});
+  EXPECT_EQ(finished.status, 0) << finished.out;
+  EXPECT_EQ(finished.out.find('\x1b'), std::string::npos) << "escape sequences in plain output";
+  std::vector<std::string> shown = lines_of(finished.out);
+  expect_tool_lines_between(shown);
+  EXPECT_EQ(shown.back(), "Press any key to continue...");
+  EXPECT_EQ(shown[find_line(shown, "Enjoy capturing!") + 1], "Press any key to continue...");
+  expect_installed();
+}
+
+TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
+  e2e::Finished finished = e2e::run({INSTALLER_PATH}, kit, "", {"PATH=" + search_path()});
+  EXPECT_EQ(finished.status, 0) << finished.out;
+  EXPECT_EQ(finished.out.find("Copying"), std::string::npos);
+  EXPECT_FALSE(fs::exists(game + "/GAME.000"));
+}
+
+TEST_F(Installation, AGameDirectoryThatIsNotThere) {
+  // Its parent missing too: the first copy cannot create the file.
+  std::string nowhere = root + "/missing/game";
+  e2e::Finished finished = e2e::run({INSTALLER_PATH}, kit, nowhere + "\n", {"PATH=" + search_path()});
+  EXPECT_EQ(finished.status, 3) << finished.out;
+  std::vector<std::string> shown = lines_of(finished.out);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind("Runtime error 003 at ", 0), 0u) << shown.back();
+  EXPECT_EQ(shown.back().size(), std::string("Runtime error 003 at 0000:0000.").size());
+  EXPECT_FALSE(fs::exists(root + "/missing"));
+
+  // Only its last part missing: the files go onto one file of that name, and
+  // the tool does not run anywhere else.
+  std::string missing = root + "/notyet";
+  finished = e2e::run({INSTALLER_PATH}, kit, missing + "\n", {"PATH=" + search_path()});
+  EXPECT_EQ(finished.status, 1) << finished.out;
+  shown = lines_of(finished.out);
+  EXPECT_EQ(shown.back(), "   Cannot enter the game directory \"" + missing + "\".");
+  EXPECT_EQ(finished.out.find("INSTALL COMPLETE"), std::string::npos);
+  EXPECT_EQ(finished.out.find(tool_lines.front()), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(missing));
+  EXPECT_FALSE(fs::exists(kit + "/TILES012.ART"));
+}
+
+}  // namespace
