@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the kit and runs a whole installation on generated files: a sample
+# game directory (a group file holding TILES012.ART, a GAME.CON, a few files
+# the add-on replaces) and a sample add-on kit (tiles012.dff made by TILEFIX
+# from a modified TILES012.ART, TILEFIX.EXE, *.CON, *.MAP, *.TXT).  The
+# installer runs from the kit directory in this terminal, where you type the
+# game directory; without a terminal the answer is piped in.  Afterwards the
+# script shows what changed in the game directory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+cmake -S . -B build >/dev/null
+cmake --build build -j
+
+bin=$root/build/bin
+demo=$root/build/install-demo
+game=$demo/DUKE3D
+kit=$demo/KIT
+work=$demo/work
+rm -rf "$demo"
+mkdir -p "$game" "$kit" "$work"
+
+# Attribute-only changes never reach a patch; without them the rebuilt
+# TILES012.ART equals the modified one byte for byte.
+kinds=pixels,sizes,last-pixel,filled,emptied
+
+echo
+echo "== the game directory (generated, no game data): $game =="
+"$bin/mksample" game "$game" --kinds "$kinds" >/dev/null
+printf '// the game'"'"'s own game code\n' >"$game/GAME.CON"
+printf 'the game'"'"'s own read-me\n' >"$game/README.TXT"
+printf 'an old level\n' >"$game/CTF1.MAP"
+touch -d '1996-01-29 12:00' "$game/GAME.CON" "$game/README.TXT" "$game/CTF1.MAP"
+ls -l --time-style=long-iso "$game"
+
+echo
+echo "== the add-on kit: $kit =="
+"$bin/mksample" modified "$work" --kinds "$kinds" >/dev/null
+cp "$game/DUKE3D.GRP" "$work/"
+(cd "$work" && "$bin/TILEFIX" 12 /make)
+cp "$work/tiles012.dff" "$kit/"
+cp "$bin/TILEFIX" "$kit/TILEFIX.EXE"
+printf '// capture the flag game code\n' >"$kit/GAME.CON"
+printf '// flag definitions\n' >"$kit/FLAGS.CON"
+printf 'level one\n' >"$kit/CTF1.MAP"
+printf 'level two\n' >"$kit/CTF2.MAP"
+printf 'How to play capture the flag.\n' >"$kit/README.TXT"
+ls -l --time-style=long-iso "$kit"
+
+# The installer starts command.com along PATH, and command.com starts TILEFIX.
+export PATH="$bin:$PATH"
+answer=../DUKE3D
+status=0
+cd "$kit"
+if [ -t 0 ] && [ -t 1 ]; then
+  echo
+  echo "== the installer =="
+  echo "It asks for the game directory.  Type:   $answer"
+  echo "(the game directory relative to the kit directory; $game works too)"
+  echo "and then press a key at each of the two pauses."
+  read -r -p "Press Enter to start the installer... " _
+  "$bin/installer" || status=$?
+else
+  echo
+  echo "== the installer, with the answer \"$answer\" piped in =="
+  printf '%s\n' "$answer" | "$bin/installer" || status=$?
+fi
+cd "$root"
+
+echo
+echo "== the installer ended with exit status $status =="
+echo
+echo "== the game directory afterwards =="
+ls -l --time-style=long-iso "$game"
+echo
+echo "Backups (each keeps the date of the file it saved):"
+found=0
+for backup in "$game"/*.[0-9][0-9][0-9]; do
+  [ -e "$backup" ] || continue
+  found=1
+  printf '  %-14s %s  "%s"\n' "$(basename "$backup")" \
+    "$(date -r "$backup" '+%Y-%m-%d %H:%M')" "$(head -c 60 "$backup" | tr -d '\n')"
+done
+[ "$found" = 1 ] || echo "  (none)"
+echo
+if [ -f "$game/TILES012.ART" ] && cmp -s "$game/TILES012.ART" "$work/TILES012.ART"; then
+  echo "TILES012.ART was rebuilt in the game directory from DUKE3D.GRP and tiles012.dff;"
+  echo "it equals the modified TILES012.ART the patch was made from, byte for byte."
+else
+  echo "TILES012.ART in the game directory is missing or differs from the modified one."
+  if [ "$status" = 0 ]; then status=1; fi
+fi
+echo "(files in $demo)"
+exit "$status"
