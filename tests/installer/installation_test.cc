@@ -251,6 +251,36 @@ TEST_F(Installation, InARealTerminal) {
   expect_installed();
 }
 
+// A tool that writes up to the last column without a line end, while a key
+// is typed: the installer goes on below on a fresh row as DOS would, and the
+// key ends the first pause.
+TEST_F(Installation, AKeyTypedWhileTheToolRunsAndAWrapItLeftPending) {
+  if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
+  std::string go = root + "/view/go";
+  std::string tool = kit + "/TILEFIX.EXE";
+  fs::remove(tool);
+  write_file(tool, "#!/bin/sh\necho working\nwhile [ ! -e '" + go +
+                       "' ]; do sleep 0.05; done\nprintf '\\r%s' " + std::string(80, 'x') + "\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
+  ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
+  pane.type(game);
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("working")) << pane.text();
+  pane.type("k");
+  write_file(go, "");
+  ASSERT_TRUE(pane.wait_for("Enjoy capturing!\nPress any key to continue...")) << pane.text();
+  std::vector<std::string> history = lines_of(pane.history());
+  size_t at = find_line(history, std::string(80, 'x'));
+  ASSERT_NE(at, std::string::npos) << pane.history();
+  EXPECT_EQ(history[at - 1], "working");
+  EXPECT_EQ(history[at + 1], "");
+  EXPECT_EQ(history[at + 2], "// ************************************************************* //");
+  pane.press("x");
+  ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+  EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
+}
+
 TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
   e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
@@ -266,7 +296,7 @@ TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "onlcr"}) {
     EXPECT_TRUE(words.count(mode)) << mode << " is off:\n" << modes;
   }
-  EXPECT_TRUE(fs::is_empty(game) || !fs::exists(game + "/GAME.000"));
+  EXPECT_FALSE(fs::exists(game + "/GAME.000"));  // nothing was copied
 }
 
 TEST_F(Installation, WithTheAnswerPipedIn) {
