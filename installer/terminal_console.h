@@ -44,7 +44,8 @@ class TerminalConsole : public Console {
   // terminal; a wrap that the terminal still holds pending after column 80 is
   // finished with a line end, as DOS would have moved on to the next row.
   void child_ended();
-  // The terminal's own colours and input mode back.  Output after it is plain.
+  // The terminal's own colours and input mode back; main calls it before it
+  // prints the run-time error report or ends.
   void restore();
 
   void set_text_colour(int colour) override;
