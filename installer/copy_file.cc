@@ -12,7 +12,8 @@ namespace {
 //
 //   check                              place
 //   open the source for reading        0001:0A40
-//   create the destination             0001:0A6B
+//   create the destination             0001:0A6B  (80 when a file the caller
+//                                                  did not find is there)
 //   read from the source               0001:0AB2
 //   write to the destination           0001:0AD9
 //   write fell short (disk full, 101)  0001:0AE4
@@ -39,7 +40,8 @@ void check(int code, Place place) {
 
 }  // namespace
 
-void copy_file(dos::Files& files, const std::string& source, const std::string& destination) {
+void copy_file(dos::Files& files, const std::string& source, const std::string& destination,
+               Existing existing) {
   dos::Handle in = -1;
   check(files.open_read(source, in), kOpenSource);
   // A program copied without its execute bits could not run here; nothing
@@ -47,7 +49,9 @@ void copy_file(dos::Files& files, const std::string& source, const std::string& 
   unsigned execute_bits = 0;
   if (files.get_execute_bits(in, execute_bits) != 0) execute_bits = 0;
   dos::Handle out = -1;
-  check(files.create(destination, execute_bits, out), kCreateDestination);
+  check(existing == Existing::replace ? files.create(destination, execute_bits, out)
+                                      : files.create_new(destination, execute_bits, out),
+        kCreateDestination);
 
   auto buffer = std::make_unique<char[]>(kBufferSize);
   for (;;) {

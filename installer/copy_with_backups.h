@@ -11,7 +11,10 @@
 
 // `target` is used as typed: a directory (the found name is appended), or the
 // one file name that every match is copied to in turn.  Throws RuntimeErrorExit
-// when a file operation of a copy fails, and InstallerStop (non-zero status)
-// after its own screen line when a file's backup numbers are used up.
+// when a file operation of a copy fails, or the query that tells a match from
+// its own destination, and InstallerStop (non-zero status) after its own
+// screen line when a file's backup numbers are used up.  A destination that
+// cannot be opened for reading counts as missing, as on DOS, but is never
+// emptied: the copy then stops with code 80 (file exists) instead.
 void copy_with_backups(dos::Services& dos, TextOutput& out, const std::string& pattern,
                        const std::string& target);

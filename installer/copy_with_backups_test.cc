@@ -307,7 +307,7 @@ TEST_F(CopyFaults, ShortWriteIsADiskWriteError) {
 }
 
 TEST_F(CopyFaults, QuietFailuresLeaveTheCopyWhole) {
-  for (dos::Op op : {dos::Op::get_stamp, dos::Op::set_stamp, dos::Op::get_execute_bits, dos::Op::get_identity}) {
+  for (dos::Op op : {dos::Op::get_stamp, dos::Op::set_stamp, dos::Op::get_execute_bits}) {
     prepare();
     out_.lines.clear();
     dos::FaultyServices faulty(dos::posix_services());

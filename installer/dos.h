@@ -20,6 +20,8 @@ namespace dos {
 
 // find_first / find_next found nothing (more).
 inline constexpr int kNoMoreFiles = 18;
+// create_new found an entry of that name already.
+inline constexpr int kFileExists = 80;
 
 // Attribute bits, as the attribute query and the directory search report them.
 inline constexpr uint8_t kReadOnly = 0x01;     // no write permission for the user
@@ -53,6 +55,9 @@ class Files {
   // `execute_bits` (a subset of 0111) and nothing else of its mode's special bits.
   // An existing entry without write permission for the user is refused with 5.
   virtual int create(const std::string& name, unsigned execute_bits, Handle& handle) = 0;
+  // As create, but only where no entry of that name (in any letter case)
+  // exists: kFileExists for a file, 5 for a directory.  Nothing is emptied.
+  virtual int create_new(const std::string& name, unsigned execute_bits, Handle& handle) = 0;
   // Up to `count` bytes; `done` is 0 at the end of the file.
   virtual int read(Handle handle, void* buffer, size_t count, size_t& done) = 0;
   // `done` below `count` without an error code means the disk is full.
@@ -126,6 +131,7 @@ Services& posix_services();
 enum class Op {
   open_read,
   create,
+  create_new,
   read,
   write,
   close,

@@ -47,6 +47,12 @@ class FaultyFiles : public Files {
     if (code == 0) open_.insert(handle);
     return code;
   }
+  int create_new(const std::string& name, unsigned execute_bits, Handle& handle) override {
+    if (int code = plan_.count_call(Op::create_new)) return code;
+    int code = inner_.create_new(name, execute_bits, handle);
+    if (code == 0) open_.insert(handle);
+    return code;
+  }
   int read(Handle handle, void* buffer, size_t count, size_t& done) override {
     if (int code = plan_.count_call(Op::read)) return code;
     return inner_.read(handle, buffer, count, done);

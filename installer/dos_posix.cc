@@ -97,6 +97,16 @@ class PosixFiles : public Files {
     return 0;
   }
 
+  int create_new(const std::string& name, unsigned execute_bits, Handle& handle) override {
+    std::string path = platform::resolve_path(name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? platform::kDosAccessDenied : kFileExists;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 | (execute_bits & 0111));
+    if (fd < 0) return errno == EEXIST ? kFileExists : error_for(errno, path);
+    handle = fd;
+    return 0;
+  }
+
   int read(Handle handle, void* buffer, size_t count, size_t& done) override {
     done = 0;
     ssize_t n;

@@ -58,6 +58,25 @@ TEST_F(PosixLayer, OpenAndCreateRefusals) {
   EXPECT_EQ(read_file("locked.txt"), "keep");
 }
 
+TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
+  write_file("tiles012.000", "kept");
+  fs::create_directory("sub");
+  fs::create_symlink("nowhere", "dangling");
+  dos::Handle h;
+  EXPECT_EQ(dos_.files.create_new("tiles012.000", 0, h), dos::kFileExists);
+  EXPECT_EQ(dos_.files.create_new("TILES012.000", 0, h), dos::kFileExists);  // a case variant counts
+  EXPECT_EQ(dos_.files.create_new("dangling", 0, h), dos::kFileExists);
+  EXPECT_EQ(dos_.files.create_new("SUB", 0, h), platform::kDosAccessDenied);
+  EXPECT_EQ(dos_.files.create_new("nowhere/new", 0, h), platform::kDosPathNotFound);
+  EXPECT_EQ(read_file("tiles012.000"), "kept");
+  EXPECT_FALSE(fs::exists("nowhere"));
+
+  ASSERT_EQ(dos_.files.create_new("TILES012.001", 0755, h), 0);
+  EXPECT_EQ(dos_.files.close(h), 0);
+  EXPECT_EQ(names_in("."), (std::vector<std::string>{"TILES012.001", "dangling", "sub", "tiles012.000"}));
+  EXPECT_EQ(mode("TILES012.001") & 0100, 0100u);
+}
+
 TEST_F(PosixLayer, CreatedFileReplacesCaseVariantUnderItsOwnName) {
   write_file("tiles012.000", "old");
   fs::permissions("tiles012.000", fs::perms::owner_all);  // executable before

@@ -18,6 +18,7 @@ if(KIT_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/path_walk_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/dos_posix_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/copy_with_backups_test.cc
+    ${CMAKE_CURRENT_LIST_DIR}/copy_anomaly_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/run_command_test.cc)
   target_link_libraries(installer_services_test PRIVATE installer_services GTest::gtest_main)
   # The real interpreter and a program for it to start.
