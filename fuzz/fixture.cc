@@ -17,7 +17,7 @@ sample::Art make_fixture_art() {
   options.max_side = 6;
   options.empty_fraction = 0.25;
   sample::Art art = sample::generate_art(12, options);
-  art.tiles[5] = sample::Tile{0, 0, 0x00400000u, {}};
+  art.tiles[5] = sample::Tile{1, 1, 0x00400000u, {0x7F}};
   art.tiles[6] = sample::Tile{-2, 3, 0x00001234u, {}};
   art.tiles[7] = sample::Tile{-2, -3, 0, sample::Bytes{1, 2, 3, 4, 5, 6}};
   return art;

@@ -19,9 +19,9 @@ inline constexpr char kPatchName[] = "tiles012.dff";
 // Spelled as a game copied from CD spells it; the tool asks for "duke3d.grp".
 inline constexpr char kGroupName[] = "DUKE3D.GRP";
 
-// The group file's copy of TILES012.ART: a few small generated tiles, an
-// empty one, one with a negative side (no pixels) and one with two negative
-// sides (a positive pixel count).
+// The group file's copy of TILES012.ART: a few small generated tiles, among
+// them an empty one and one of a single pixel, then one with a negative side
+// (no pixels) and one with two negative sides (a positive pixel count).
 const sample::Art& fixture_art();
 // A group file holding fixture_art() as its third entry, between others.
 const sample::Bytes& fixture_group();
