@@ -148,13 +148,6 @@ const char* place_of(Role role) {
   return nullptr;
 }
 
-const char* op_name(dos::Op op) {
-  static const char* const names[dos::kOpCount] = {
-      "open_read",    "create",   "create_new",   "read",       "write",        "close",          "get_attributes", "get_stamp",
-      "set_stamp", "get_execute_bits", "get_identity", "find_first", "find_next", "change_directory", "execute"};
-  return names[static_cast<int>(op)];
-}
-
 class CopyAnomaly : public InTempDir {
  protected:
   // A fresh root for each run, so that one run's leftovers cannot hide the next one's faults.
@@ -296,7 +289,7 @@ TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
       const int n = ++nth[static_cast<int>(log[i])];
       const Role role = role_of(log, i);
       const int code = kCodes[injected % std::size(kCodes)];
-      SCOPED_TRACE(std::string(s.title) + ": call " + std::to_string(i + 1) + ", " + op_name(log[i]) + " #" +
+      SCOPED_TRACE(std::string(s.title) + ": call " + std::to_string(i + 1) + ", " + dos::op_name(log[i]) + " #" +
                    std::to_string(n) + " fails with " + std::to_string(code));
       fresh(s);
       std::optional<std::string> outcome;

@@ -147,6 +147,9 @@ enum class Op {
 };
 inline constexpr int kOpCount = static_cast<int>(Op::execute) + 1;
 
+// "open_read" for Op::open_read, and so on.
+const char* op_name(Op op);
+
 // Which calls fail, and how; it counts every call made through FaultyServices.
 class FaultPlan {
  public:
@@ -155,6 +158,9 @@ class FaultPlan {
   // The nth write writes half of its bytes (none of a single byte) and
   // reports no error: a full disk.
   void short_write(int nth);
+  // The process ends by SIGKILL just before its nth call (from 1) of any
+  // operation: a crash at a chosen point of a run.
+  void kill_at(size_t nth_call);
   int calls(Op op) const { return calls_[static_cast<int>(op)]; }
   // Every call so far, in order.
   const std::vector<Op>& log() const { return log_; }
@@ -171,6 +177,7 @@ class FaultPlan {
   };
   std::vector<Fault> faults_;
   std::vector<int> short_writes_;
+  size_t kill_at_ = 0;
   std::vector<Op> log_;
   int calls_[kOpCount] = {};
 };

@@ -1,5 +1,8 @@
 // The host layer with chosen calls failing, for tests.
+#include <signal.h>
+
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "installer/dos.h"
@@ -8,9 +11,21 @@ namespace dos {
 
 void FaultPlan::fail(Op op, int nth, int code) { faults_.push_back({op, nth, code}); }
 
+const char* op_name(Op op) {
+  static const char* const names[] = {
+      "open_read", "create",       "create_new", "read",      "write",
+      "close",     "get_attributes", "get_stamp", "set_stamp", "get_execute_bits",
+      "get_identity", "find_first", "find_next", "change_directory", "execute"};
+  static_assert(std::size(names) == kOpCount);
+  return names[static_cast<int>(op)];
+}
+
 void FaultPlan::short_write(int nth) { short_writes_.push_back(nth); }
 
+void FaultPlan::kill_at(size_t nth_call) { kill_at_ = nth_call; }
+
 int FaultPlan::count_call(Op op) {
+  if (kill_at_ != 0 && log_.size() + 1 == kill_at_) ::raise(SIGKILL);
   log_.push_back(op);
   int n = ++calls_[static_cast<int>(op)];
   for (const Fault& f : faults_) {

@@ -124,8 +124,9 @@ class PosixFiles : public Files {
     while (done < count) {
       ssize_t n = ::write(handle, bytes + done, count - done);
       if (n < 0 && errno == EINTR) continue;
-      // A full disk is a short count, as DOS reports it, not an error.
-      if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return 0;
+      // A full disk is a short count, as DOS reports it, not an error; a
+      // file that may grow no further (the size limit) is the same case.
+      if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return 0;
       if (n < 0) return platform::dos_error_from_errno(errno);
       if (n == 0) return 0;
       done += static_cast<size_t>(n);

@@ -1,0 +1,79 @@
+// Copies as the installer does, without its screens: every pattern of the
+// installer's copy list (or those given) into TARGET, from the current
+// directory, with the host's services.  Backup lines go to standard output,
+// a failed copy ends with the run-time error report there and its code as
+// the exit status, as the installer ends.
+//
+//   copy_driver [--kill-at-call N] [--log-calls] TARGET [PATTERN...]
+//
+// --kill-at-call N ends the process by SIGKILL just before its Nth call of
+// the host layer; --log-calls writes the name of each call made, one a line,
+// to standard error at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "installer/copy_with_backups.h"
+#include "installer/dos.h"
+#include "installer/installer_exit.h"
+#include "installer/text_output.h"
+
+namespace {
+
+const char* const kCopyList[] = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP", "*.WAV", "*.VOC",
+                                 "*.DAT", "*.BAT",       "*.DFF", "*.TXT", "*.ANM"};
+
+class StdoutLines : public TextOutput {
+ public:
+  void write_text(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+  void write_line_end() override {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+};
+
+int usage() {
+  std::fputs("usage: copy_driver [--kill-at-call N] [--log-calls] TARGET [PATTERN...]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t kill_at = 0;
+  bool log_calls = false;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    std::string option = argv[i];
+    if (option == "--kill-at-call" && i + 1 < argc) {
+      kill_at = std::strtoul(argv[++i], nullptr, 10);
+    } else if (option == "--log-calls") {
+      log_calls = true;
+    } else {
+      return usage();
+    }
+  }
+  if (i >= argc) return usage();
+  const std::string target = argv[i++];
+  std::vector<std::string> patterns(argv + i, argv + argc);
+  if (patterns.empty()) patterns.assign(std::begin(kCopyList), std::end(kCopyList));
+
+  dos::FaultyServices services(dos::posix_services());
+  services.plan.kill_at(kill_at);
+  StdoutLines out;
+  int status = 0;
+  try {
+    for (const std::string& pattern : patterns) copy_with_backups(services.services(), out, pattern, target);
+  } catch (const RuntimeErrorExit& error) {
+    std::printf("%s\n", runtime_error_report(error).c_str());
+    status = error.code;
+  } catch (const InstallerStop& stop) {
+    status = stop.status;
+  }
+  if (log_calls) {
+    for (dos::Op op : services.plan.log()) std::fprintf(stderr, "%s\n", dos::op_name(op));
+  }
+  return status;
+}

@@ -1,0 +1,99 @@
+#include "tests/installer_anomaly/game_files.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace anomaly {
+namespace {
+
+bool is_backup_name(const std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == std::string::npos || name.size() - dot != 4) return false;
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+std::string upper_stem(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return stem;
+}
+
+}  // namespace
+
+std::string noise(size_t size, uint64_t seed) {
+  std::string bytes(size, '\0');
+  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (size_t i = 0; i < size; i += 8) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    std::memcpy(&bytes[i], &x, std::min<size_t>(8, size - i));
+  }
+  return bytes;
+}
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string content(fs::file_size(path), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return content;
+}
+
+std::map<std::string, uintmax_t> sizes_in(const fs::path& dir) {
+  std::map<std::string, uintmax_t> sizes;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file()) sizes[e.path().filename().string()] = e.file_size();
+  }
+  return sizes;
+}
+
+std::vector<std::string> losses(const std::map<std::string, std::string>& before, const fs::path& dir) {
+  std::vector<std::string> found;
+  const std::map<std::string, uintmax_t> now = sizes_in(dir);
+  for (const auto& [name, content] : before) {
+    auto it = now.find(name);
+    if (it == now.end()) {
+      found.push_back(name + " is gone");
+      continue;
+    }
+    if (it->second == content.size() && read_file(dir / name) == content) continue;
+    if (is_backup_name(name)) found.push_back("backup " + name + " was overwritten");
+    bool saved = false;
+    for (const auto& [other, size] : now) {
+      if (saved || before.count(other) || !is_backup_name(other) || upper_stem(other) != upper_stem(name)) continue;
+      saved = size == content.size() && read_file(dir / other) == content;
+    }
+    if (!saved) found.push_back(name + " was replaced without a complete backup");
+  }
+  return found;
+}
+
+TempDir::TempDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/installer-anomaly.XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+  path_ = fs::canonical(pattern);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+}  // namespace anomaly

@@ -1,0 +1,43 @@
+// Generated add-on and game files, and the check that a game directory lost
+// nothing: every file that was there is at its name as it was, or complete
+// under a numbered backup name that the run added.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace anomaly {
+
+namespace fs = std::filesystem;
+
+// `size` bytes that depend on `seed` only.
+std::string noise(size_t size, uint64_t seed);
+
+void write_file(const fs::path& path, const std::string& content);
+std::string read_file(const fs::path& path);
+
+// Name -> size of the regular files of a directory.
+std::map<std::string, uintmax_t> sizes_in(const fs::path& dir);
+
+// What is wrong in `dir` compared with `before` (name -> content), one text
+// per fault: a file gone, a backup overwritten, a file replaced that no
+// backup added since holds complete.  Empty when nothing was lost.
+std::vector<std::string> losses(const std::map<std::string, std::string>& before, const fs::path& dir);
+
+// A fresh directory from mkdtemp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace anomaly
