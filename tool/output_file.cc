@@ -19,7 +19,11 @@ bool OutputFile::create(const std::string& name) {
 
   bool replacing = false;
   unsigned mode = 0;
-  if (files_.get_mode(target_, &mode) == 0) {
+  int looked = files_.get_mode(target_, &mode);
+  // Only a target that is surely not there may be made without its old
+  // permissions; one that cannot be looked at may still exist.
+  if (looked < 0 && looked != -ENOENT) return failed(Failure::kCreate);
+  if (looked == 0) {
     // A file that could not be opened for writing in place (read-only, a
     // directory) is not replaced behind its back either.
     int h = files_.open_update(target_);
