@@ -50,8 +50,21 @@ struct Case {
   std::string action;
   Snapshot files;      // the directory before the run
   std::string target;  // the entry the finished run leaves its output in
-  Bytes expected;
+  Bytes expected;      // empty: what the run without faults leaves
 };
+
+// Where the patch's record of the middle slot begins.
+std::ptrdiff_t early_end(const Game& g) {
+  size_t at = 26;
+  for (size_t i = 0; i < g.copy.tiles.size() / 2; ++i) {
+    if (g.patch.at(at) == 0) {
+      at += 1;
+    } else {
+      at += 9 + g.modified.tiles[i].pixels.size();
+    }
+  }
+  return static_cast<std::ptrdiff_t>(at);
+}
 
 std::vector<Case> cases(const Game& g) {
   const Bytes modified = sample::encode_art(g.modified);
@@ -69,6 +82,14 @@ std::vector<Case> cases(const Game& g) {
        {{"DUKE3D.GRP", g.group}, {"tiles012.dff", g.patch}, {"TILES012.ART", older_art}},
        "TILES012.ART",
        g.rebuilt},
+      // The patch ends after half of its records: the invalid-token warning,
+      // status 2, and the rest of the slots empty.
+      {"apply a patch that ends early",
+       "/apply",
+       {{"DUKE3D.GRP", g.group}, {"tiles012.dff", Bytes(g.patch.begin(), g.patch.begin() + early_end(g))},
+        {"TILES012.ART", older_art}},
+       "TILES012.ART",
+       {}},
       {"apply over a lower-case file",
        "/apply",
        {{"DUKE3D.GRP", g.group}, {"tiles012.dff", g.patch}, {"tiles012.art", older_art}},
@@ -139,17 +160,18 @@ struct Tally {
   int finished = 0;
 };
 
-void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunResult& reference, const RunResult& r,
-               const FaultyFileOps& files, Tally& tally) {
+// `reference` and `output` are what the run without faults printed and wrote.
+void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunResult& reference, const Bytes& output,
+               const RunResult& r, const FaultyFileOps& files, Tally& tally) {
   SCOPED_TRACE(::testing::Message() << op_name(files.fired_op()) << " of '" << files.fired_name() << "'");
   ++tally.runs;
   Snapshot after = snapshot(dir);
-  if (r.status == 0) {
+  if (r.status == reference.status) {
     ++tally.finished;
     EXPECT_TRUE(may_not_matter(files) || (sweep.plan.short_write && !sweep.plan.disk_full));
     EXPECT_EQ(r.lines, reference.lines);
     Snapshot expected = c.files;
-    expected[c.target] = c.expected;
+    expected[c.target] = output;
     // The lookup of an existing entry under another spelling failed, so the
     // output went under the tool's own spelling: the old entry stays as it
     // was beside it.  The file system gives no way to tell this apart from
@@ -157,7 +179,7 @@ void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunR
     if (files.fired_op() == Op::kFindEntry && lower(files.fired_name()) == lower(c.target) &&
         files.fired_name() != c.target) {
       expected[c.target] = c.files.at(c.target);
-      expected[files.fired_name()] = c.expected;
+      expected[files.fired_name()] = output;
     }
     EXPECT_EQ(after, expected);
     return;
@@ -186,6 +208,7 @@ TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
       SCOPED_TRACE(::testing::Message() << c.name << ", " << sweep.name);
       // Counting run: no call fails.
       RunResult reference;
+      Bytes output;
       int total = 0;
       {
         TempDir dir;
@@ -193,8 +216,13 @@ TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
         PosixFileOps posix(dir.path());
         FaultyFileOps files(posix, sweep.plan);
         reference = run_tool(dir, {"12", c.action}, &files);
-        ASSERT_EQ(reference.status, 0);
-        ASSERT_EQ(dir.read(c.target), c.expected);
+        ASSERT_EQ(reference.status, c.expected.empty() ? 2 : 0);
+        output = dir.read(c.target);
+        if (!c.expected.empty()) {
+          ASSERT_EQ(output, c.expected);
+        } else {
+          ASSERT_TRUE(sample::decode_art(output).trailing.empty());
+        }
         total = files.calls();
         ASSERT_GT(total, 0);
       }
@@ -209,7 +237,7 @@ TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
         FaultyFileOps files(posix, plan);
         RunResult r = run_tool(dir, {"12", c.action}, &files);
         ASSERT_TRUE(files.fired()) << "the run made fewer calls than the counting run";
-        check_run(c, sweep, dir, reference, r, files, tally);
+        check_run(c, sweep, dir, reference, output, r, files, tally);
         if (::testing::Test::HasFatalFailure()) return;
       }
       injected[c.action] += tally.runs;
