@@ -18,6 +18,7 @@
 
 #include "testdata/sample_data.h"
 #include "tests/installer/terminal_driver.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class Installation : public testing::Test {
       sample::write_file(dir + "/DUKE3D.GRP", group);
     }
     sample::write_file(root + "/work/TILES012.ART", sample::encode_art(changed));
-    e2e::Finished made = e2e::run({TILEFIX_PATH, "12", "/make"}, root + "/work");
+    test_support::Ended made = e2e::run({TILEFIX_PATH, "12", "/make"}, root + "/work");
     ASSERT_TRUE(fs::exists(root + "/work/tiles012.dff")) << made.out;
 
     fs::copy_file(root + "/work/tiles012.dff", kit + "/tiles012.dff");
@@ -95,7 +96,7 @@ class Installation : public testing::Test {
     set_stamp(game + "/GAME.CON", kOldStamp);
 
     fs::copy_file(root + "/work/tiles012.dff", root + "/oracle/tiles012.dff");
-    e2e::Finished applied = e2e::run({TILEFIX_PATH, "12", "/apply"}, root + "/oracle");
+    test_support::Ended applied = e2e::run({TILEFIX_PATH, "12", "/apply"}, root + "/oracle");
     ASSERT_TRUE(fs::exists(root + "/oracle/TILES012.ART")) << applied.out;
     tool_lines = lines_of(applied.out);
     ASSERT_FALSE(tool_lines.empty());
@@ -134,7 +135,7 @@ class Installation : public testing::Test {
     EXPECT_EQ(shown[at + 4], "// INSTALL COMPLETE                                              //");
   }
 
-  e2e::TempDir temp;
+  test_support::TempDir temp;
   std::string root = temp.path();
   std::string kit, game;
   std::vector<std::string> tool_lines;
@@ -300,7 +301,7 @@ TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
 }
 
 TEST_F(Installation, WithTheAnswerPipedIn) {
-  e2e::Finished finished =
+  test_support::Ended finished =
       e2e::run({INSTALLER_PATH}, kit, game + "\n", {"PATH=" + search_path(), "TERM=xterm"});
   EXPECT_EQ(finished.status, 0) << finished.out;
   EXPECT_EQ(finished.out.find('\x1b'), std::string::npos) << "escape sequences in plain output";
@@ -312,7 +313,7 @@ TEST_F(Installation, WithTheAnswerPipedIn) {
 }
 
 TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
-  e2e::Finished finished = e2e::run({INSTALLER_PATH}, kit, "", {"PATH=" + search_path()});
+  test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, "", {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 0) << finished.out;
   EXPECT_EQ(finished.out.find("Copying"), std::string::npos);
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));
@@ -321,7 +322,7 @@ TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
 TEST_F(Installation, AGameDirectoryThatIsNotThere) {
   // Its parent missing too: the first copy cannot create the file.
   std::string nowhere = root + "/missing/game";
-  e2e::Finished finished = e2e::run({INSTALLER_PATH}, kit, nowhere + "\n", {"PATH=" + search_path()});
+  test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, nowhere + "\n", {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 3) << finished.out;
   std::vector<std::string> shown = lines_of(finished.out);
   ASSERT_FALSE(shown.empty());

@@ -52,12 +52,6 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
   return pointers;
 }
 
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
 std::string trim_end(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -197,68 +191,10 @@ std::atomic<int> g_servers{0};
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/installer-e2e.XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-Finished run(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::string& input, const std::vector<std::string>& env) {
-  int to_child[2], from_child[2];
-  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-  std::vector<std::string> args = argv;
-  std::vector<char*> arg_pointers = c_strings(args);
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(to_child[0], 0);
-    ::dup2(from_child[1], 1);
-    ::dup2(from_child[1], 2);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    for (const std::string& entry : env) ::putenv(const_cast<char*>(entry.c_str()));
-    ::execvp(arg_pointers[0], arg_pointers.data());
-    ::_exit(127);
-  }
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  // The input goes in from a thread of its own, so that a child that writes a
-  // lot before it reads cannot block both sides.
-  std::thread feeder([fd = to_child[1], &input] {
-    ::signal(SIGPIPE, SIG_IGN);
-    size_t done = 0;
-    while (done < input.size()) {
-      ssize_t n = ::write(fd, input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-  });
-  Finished finished;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(from_child[0], buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    finished.out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(from_child[0]);
-  feeder.join();
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  finished.status = decode_status(status);
-  return finished;
+test_support::Ended run(const std::vector<std::string>& argv, const std::string& cwd,
+                        const std::string& input, const std::vector<std::string>& env) {
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  return test_support::run(argv[0], args, {.cwd = cwd, .env = env, .input = input, .merge_err = true});
 }
 
 bool on_path(const std::string& name) {
@@ -292,12 +228,12 @@ TmuxPane::TmuxPane(const std::vector<std::string>& argv, const std::string& work
   write_text(work + "/testview.src", kViewerTerminfo);
   terminfo_ = work + "/terminfo";
   std::filesystem::create_directories(terminfo_);
-  Finished compiled = run({"tic", "-x", "-o", terminfo_, work + "/testview.src"}, "");
+  test_support::Ended compiled = run({"tic", "-x", "-o", terminfo_, work + "/testview.src"}, "");
   if (compiled.status != 0) terminfo_.clear();
   std::vector<std::string> args = {"tmux", "-u", "-L", server_, "-f", config,
                                    "new-session", "-d", "-x", "80", "-y", "25"};
   args.insert(args.end(), argv.begin(), argv.end());
-  Finished started = run(args, "", "", {socket_dir_});
+  test_support::Ended started = run(args, "", "", {socket_dir_});
   if (started.status != 0) throw std::runtime_error("tmux did not start: " + started.out);
 }
 
@@ -306,7 +242,7 @@ TmuxPane::~TmuxPane() { tmux({"kill-server"}); }
 std::vector<std::string> TmuxPane::tmux(const std::vector<std::string>& args) {
   std::vector<std::string> command = {"tmux", "-u", "-L", server_};
   command.insert(command.end(), args.begin(), args.end());
-  Finished finished = run(command, "", "", {socket_dir_});
+  test_support::Ended finished = run(command, "", "", {socket_dir_});
   std::vector<std::string> lines;
   std::stringstream out(finished.out);
   for (std::string line; std::getline(out, line);) lines.push_back(line);

@@ -6,31 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace e2e {
 
-// A fresh directory from mkdtemp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-struct Finished {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;  // standard output and standard error
-};
-
-// Runs `argv` in `cwd` with `input` on its standard input; `env` entries
-// ("NAME=value") are added to this process's environment.
-Finished run(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::string& input = "", const std::vector<std::string>& env = {});
+// Runs `argv` in `cwd` as from a shell with `input` piped in, its standard
+// output and error together in `out`; `env` entries ("NAME=value") are added
+// to this process's environment.
+test_support::Ended run(const std::vector<std::string>& argv, const std::string& cwd,
+                        const std::string& input = "", const std::vector<std::string>& env = {});
 
 // Whether `name` is a program along PATH.
 bool on_path(const std::string& name);

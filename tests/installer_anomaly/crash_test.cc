@@ -15,12 +15,14 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/installer_anomaly/child_process.h"
 #include "tests/installer_anomaly/game_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace anomaly;
+using namespace test_support;
 using Files = std::map<std::string, std::string>;
 using Clock = std::chrono::steady_clock;
 
@@ -48,13 +50,13 @@ Files game_files() {
 class InstallerCrash : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit_ = dir_.path() / "kit";
-    game_ = dir_.path() / "game";
+    kit_ = dir_ / "kit";
+    game_ = dir_ / "game";
     fs::create_directory(kit_);
     for (const auto& [name, content] : kit_files()) write_file(kit_ / name, content);
     fs::permissions(kit_ / "TILEFIX.EXE", static_cast<fs::perms>(0755));
     before_ = game_files();
-    pristine_ = dir_.path() / "pristine";
+    pristine_ = dir_ / "pristine";
     fs::create_directory(pristine_);
     for (const auto& [name, content] : before_) write_file(pristine_ / name, content);
   }
@@ -66,7 +68,7 @@ class InstallerCrash : public ::testing::Test {
 
   Child start_copy(std::vector<std::string> options = {}) {
     options.push_back(game_.string());
-    return start(COPY_DRIVER, options, kit_.string());
+    return start(COPY_DRIVER, options, {.cwd = kit_.string()});
   }
 
   TempDir dir_;

@@ -3,12 +3,14 @@
 // exit status, and the file that was there intact or complete in its backup.
 #include <gtest/gtest.h>
 
-#include "tests/installer_anomaly/child_process.h"
 #include "tests/installer_anomaly/game_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace anomaly;
+using namespace test_support;
 
 constexpr long kKiB = 1024;
 constexpr long kMiB = 1024 * kKiB;
@@ -30,7 +32,7 @@ TEST(InstallerDiskFull, CopyStopsWithTheReportAndTheBackupStaysWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     TempDir dir;
-    const fs::path kit = dir.path() / "kit", game = dir.path() / "game";
+    const fs::path kit = dir / "kit", game = dir / "game";
     fs::create_directory(kit);
     fs::create_directory(game);
     const std::string old_content = noise(c.old_size, 1), new_content = noise(c.new_size, 2);
@@ -41,7 +43,7 @@ TEST(InstallerDiskFull, CopyStopsWithTheReportAndTheBackupStaysWhole) {
     const std::map<std::string, std::string> before = {{"TILES012.ART", old_content},
                                                        {"TILES012.DFF", "old patch"}};
 
-    Child child = start(COPY_DRIVER, {game.string()}, kit.string(), c.limit);
+    Child child = start(COPY_DRIVER, {game.string()}, {.cwd = kit.string(), .file_size_limit = c.limit});
     Ended ended = wait_for(child);
 
     std::string expected;

@@ -1,7 +1,5 @@
 #include "tests/installer_anomaly/game_files.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -82,18 +80,6 @@ std::vector<std::string> losses(const std::map<std::string, std::string>& before
     if (!saved) found.push_back(name + " was replaced without a complete backup");
   }
   return found;
-}
-
-TempDir::TempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/installer-anomaly.XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-  path_ = fs::canonical(pattern);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 }  // namespace anomaly

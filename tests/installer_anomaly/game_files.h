@@ -27,17 +27,4 @@ std::map<std::string, uintmax_t> sizes_in(const fs::path& dir);
 // backup added since holds complete.  Empty when nothing was lost.
 std::vector<std::string> losses(const std::map<std::string, std::string>& before, const fs::path& dir);
 
-// A fresh directory from mkdtemp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 }  // namespace anomaly

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
-#include "tests/tool/run_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-using blackbox::list_dir;
-using blackbox::RunResult;
-using blackbox::TempDir;
+using test_support::Ended;
+using test_support::list_dir;
+using test_support::TempDir;
 using sample::Art;
 using sample::Bytes;
 
@@ -30,8 +31,8 @@ const char kUsage[] =
     "eg. TILEFIX 13 /MAKE   would make a diff for tiles013.art\n"
     "    TILEFIX 5 /APPLY   would apply the diff for tiles005.art\n";
 
-RunResult tilefix(const TempDir& dir, const std::vector<std::string>& args, long file_size_limit = -1) {
-  return blackbox::run_program(TILEFIX_PATH, args, dir.path(), file_size_limit);
+Ended tilefix(const TempDir& dir, const std::vector<std::string>& args, long file_size_limit = -1) {
+  return test_support::run(TILEFIX_PATH, args, {.cwd = dir.path(), .file_size_limit = file_size_limit});
 }
 
 std::string lines(const std::vector<std::string>& ls) {
@@ -58,7 +59,7 @@ std::string lower(std::string s) {
 
 // A failed run: the last line is its one error line, naming `file`; nothing
 // went to the error stream.
-void expect_one_error_naming(const RunResult& r, const std::string& file) {
+void expect_one_error_naming(const Ended& r, const std::string& file) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
   const auto ls = split_lines(r.out);
@@ -164,7 +165,7 @@ TEST(TilefixProgram, PrintsCatalogueLinesOnStdoutWithItsStatus) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.setup(dir);
-    const RunResult r = tilefix(dir, c.args);
+    const Ended r = tilefix(dir, c.args);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
@@ -178,7 +179,7 @@ TEST(TilefixProgram, InvalidTokenStillLeavesAValidArtFile) {
   Bytes patch = sample::expected_patch(g.copy, g.copy, 12);
   patch.resize(26 + 5);  // the patch ends where slot 5's token is due
   sample::write_file(dir / "tiles012.dff", patch);
-  const RunResult r = tilefix(dir, {"12", "/apply"});
+  const Ended r = tilefix(dir, {"12", "/apply"});
   EXPECT_EQ(r.status, 2);
   const Art rebuilt = sample::decode_art(sample::read_file(dir / "TILES012.ART"));
   ASSERT_EQ(rebuilt.tiles.size(), g.copy.tiles.size());
@@ -238,7 +239,7 @@ TEST(TilefixProgram, MakeThenApplyRebuildsTheModifiedFile) {
     const int changed = changed_slots(g.copy, g.modified);
     ASSERT_GT(changed, 0);
 
-    const RunResult made = tilefix(dir, c.make_args);
+    const Ended made = tilefix(dir, c.make_args);
     EXPECT_EQ(made.out, kBanner + lines({"Searching group file...", "Comparing TILES012.ART...",
                                          "Complete. There were " + std::to_string(changed) + " changed slots, and " +
                                              std::to_string(g.copy.tiles.size() - changed) + " slots the same."}));
@@ -254,7 +255,7 @@ TEST(TilefixProgram, MakeThenApplyRebuildsTheModifiedFile) {
       ASSERT_EQ(unlink((dir / c.art_file).c_str()), 0);
       target = "TILES012.ART";
     }
-    const RunResult applied = tilefix(dir, c.apply_args);
+    const Ended applied = tilefix(dir, c.apply_args);
     EXPECT_EQ(applied.out, kBanner + lines({"Searching group file...", "Creating patched TILES012.ART...", "Complete."}));
     EXPECT_EQ(applied.err, "");
     EXPECT_EQ(applied.status, 0);
@@ -312,7 +313,7 @@ TEST(TilefixProgram, FullDiskLeavesExistingFilesIntact) {
     TempDir dir;
     write_failing_game(dir, c.output);
     const Snapshot before = snapshot(dir);
-    const RunResult r = tilefix(dir, c.args, 64 * 1024);
+    const Ended r = tilefix(dir, c.args, 64 * 1024);
     EXPECT_EQ(r.signal, 0);
     expect_one_error_naming(r, c.output);
     EXPECT_TRUE(snapshot(dir) == before) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
@@ -330,7 +331,7 @@ TEST(TilefixProgram, ReadOnlyDirectoryLeavesExistingFilesIntact) {
     write_failing_game(dir, c.output);
     const Snapshot before = snapshot(dir);
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    const RunResult r = tilefix(dir, c.args);
+    const Ended r = tilefix(dir, c.args);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     expect_one_error_naming(r, c.output);
     EXPECT_TRUE(snapshot(dir) == before);

@@ -16,10 +16,13 @@
 #include <thread>
 
 #include "testdata/sample_data.h"
-#include "tests/tool_anomaly/child.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace tool_anomaly {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -75,7 +78,7 @@ struct Tally {
 
 std::chrono::microseconds time_of_one_run(const Action& a, const TempDir& dir) {
   const auto t0 = std::chrono::steady_clock::now();
-  Child child = start(TILEFIX_PATH, {"12", a.sw}, dir.path());
+  Child child = start(TILEFIX_PATH, {"12", a.sw}, {.cwd = dir.path()});
   const Ended ended = wait_for(child);
   const auto elapsed = std::chrono::steady_clock::now() - t0;
   EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
@@ -131,7 +134,7 @@ void kill_at_random_moments(const Action& a, uint32_t seed) {
   for (int i = 0; i < kRunsPerAction; ++i) {
     const std::chrono::microseconds wait(delay(rng));
     SCOPED_TRACE(::testing::Message() << "run " << i << ", killed after " << wait.count() << " us");
-    Child child = start(TILEFIX_PATH, {"12", a.sw}, dir.path());
+    Child child = start(TILEFIX_PATH, {"12", a.sw}, {.cwd = dir.path()});
     const pid_t pid = child.pid;
     std::this_thread::sleep_for(wait);
     ::kill(pid, SIGKILL);

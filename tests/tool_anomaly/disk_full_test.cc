@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
-#include "tests/tool_anomaly/child.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace tool_anomaly {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -70,7 +73,7 @@ TEST(DiskFull, OutputStoppedAnywhereLeavesTheDirectoryAsItWas) {
       SCOPED_TRACE(::testing::Message() << c.name << ", limit " << limit << " of " << size);
       TempDir dir;
       for (const auto& [name, bytes] : c.files) sample::write_file(dir / name, bytes);
-      Child child = start(TILEFIX_PATH, {"12", c.sw}, dir.path(), limit);
+      Child child = start(TILEFIX_PATH, {"12", c.sw}, {.cwd = dir.path(), .file_size_limit = limit});
       const Ended r = wait_for(child);
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.err, "");
