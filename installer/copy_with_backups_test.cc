@@ -39,7 +39,7 @@ TEST_F(CopyWithBackups, NewFilesAreCopiedSilentlyWithTheirStamp) {
   copy("*.ART", game_);
   copy("*.DFF", game_);  // nothing matches
   EXPECT_EQ(out_.lines, Lines{});
-  EXPECT_EQ(names_in(game_), (Lines{"empty.art", "tiles012.art"}));
+  EXPECT_EQ(list_dir(game_), (Lines{"empty.art", "tiles012.art"}));
   EXPECT_EQ(read_file(game_ + "/tiles012.art"), "art bytes");
   EXPECT_EQ(mtime(game_ + "/tiles012.art").tv_sec, 1000000000);
   EXPECT_EQ(mtime(game_ + "/tiles012.art").tv_nsec, 123456789);
@@ -102,7 +102,7 @@ TEST_F(CopyWithBackups, NumbersPastAByteAndNoneLeft) {
   }
   EXPECT_EQ(out_.lines, Lines{"  \"" + game_ + "/README\" already exists.  No backup number is left, so it was not replaced."});
   EXPECT_EQ(read_file(game_ + "/README"), "new");
-  EXPECT_EQ(names_in(game_).size(), 1001u);
+  EXPECT_EQ(list_dir(game_).size(), 1001u);
 }
 
 TEST_F(CopyWithBackups, CaseVariantsAreFoundAndNeverOverwritten) {
@@ -111,7 +111,7 @@ TEST_F(CopyWithBackups, CaseVariantsAreFoundAndNeverOverwritten) {
   write_file(game_ + "/tilefix.000", "first backup");
   copy("TILEFIX.EXE", game_);
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/TILEFIX.EXE", game_ + "/TILEFIX.001")});
-  EXPECT_EQ(names_in(game_), (Lines{"TILEFIX.001", "tilefix.000", "tilefix.exe"}));
+  EXPECT_EQ(list_dir(game_), (Lines{"TILEFIX.001", "tilefix.000", "tilefix.exe"}));
   EXPECT_EQ(read_file(game_ + "/tilefix.exe"), "new tool");
   EXPECT_EQ(read_file(game_ + "/tilefix.000"), "first backup");
   EXPECT_EQ(read_file(game_ + "/TILEFIX.001"), "old tool");
@@ -172,7 +172,7 @@ TEST_F(CopyWithBackups, SourceAlreadyInPlaceIsLeftAlone) {
   }
   EXPECT_EQ(read_file("A.CON"), "a");
   EXPECT_EQ(read_file("B.CON"), "b");
-  EXPECT_EQ(names_in("."), (Lines{"A.CON", "B.CON", "game"}));
+  EXPECT_EQ(list_dir("."), (Lines{"A.CON", "B.CON", "game"}));
 }
 
 TEST_F(CopyWithBackups, MatchingSubdirectoryEndsTheRunAfterItsBackup) {

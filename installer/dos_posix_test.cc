@@ -73,7 +73,7 @@ TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
 
   ASSERT_EQ(dos_.files.create_new("TILES012.001", 0755, h), 0);
   EXPECT_EQ(dos_.files.close(h), 0);
-  EXPECT_EQ(names_in("."), (std::vector<std::string>{"TILES012.001", "dangling", "sub", "tiles012.000"}));
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"TILES012.001", "dangling", "sub", "tiles012.000"}));
   EXPECT_EQ(mode("TILES012.001") & 0100, 0100u);
 }
 
@@ -86,7 +86,7 @@ TEST_F(PosixLayer, CreatedFileReplacesCaseVariantUnderItsOwnName) {
   EXPECT_EQ(dos_.files.write(h, "new", 3, done), 0);
   EXPECT_EQ(done, 3u);
   EXPECT_EQ(dos_.files.close(h), 0);
-  EXPECT_EQ(names_in("."), std::vector<std::string>{"tiles012.000"});
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"tiles012.000"});
   EXPECT_EQ(read_file("tiles012.000"), "new");
   EXPECT_EQ(mode("tiles012.000") & 0111, 0u);  // the execute bits that create was given
 }

@@ -1,4 +1,4 @@
-// Helpers for the tests of the installer's services: a temporary directory
+// Helpers for the tests of the installer's services: a scratch directory
 // that is the current one while a test runs, files made and read by hand, and
 // a screen that records its lines.
 #pragma once
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "installer/text_output.h"
+#include "tests/support/temp_dir.h"
 
 namespace test_support {
 
@@ -65,28 +66,16 @@ inline mode_t mode(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-// The names in a directory, sorted.
-inline std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A fresh directory, current while the test runs.
 class InTempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "svc-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::canonical(tmpl);
+    root_ = temp_.path();
     old_cwd_ = fs::current_path();
     fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
+  TempDir temp_;
   fs::path root_;
   fs::path old_cwd_;
 };

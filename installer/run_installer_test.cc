@@ -13,6 +13,7 @@
 
 #include "installer/installer_exit.h"
 #include "installer/screen_model.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ class RunInstaller : public testing::Test {
     char here[PATH_MAX];
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     start_ = here;
-    char pattern[] = "/tmp/run_installer_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = temp_.path();
     kit_ = root_ / "kit";
     game_ = (root_ / "game").string();
     fs::create_directories(kit_);
@@ -96,7 +95,6 @@ class RunInstaller : public testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(::chdir(start_.c_str()), 0);
-    fs::remove_all(root_);
   }
 
   static void write(const fs::path& path, const std::string& bytes) {
@@ -120,6 +118,7 @@ class RunInstaller : public testing::Test {
   FakeLoader loader{screen};
   NoPath environment;
   dos::Services services{host.files, search, directory, loader, environment};
+  test_support::TempDir temp_;
   fs::path start_, root_, kit_;
   std::string game_;
 };

@@ -22,6 +22,6 @@ if(KIT_TESTS)
   gtest_discover_tests(installer_console_test)
 
   add_executable(run_installer_test ${CMAKE_CURRENT_LIST_DIR}/run_installer_test.cc)
-  target_link_libraries(run_installer_test PRIVATE installer_run GTest::gtest_main)
+  target_link_libraries(run_installer_test PRIVATE installer_run test_support GTest::gtest_main)
   gtest_discover_tests(run_installer_test)
 endif()

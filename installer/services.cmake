@@ -20,7 +20,7 @@ if(KIT_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/copy_with_backups_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/copy_anomaly_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/run_command_test.cc)
-  target_link_libraries(installer_services_test PRIVATE installer_services GTest::gtest_main)
+  target_link_libraries(installer_services_test PRIVATE installer_services test_support GTest::gtest_main)
   # The real interpreter and a program for it to start.
   target_compile_definitions(installer_services_test PRIVATE
     COMMAND_COM="$<TARGET_FILE:command_com>" ARGV_PROBE="$<TARGET_FILE:argv_probe>")

@@ -1,10 +1,5 @@
 // command.com run as a program: how it finds PROGRAM, what it passes on, what
 // it returns.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,15 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = test_support::Ended;
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -34,14 +28,11 @@ std::string slurp(const fs::path& p) {
 class CommandComTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "commandcom-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = fs::canonical(tmpl);
+    root_ = temp_.path();
     fs::create_directories(root_ / "cwd");
     fs::create_directories(root_ / "bin1");
     fs::create_directories(root_ / "bin2");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // A copy of the probe program under `rel`, executable.
   fs::path probe(const std::string& rel) {
@@ -56,38 +47,13 @@ class CommandComTest : public ::testing::Test {
     std::vector<std::string> env = {"PATH=" + path_value, "PROBE_OUT=" + (root_ / "probe.out").string(),
                                     "PROBE_STATUS=" + probe_status};
     if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    std::vector<std::string> argv = {COMMAND_COM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv, cenv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (auto& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    std::string out_file = (root_ / "stdout").string(), err_file = (root_ / "stderr").string();
-    std::string cwd = (root_ / "cwd").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid;
-    Outcome o;
-    int err = posix_spawn(&pid, COMMAND_COM, &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(err, 0);
-    if (err != 0) return o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = slurp(out_file);
-    o.err = slurp(err_file);
-    return o;
+    return test_support::run(COMMAND_COM, args, {.cwd = (root_ / "cwd").string(), .env = env, .only_env = true});
   }
 
   std::string probe_report() { return slurp(root_ / "probe.out"); }
   std::string bins() { return (root_ / "bin1").string() + ":" + (root_ / "bin2").string(); }
 
+  test_support::TempDir temp_;
   fs::path root_;
 };
 

@@ -4,34 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
-#include <stdexcept>
 
 #include "tool/console.h"
 #include "tool/run.h"
 
 namespace tilefix::testing {
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tilefix_test.XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(path_.c_str()), ::closedir);
-  if (d) {
-    while (const dirent* e = ::readdir(d.get())) {
-      std::string name = e->d_name;
-      if (name != "." && name != ".." && ::unlink(file(name).c_str()) != 0) ::rmdir(file(name).c_str());
-    }
-  }
-  ::rmdir(path_.c_str());
-}
 
 void TempDir::write(const std::string& name, const sample::Bytes& bytes) const {
   sample::write_file(file(name), bytes);

@@ -7,26 +7,22 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
+#include "tests/support/temp_dir.h"
 #include "tool/file_io.h"
 
 namespace tilefix::testing {
 
-// A fresh directory made with mkdtemp, removed with its files at the end.
+// A scratch directory with the file operations the tool's tests use most.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_ / name; }
   void write(const std::string& name, const sample::Bytes& bytes) const;
   sample::Bytes read(const std::string& name) const;
   bool exists(const std::string& name) const;
 
  private:
-  std::string path_;
+  test_support::TempDir dir_;
 };
 
 struct RunResult {
