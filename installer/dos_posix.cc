@@ -1,10 +1,7 @@
 // The host layer on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +14,7 @@
 #include "installer/dos.h"
 #include "installer/wildcard.h"
 #include "platform/name_case.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace dos {
 
@@ -267,42 +263,9 @@ class PosixLoader : public Loader {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    // As system() does: the parent ignores SIGINT and SIGQUIT while it waits,
-    // so Ctrl-C reaches the child only; the child gets them back as default.
-    struct sigaction ignore {}, old_int {}, old_quit {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigset_t block, old_mask;
-    sigemptyset(&block);
-    sigaddset(&block, SIGCHLD);
-    ::sigaction(SIGINT, &ignore, &old_int);
-    ::sigaction(SIGQUIT, &ignore, &old_quit);
-    ::sigprocmask(SIG_BLOCK, &block, &old_mask);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-    if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &old_mask);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    // What the caller wrote through stdio comes before what the child writes.
-    std::fflush(nullptr);
-    pid_t pid = 0;
-    int err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    if (err == 0) {
-      int status;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    // As system() does: Ctrl-C reaches the child only.
+    int status = 0;
+    const int err = platform::spawn_and_wait(path, argv.data(), status);
     return err == 0 ? 0 : error_for(err, path);
   }
 };

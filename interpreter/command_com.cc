@@ -2,8 +2,6 @@
 // none: "command.com /c PROGRAM ARGS..." runs PROGRAM, found as the DOS
 // interpreter finds it, waits, and exits with its status.  It expands nothing
 // and starts no shell.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -13,8 +11,7 @@
 #include <vector>
 
 #include "interpreter/program_search.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace {
 
@@ -29,31 +26,8 @@ int bad_command() {
 
 int run(const std::string& path, char** argv) {
   // The program gets Ctrl-C; the interpreter waits for it to end.
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-  if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  int err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
   int status = 0;
-  if (err == 0) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (err != 0) return bad_command();
+  if (platform::spawn_and_wait(path, argv, status) != 0) return bad_command();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;

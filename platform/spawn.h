@@ -1,0 +1,18 @@
+// Running a program and waiting for it, as system() does, without a shell.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Starts `path` with `argv` (ending in a null pointer) and this process's
+// environment, and waits for it to end.  While it runs, this process ignores
+// SIGINT and SIGQUIT and blocks SIGCHLD, so that Ctrl-C reaches the child
+// only and no handler of ours reaps it; the child starts with the signal mask
+// of before and with SIGINT and SIGQUIT at their defaults unless they were
+// ignored.  What was written through stdio comes before what the child writes.
+// Returns 0 with the wait status in `wait_status`, or the errno of a failed
+// start.
+int spawn_and_wait(const std::string& path, char* const argv[], int& wait_status);
+
+}  // namespace platform
