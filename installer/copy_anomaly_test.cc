@@ -16,6 +16,7 @@
 #include "installer/dos_test_support.h"
 #include "installer/installer_exit.h"
 #include "platform/name_case.h"
+#include "tests/support/backup_names.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ Snapshot snapshot(const fs::path& dir) {
     if (e.is_regular_file()) s[e.path().filename().string()] = read_file(e.path());
   }
   return s;
-}
-
-bool is_backup_name(const std::string& name) {
-  size_t dot = name.find('.');
-  if (dot == std::string::npos || name.size() - dot != 4) return false;
-  for (size_t i = dot + 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return true;
 }
 
 std::string stem_of(const std::string& name) { return name.substr(0, name.find('.')); }

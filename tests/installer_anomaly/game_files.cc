@@ -5,17 +5,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/backup_names.h"
+
 namespace anomaly {
 namespace {
 
-bool is_backup_name(const std::string& name) {
-  size_t dot = name.find('.');
-  if (dot == std::string::npos || name.size() - dot != 4) return false;
-  for (size_t i = dot + 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return true;
-}
+using test_support::is_backup_name;
 
 std::string upper_stem(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
