@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace platform {
@@ -33,19 +34,36 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  if (exists_as_spelled(join(dir, name))) return name;
+EntryLookup look_up_entry(const std::string& dir, const std::string& name) {
+  EntryLookup found;
+  if (name.empty()) return found;
+  if (exists_as_spelled(join(dir, name))) {
+    found.name = name;
+    return found;
+  }
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-  if (!d) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d.get())) {
+  if (!d) {
+    // A directory that is not there holds no variant either.
+    if (errno != ENOENT && errno != ENOTDIR) found.error = errno != 0 ? errno : EIO;
+    return found;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d.get());
+    if (!e) {
+      // A listing cut short may have missed a variant earlier in byte order.
+      found.error = errno;
+      return found;
+    }
     std::string_view candidate(e->d_name);
     if (candidate == "." || candidate == "..") continue;
     if (!equal_ignoring_case(candidate, name)) continue;
-    if (!best || candidate < *best) best = std::string(candidate);
+    if (!found.name || candidate < *found.name) found.name = std::string(candidate);
   }
-  return best;
+}
+
+std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+  return look_up_entry(dir, name).name;
 }
 
 std::string resolve_path(const std::string& path) {

@@ -15,9 +15,23 @@ namespace platform {
 // True when a and b are equal with ASCII letters compared without case.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
+// What a lookup of a name in a directory found.
+struct EntryLookup {
+  // The entry that the name means; when the listing failed, the best one
+  // seen before it did, if any.
+  std::optional<std::string> name;
+  // 0, or the errno of a directory listing that failed: the name does not
+  // exist as spelled, and a case variant may exist that was not seen.
+  int error = 0;
+};
+
 // The entry of directory `dir` ("" is the current directory) that `name` means:
 // `name` itself when an entry is spelled so, otherwise the first entry in byte
-// order whose name equals it ignoring ASCII case.  nullopt when there is none.
+// order whose name equals it ignoring ASCII case.
+EntryLookup look_up_entry(const std::string& dir, const std::string& name);
+
+// The same, for callers to whom an unreadable directory is as good as one
+// without such an entry: nullopt when none was found.
 std::optional<std::string> find_entry(const std::string& dir, const std::string& name);
 
 // `path` with each component that does not exist as spelled replaced by the

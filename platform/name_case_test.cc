@@ -1,7 +1,10 @@
 #include "platform/name_case.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +36,33 @@ TEST_F(NameCaseTest, ExactSpellingWinsOverCaseVariants) {
   // Neither spelled so: the first variant in byte order.
   EXPECT_EQ(platform::find_entry(dir_.string(), "Tiles012.Art"), "TILES012.ART");
   EXPECT_EQ(platform::find_entry(dir_.string(), "TILES013.ART"), std::nullopt);
+}
+
+// A directory that cannot be listed (here: no descriptor left to open it,
+// which holds for root as well) leaves open whether a case variant exists.
+TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
+  touch("tiles012.art");
+  std::string dir = dir_.string();
+  EXPECT_EQ(platform::look_up_entry(dir, "TILES012.ART").error, 0);
+  EXPECT_EQ(platform::look_up_entry(dir + "/none", "TILES012.ART").error, 0);  // no directory, no entry
+
+  int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  platform::EntryLookup variant = platform::look_up_entry(dir, "TILES012.ART");
+  platform::EntryLookup exact = platform::look_up_entry(dir, "tiles012.art");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+
+  EXPECT_EQ(variant.error, EMFILE);
+  EXPECT_EQ(variant.name, std::nullopt);
+  // The exact spelling needs no listing.
+  EXPECT_EQ(exact.error, 0);
+  EXPECT_EQ(exact.name, "tiles012.art");
 }
 
 TEST_F(NameCaseTest, ResolvesComponentByComponent) {
