@@ -25,13 +25,13 @@ size_t MemoryFiles::open_handles() const {
   return n;
 }
 
-std::optional<std::string> MemoryFiles::find_entry(const std::string& name) {
-  if (nodes_.count(name)) return name;
+platform::EntryLookup MemoryFiles::find_entry(const std::string& name) {
+  if (nodes_.count(name)) return {name, 0};
   // The map is in byte order, as the host's lookup promises.
   for (const auto& entry : nodes_) {
-    if (platform::equal_ignoring_case(entry.first, name)) return entry.first;
+    if (platform::equal_ignoring_case(entry.first, name)) return {entry.first, 0};
   }
-  return std::nullopt;
+  return {};
 }
 
 int MemoryFiles::open_node(std::shared_ptr<Node> node, bool readable, bool writable) {

@@ -23,7 +23,7 @@ class MemoryFiles : public tilefix::FileOps {
   std::map<std::string, sample::Bytes> contents() const;
   size_t open_handles() const;
 
-  std::optional<std::string> find_entry(const std::string& name) override;
+  platform::EntryLookup find_entry(const std::string& name) override;
   int open_read(const std::string& name) override;
   int create_new(const std::string& name) override;
   int open_update(const std::string& name) override;

@@ -12,7 +12,7 @@ int apply_patch(FileOps& files, int16_t tile_file_num, SourceArt& source, LineSi
   Reader& group = source.group;
 
   std::string patch_label = format("tiles%03d.dff", tile_file_num);
-  std::string patch_name = files.find_entry(patch_label).value_or(patch_label);
+  std::string patch_name = input_name(files, patch_label);
   Reader patch;
   PatchHeader header;
   if (!read_patch_header(files, patch_name, patch_label, tile_file_num, source.slot_count, patch, header, out)) {

@@ -140,8 +140,8 @@ std::string file_of(const std::string& name) {
 }
 
 // A failure that the run may shrug off: closing an input, or closing the
-// check that an older output may be replaced; a lookup that finds nothing
-// falls back to the name as the tool spells it.
+// check that an older output may be replaced; an input whose lookup fails
+// opens under the name as the tool spells it.
 bool may_not_matter(const FaultyFileOps& files) {
   switch (files.fired_op()) {
     case Op::kClose:
@@ -170,17 +170,12 @@ void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunR
     ++tally.finished;
     EXPECT_TRUE(may_not_matter(files) || (sweep.plan.short_write && !sweep.plan.disk_full));
     EXPECT_EQ(r.lines, reference.lines);
+    // Without the lookup the run cannot know which spelling its output
+    // replaces, so it must not make one.
+    EXPECT_FALSE(files.fired_op() == Op::kFindEntry && lower(files.fired_name()) == lower(c.target))
+        << "an output made although the lookup of its name failed";
     Snapshot expected = c.files;
     expected[c.target] = output;
-    // The lookup of an existing entry under another spelling failed, so the
-    // output went under the tool's own spelling: the old entry stays as it
-    // was beside it.  The file system gives no way to tell this apart from
-    // an entry that is not there.
-    if (files.fired_op() == Op::kFindEntry && lower(files.fired_name()) == lower(c.target) &&
-        files.fired_name() != c.target) {
-      expected[c.target] = c.files.at(c.target);
-      expected[files.fired_name()] = output;
-    }
     EXPECT_EQ(after, expected);
     return;
   }

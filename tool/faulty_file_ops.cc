@@ -58,8 +58,8 @@ std::string FaultyFileOps::name_of(int handle) const {
   return it == names_.end() ? std::string() : it->second;
 }
 
-std::optional<std::string> FaultyFileOps::find_entry(const std::string& name) {
-  if (hit(Op::kFindEntry, name)) return std::nullopt;
+platform::EntryLookup FaultyFileOps::find_entry(const std::string& name) {
+  if (hit(Op::kFindEntry, name)) return {std::nullopt, plan_.error};
   return inner_.find_entry(name);
 }
 

@@ -38,8 +38,8 @@ struct FaultPlan {
   int fail_at = 0;
   // The calls that count; empty counts every call.
   std::set<Op> counted;
-  // What the failing call returns.  A failing find_entry finds nothing, as
-  // when the directory cannot be read.
+  // What the failing call returns.  A failing find_entry finds nothing and
+  // reports the error, as when the directory cannot be listed.
   int error = EIO;
   // A failing write takes the first half of its bytes (at least one) and
   // reports that, instead of returning the error.
@@ -60,7 +60,7 @@ class FaultyFileOps : public ForwardingFileOps {
   Op fired_op() const { return fired_op_; }
   const std::string& fired_name() const { return fired_name_; }
 
-  std::optional<std::string> find_entry(const std::string& name) override;
+  platform::EntryLookup find_entry(const std::string& name) override;
   int open_read(const std::string& name) override;
   int create_new(const std::string& name) override;
   int open_update(const std::string& name) override;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/name_case.h"
 
 namespace tilefix {
 
@@ -49,8 +48,8 @@ std::string PosixFileOps::path(const std::string& name) const {
   return p + name;
 }
 
-std::optional<std::string> PosixFileOps::find_entry(const std::string& name) {
-  return platform::find_entry(directory_, name);
+platform::EntryLookup PosixFileOps::find_entry(const std::string& name) {
+  return platform::look_up_entry(directory_, name);
 }
 
 int PosixFileOps::open_read(const std::string& name) {
@@ -116,6 +115,10 @@ int PosixFileOps::get_mode(const std::string& name, unsigned* mode) {
 
 int PosixFileOps::set_mode(int handle, unsigned mode) {
   return ::fchmod(handle, static_cast<mode_t>(mode)) < 0 ? negative_errno() : 0;
+}
+
+std::string input_name(FileOps& files, const std::string& name) {
+  return files.find_entry(name).name.value_or(name);
 }
 
 // ---------------------------------------------------------------------- Reader

@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/name_case.h"
 
 namespace tilefix {
 
@@ -22,7 +23,9 @@ class FileOps {
 
   // The entry of the working directory that `name` means: the name itself
   // when it exists as spelled, else its first case variant in byte order.
-  virtual std::optional<std::string> find_entry(const std::string& name) = 0;
+  // Its error is set when the directory could not be listed, so that a case
+  // variant may exist unseen.
+  virtual platform::EntryLookup find_entry(const std::string& name) = 0;
 
   virtual int open_read(const std::string& name) = 0;
   // Creates a file that must not exist yet (for temporaries), writable.
@@ -52,7 +55,7 @@ class FileOps {
 class ForwardingFileOps : public FileOps {
  public:
   explicit ForwardingFileOps(FileOps& inner) : inner_(inner) {}
-  std::optional<std::string> find_entry(const std::string& name) override { return inner_.find_entry(name); }
+  platform::EntryLookup find_entry(const std::string& name) override { return inner_.find_entry(name); }
   int open_read(const std::string& name) override { return inner_.open_read(name); }
   int create_new(const std::string& name) override { return inner_.create_new(name); }
   int open_update(const std::string& name) override { return inner_.open_update(name); }
@@ -75,7 +78,7 @@ class ForwardingFileOps : public FileOps {
 class PosixFileOps : public FileOps {
  public:
   explicit PosixFileOps(std::string directory = "");
-  std::optional<std::string> find_entry(const std::string& name) override;
+  platform::EntryLookup find_entry(const std::string& name) override;
   int open_read(const std::string& name) override;
   int create_new(const std::string& name) override;
   int open_update(const std::string& name) override;
@@ -93,6 +96,11 @@ class PosixFileOps : public FileOps {
   std::string path(const std::string& name) const;
   std::string directory_;
 };
+
+// The name under which an input opens: the entry that `name` means, or `name`
+// as spelled when none was seen; a directory that cannot be listed may still
+// open a file by its exact name.
+std::string input_name(FileOps& files, const std::string& name);
 
 // Block size of the buffered streams: pixel bytes move in blocks of this size.
 constexpr size_t kBlockSize = 64 * 1024;

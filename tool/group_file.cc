@@ -91,7 +91,7 @@ bool group_name_matches(const uint8_t* entry, const std::string& art_name) {
 
 bool load_source_art(FileOps& files, const std::string& art_name, LineSink& out, SourceArt& art) {
   Reader& group = art.group;
-  std::string name = files.find_entry(kGroupFileName).value_or(kGroupFileName);
+  std::string name = input_name(files, kGroupFileName);
   if (!group.open(files, name, kGroupFileLabel)) {
     out.line("Error: couldn't find DUKE3D.GRP.");
     return false;

@@ -2,6 +2,8 @@
 // found under their own spelling, and replaced files keep it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tool/tool_test_support.h"
 
 namespace tilefix::testing {
@@ -64,6 +66,66 @@ TEST(LetterCase, LowerCaseFilesAreReadAndReplacedUnderTheirNames) {
   EXPECT_EQ(r.lines[2], "Creating patched TILES012.ART...");
   EXPECT_EQ(names(dir), (std::vector<std::string>{"TILES012.DFF", "duke3d.grp", "tiles012.art"}));
   EXPECT_EQ(dir.read("tiles012.art"), sample::encode_art(sample::expected_rebuild(copy, modified)));
+}
+
+// A directory that can be searched but not listed: a name is found only as
+// spelled, and whether a case variant exists cannot be told.
+class Unlistable : public ForwardingFileOps {
+ public:
+  using ForwardingFileOps::ForwardingFileOps;
+  platform::EntryLookup find_entry(const std::string& name) override {
+    platform::EntryLookup found = inner_.find_entry(name);
+    if (found.name == name) return found;
+    return {std::nullopt, EACCES};
+  }
+};
+
+TEST(LetterCase, UnlistableDirectoryGetsNoOutputBesideACaseVariant) {
+  const Art copy = small_art();
+  const Art modified = changed(copy);
+  const Bytes old = {'o', 'l', 'd'};
+  const Bytes patch = sample::expected_patch(copy, modified, 12);
+  const Bytes rebuilt = sample::encode_art(sample::expected_rebuild(copy, modified));
+  struct Row {
+    const char* name;
+    const char* sw;
+    Snapshot files;
+    std::string last_line;
+    std::string output = "";  // the entry a finished run replaces
+    Bytes output_bytes = {};
+  } rows[] = {
+      {"apply over a lower-case file", "/apply",
+       {{"duke3d.grp", group_of(copy)}, {"tiles012.dff", patch}, {"tiles012.art", old}},
+       "Error: couldn't create TILES012.ART"},
+      {"make over an upper-case patch", "/make",
+       {{"duke3d.grp", group_of(copy)}, {"TILES012.ART", sample::encode_art(modified)}, {"TILES012.DFF", old}},
+       "Error: couldn't create tiles012.dff"},
+      {"apply where nothing tells whether a variant exists", "/apply",
+       {{"duke3d.grp", group_of(copy)}, {"tiles012.dff", patch}}, "Error: couldn't create TILES012.ART"},
+      // Inputs and an output spelled as the tool spells them need no listing.
+      {"apply over the tool's own spelling", "/apply",
+       {{"duke3d.grp", group_of(copy)}, {"tiles012.dff", patch}, {"TILES012.ART", old}}, "Complete.", "TILES012.ART",
+       rebuilt},
+      {"input under another spelling", "/apply", {{"DUKE3D.GRP", group_of(copy)}, {"tiles012.dff", patch}},
+       "Error: couldn't find DUKE3D.GRP."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
+    PosixFileOps posix(dir.path());
+    Unlistable files(posix);
+    RunResult r = run_tool(dir, {"12", row.sw}, &files);
+    EXPECT_EQ(r.lines.back(), row.last_line);
+    Snapshot expected = row.files;
+    if (row.output.empty()) {
+      EXPECT_EQ(r.status, 1);
+    } else {
+      EXPECT_EQ(r.status, 0);
+      expected[row.output] = row.output_bytes;
+    }
+    EXPECT_EQ(snapshot(dir), expected);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ int make_patch(FileOps& files, const std::string& art_name, int16_t tile_file_nu
   Reader& group = source.group;
 
   Reader modified;
-  std::string name = files.find_entry(art_name).value_or(art_name);
+  std::string name = input_name(files, art_name);
   if (!modified.open(files, name, art_name)) {
     group.close();
     out.line(format("Error: couldn't open %s", art_name.c_str()));

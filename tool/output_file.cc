@@ -15,7 +15,11 @@ constexpr int kTemporaryAttempts = 100;
 bool OutputFile::create(const std::string& name) {
   discard();
   failure_ = Failure::kNone;
-  target_ = files_.find_entry(name).value_or(name);
+  // Where the directory cannot be listed, a case variant of the name may be
+  // there unseen, and a file under the tool's own spelling would stand beside it.
+  platform::EntryLookup found = files_.find_entry(name);
+  if (found.error != 0) return failed(Failure::kCreate);
+  target_ = found.name.value_or(name);
 
   bool replacing = false;
   unsigned mode = 0;

@@ -62,6 +62,9 @@ TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
       {"/apply", Op::kSetMode, 1, EPERM, "Error: couldn't create TILES012.ART"},
       // The old file may or may not be there: it is not replaced blindly.
       {"/apply", Op::kGetMode, 1, EIO, "Error: couldn't create TILES012.ART"},
+      // Nor when the directory cannot be listed for the output's case variants.
+      {"/apply", Op::kFindEntry, 3, EACCES, "Error: couldn't create TILES012.ART"},
+      {"/make", Op::kFindEntry, 3, EACCES, "Error: couldn't create tiles012.dff"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.sw << " " << row.line);
