@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class StandardOutput : public tilefix::LineSink {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails like one to a full disk, and
+  // the run reports it and removes its temporary, instead of being killed
+  // half-way with the temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   tilefix::PosixFileOps files;
   StandardOutput out;

@@ -307,16 +307,26 @@ Snapshot snapshot(const TempDir& dir) {
   return s;
 }
 
+// The limit set as a user sets it, with `ulimit -f` in a shell, leaves
+// SIGXFSZ at its default action, which would end the program on the spot.
+Ended tilefix_under_ulimit(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> sh_args = {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", TILEFIX_PATH};
+  sh_args.insert(sh_args.end(), args.begin(), args.end());
+  return test_support::run("/bin/sh", sh_args, {.cwd = dir.path()});
+}
+
 TEST(TilefixProgram, FullDiskLeavesExistingFilesIntact) {
   for (const FailingOutput& c : kFailingOutputs) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    write_failing_game(dir, c.output);
-    const Snapshot before = snapshot(dir);
-    const Ended r = tilefix(dir, c.args, 64 * 1024);
-    EXPECT_EQ(r.signal, 0);
-    expect_one_error_naming(r, c.output);
-    EXPECT_TRUE(snapshot(dir) == before) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
+    for (bool from_shell : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (from_shell ? ", ulimit -f in a shell" : ""));
+      TempDir dir;
+      write_failing_game(dir, c.output);
+      const Snapshot before = snapshot(dir);
+      const Ended r = from_shell ? tilefix_under_ulimit(dir, c.args) : tilefix(dir, c.args, 64 * 1024);
+      EXPECT_EQ(r.signal, 0);
+      expect_one_error_naming(r, c.output);
+      EXPECT_TRUE(snapshot(dir) == before) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
+    }
   }
 }
 
