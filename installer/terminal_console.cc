@@ -398,6 +398,11 @@ std::string TerminalConsole::read_line() {
 }
 
 void TerminalConsole::child_ended() {
+  // The child may have left the terminal in colours of its own; what the
+  // console writes next must be in the console's.
+  shown_fg_ = -1;
+  shown_bg_ = -1;
+  emit_colours();
   if (!setup_.escapes || !setup_.input_is_terminal) return;
   enter_raw();
   emit("\x1b[6n");

@@ -43,6 +43,7 @@ class TerminalConsole : public Console {
   // After a child program has run: where it left the cursor, asked of the
   // terminal; a wrap that the terminal still holds pending after column 80 is
   // finished with a line end, as DOS would have moved on to the next row.
+  // The console's colours are sent again, whatever the child left.
   void child_ended();
   // The terminal's own colours and input mode back; main calls it before it
   // prints the run-time error report or ends.

@@ -83,6 +83,10 @@ TEST(TerminalConsole, ColoursAreSentAsTheWholeStateInTheAnsiPalette) {
     }
     EXPECT_EQ(console.sent(), step.sent) << step.colour;
   }
+  // Whatever a child program did to the terminal's colours, the console's
+  // own are in force again after it.
+  console->child_ended();
+  EXPECT_EQ(console.sent(), "\x1b[0;30;46m");
   console->restore();
   EXPECT_EQ(console.sent(), "\x1b[0m");
 }
