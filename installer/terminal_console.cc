@@ -87,6 +87,13 @@ void on_stop_signal(int) {
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// True when `key` is a whole cursor position report (ESC [ row ; column R).
+bool is_cursor_report(std::string key) {
+  int row = 0;
+  int column = 0;
+  return keys::take_cursor_report(key, row, column) && key.empty();
+}
+
 // The length of the whole UTF-8 character at text[i], or 0 when none starts there.
 size_t utf8_length(std::string_view text, size_t i) {
   unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -302,6 +309,12 @@ size_t TerminalConsole::whole_key(int timeout_ms) {
   for (;;) {
     if (!pending_.empty()) {
       size_t length = keys::key_length(pending_, end_of_input_);
+      if (length > 0 && report_due_ && is_cursor_report(pending_.substr(0, length))) {
+        // The answer that child_ended stopped waiting for: nobody pressed it.
+        pending_.erase(0, length);
+        report_due_ = false;
+        continue;
+      }
       if (length > 0) return length;
       // The start of a sequence: its other bytes follow at once, or it was a
       // lone Escape.
@@ -415,7 +428,10 @@ void TerminalConsole::child_ended() {
     answered = keys::take_cursor_report(pending_, row, column);
   }
   leave_raw();
-  if (!answered) return;  // no answer: the child is taken to have ended its last line
+  // No answer: the child is taken to have ended its last line.  An answer
+  // that comes later must not pass for a key press at a pause.
+  report_due_ = !answered;
+  if (!answered) return;
   row_ = row < 1 ? 1 : row > setup_.rows ? setup_.rows : row;
   column_ = column < 1 ? 1 : column;
   if (column_ > kColumns) {

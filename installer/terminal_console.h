@@ -86,4 +86,5 @@ class TerminalConsole : public Console {
   int row_ = 1;
   std::string pending_;  // bytes read and not yet taken
   bool end_of_input_ = false;
+  bool report_due_ = false;  // a cursor report was asked for and has not come
 };

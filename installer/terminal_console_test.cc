@@ -306,4 +306,26 @@ TEST(TerminalConsole, AfterAChildTheCursorIsAskedForAndTypedKeysStay) {
   ::close(slave);
 }
 
+// A terminal that answers only after child_ended has stopped waiting: its
+// answer, when it comes, is no key press, so the pause waits for the real one.
+TEST(TerminalConsole, ALateCursorReportIsNoKeyPress) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalSetup setup = colour_terminal();
+    setup.input_is_terminal = true;
+    TerminalConsole console(slave, slave, setup);
+    console.child_ended();  // nothing answers
+    EXPECT_NE(read_until(master, "\x1b[6n").find("\x1b[6n"), std::string::npos);
+    std::string late = "\x1b[9;12Rk";
+    ASSERT_EQ(::write(master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    ASSERT_TRUE(console.key_waiting());
+    console.take_key();  // "k"
+    EXPECT_FALSE(console.key_waiting());
+    EXPECT_EQ(console.cursor_row(), 1);  // a late answer moves nothing
+  }
+  ::close(master);
+  ::close(slave);
+}
+
 }  // namespace
