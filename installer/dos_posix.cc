@@ -59,6 +59,10 @@ uint8_t attributes_of(const struct stat& st, const std::string& name) {
   return attributes;
 }
 
+// A directory that could not be listed may hold a case variant of the name
+// unseen; a file made there could stand beside it, so none is made.
+int refuse_beside_unseen(int listing_error) { return platform::dos_error_from_errno(listing_error); }
+
 class PosixFiles : public Files {
  public:
   int open_read(const std::string& name, Handle& handle) override {
@@ -77,7 +81,9 @@ class PosixFiles : public Files {
   }
 
   int create(const std::string& name, unsigned execute_bits, Handle& handle) override {
-    std::string path = platform::resolve_path(name);
+    int unseen = 0;
+    std::string path = platform::resolve_path(name, &unseen);
+    if (unseen) return refuse_beside_unseen(unseen);
     execute_bits &= 0111;
     struct stat st;
     bool existed = ::stat(path.c_str(), &st) == 0;
@@ -94,7 +100,9 @@ class PosixFiles : public Files {
   }
 
   int create_new(const std::string& name, unsigned execute_bits, Handle& handle) override {
-    std::string path = platform::resolve_path(name);
+    int unseen = 0;
+    std::string path = platform::resolve_path(name, &unseen);
+    if (unseen) return refuse_beside_unseen(unseen);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? platform::kDosAccessDenied : kFileExists;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 | (execute_bits & 0111));

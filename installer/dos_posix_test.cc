@@ -1,5 +1,8 @@
 // The host layer's own rules: names, attributes, error codes, search order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "installer/dos.h"
 #include "installer/dos_test_support.h"
@@ -89,6 +92,36 @@ TEST_F(PosixLayer, CreatedFileReplacesCaseVariantUnderItsOwnName) {
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"tiles012.000"});
   EXPECT_EQ(read_file("tiles012.000"), "new");
   EXPECT_EQ(mode("tiles012.000") & 0111, 0u);  // the execute bits that create was given
+}
+
+// A directory that may be searched but not listed: a variant of the name could
+// be there unseen, so nothing is created beside it.  Root lists any directory,
+// so as root the check runs in a child that has given up root.
+TEST_F(PosixLayer, NothingIsCreatedWhereAVariantCouldBeUnseen) {
+  fs::create_directory("game");
+  write_file("game/tiles012.000", "kept");
+  write_file("game/game.con", "old");
+  ::chmod("game", ::geteuid() == 0 ? 0733 : 0300);
+  if (::geteuid() == 0) ::chmod(".", 0711);  // the scratch directory is root's own
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(90);
+    dos::Handle h;
+    int codes = 0;
+    if (dos_.files.create_new("game/TILES012.000", 0, h) == platform::kDosAccessDenied) codes |= 1;
+    if (dos_.files.create("game/GAME.CON", 0, h) == platform::kDosAccessDenied) codes |= 2;
+    // The exact spelling needs no listing.
+    if (dos_.files.create_new("game/tiles012.000", 0, h) == dos::kFileExists) codes |= 4;
+    ::_exit(codes);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::chmod("game", 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(list_dir("game"), (std::vector<std::string>{"game.con", "tiles012.000"}));
+  EXPECT_EQ(read_file("game/game.con"), "old");
 }
 
 TEST_F(PosixLayer, SearchInByteOrderUnderTheMask) {

@@ -66,7 +66,8 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
   return look_up_entry(dir, name).name;
 }
 
-std::string resolve_path(const std::string& path) {
+std::string resolve_path(const std::string& path, int* listing_error) {
+  if (listing_error) *listing_error = 0;
   std::string result;
   size_t pos = 0;
   if (!path.empty() && path[0] == '/') {
@@ -80,10 +81,12 @@ std::string resolve_path(const std::string& path) {
     std::string component = path.substr(pos, slash - pos);
     std::string spelled = component;
     if (matching && !component.empty() && component != "." && component != "..") {
-      if (auto found = find_entry(result, component)) {
-        spelled = *found;
+      EntryLookup found = look_up_entry(result, component);
+      if (found.name) {
+        spelled = *found.name;
       } else {
         matching = false;
+        if (listing_error) *listing_error = found.error;
       }
     }
     result += spelled;

@@ -38,6 +38,9 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
 // entry that it means (see find_entry), component by component.  From the
 // first component that matches nothing on, the rest stays as spelled, so the
 // result names the existing file, or the place where a new one would go.
-std::string resolve_path(const std::string& path);
+// When a directory on the way could not be listed to look for a variant,
+// `listing_error` (if given) receives that errno, else 0: a file created at
+// the result might then stand beside a variant that was not seen.
+std::string resolve_path(const std::string& path, int* listing_error = nullptr);
 
 }  // namespace platform

@@ -65,6 +65,32 @@ TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
   EXPECT_EQ(exact.name, "tiles012.art");
 }
 
+TEST_F(NameCaseTest, ResolvingTellsOfADirectoryThatCouldNotBeListed) {
+  touch("tiles012.000");
+  std::string base = dir_.string();
+  int lowest_free = ::dup(0);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  int unseen = -1;
+  std::string variant = platform::resolve_path(base + "/TILES012.000", &unseen);
+  int exact_error = -1;
+  std::string exact = platform::resolve_path(base + "/tiles012.000", &exact_error);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+
+  EXPECT_EQ(variant, base + "/TILES012.000");
+  EXPECT_EQ(unseen, EMFILE);
+  EXPECT_EQ(exact, base + "/tiles012.000");
+  EXPECT_EQ(exact_error, 0);
+  int none_error = -1;
+  platform::resolve_path(base + "/TILES012.001", &none_error);
+  EXPECT_EQ(none_error, 0);  // listed, and no variant there
+}
+
 TEST_F(NameCaseTest, ResolvesComponentByComponent) {
   fs::create_directory(dir_ / "Duke3D");
   touch("Duke3D/DUKE3D.GRP");
