@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -38,6 +39,9 @@ void print_line(const std::string& text) {
 }  // namespace
 
 int main() {
+  // Past a file-size limit a write then fails as on a full disk, and the run
+  // ends with its report instead of the process being killed half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
   TerminalSetup setup = detect_terminal(STDIN_FILENO, STDOUT_FILENO);
   install_terminal_restore();

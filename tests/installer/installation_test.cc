@@ -312,6 +312,21 @@ TEST_F(Installation, WithTheAnswerPipedIn) {
   expect_installed();
 }
 
+TEST_F(Installation, AFileSizeLimitEndsTheRunWithTheFullDiskReport) {
+  // The tool (over 64 KiB) is copied second; the copy stops at the limit,
+  // after the game's own tool was backed up.
+  write_file(game + "/TILEFIX.EXE", "the game's old tool");
+  test_support::Ended finished =
+      e2e::run({"/bin/sh", "-c", "ulimit -f 128 && exec \"$0\"", INSTALLER_PATH}, kit, game + "\n",
+               {"PATH=" + search_path()});
+  EXPECT_EQ(finished.status, 101) << finished.out;
+  std::vector<std::string> shown = lines_of(finished.out);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Runtime error 101 at 0001:0AE4.");
+  EXPECT_EQ(read_text(game + "/TILEFIX.000"), "the game's old tool");
+  EXPECT_EQ(read_text(game + "/GAME.CON"), "// the game's own code\n");  // not reached
+}
+
 TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
   test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, "", {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 0) << finished.out;
