@@ -38,14 +38,10 @@ TEST_F(NameCaseTest, ExactSpellingWinsOverCaseVariants) {
   EXPECT_EQ(platform::find_entry(dir_.string(), "TILES013.ART"), std::nullopt);
 }
 
-// A directory that cannot be listed (here: no descriptor left to open it,
-// which holds for root as well) leaves open whether a case variant exists.
-TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
-  touch("tiles012.art");
-  std::string dir = dir_.string();
-  EXPECT_EQ(platform::look_up_entry(dir, "TILES012.ART").error, 0);
-  EXPECT_EQ(platform::look_up_entry(dir + "/none", "TILES012.ART").error, 0);  // no directory, no entry
-
+// Runs `body` with no file descriptor left to open, so that no directory can
+// be listed (which holds for root as well).
+template <typename Body>
+void with_no_descriptor_left(Body body) {
   int lowest_free = ::dup(0);
   ASSERT_GE(lowest_free, 0);
   ::close(lowest_free);
@@ -54,9 +50,23 @@ TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
   rlimit none = old;
   none.rlim_cur = static_cast<rlim_t>(lowest_free);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  platform::EntryLookup variant = platform::look_up_entry(dir, "TILES012.ART");
-  platform::EntryLookup exact = platform::look_up_entry(dir, "tiles012.art");
+  body();
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+}
+
+// A directory that cannot be listed (here: no descriptor left to open it,
+// which holds for root as well) leaves open whether a case variant exists.
+TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
+  touch("tiles012.art");
+  std::string dir = dir_.string();
+  EXPECT_EQ(platform::look_up_entry(dir, "TILES012.ART").error, 0);
+  EXPECT_EQ(platform::look_up_entry(dir + "/none", "TILES012.ART").error, 0);  // no directory, no entry
+
+  platform::EntryLookup variant, exact;
+  with_no_descriptor_left([&] {
+    variant = platform::look_up_entry(dir, "TILES012.ART");
+    exact = platform::look_up_entry(dir, "tiles012.art");
+  });
 
   EXPECT_EQ(variant.error, EMFILE);
   EXPECT_EQ(variant.name, std::nullopt);
@@ -68,19 +78,12 @@ TEST_F(NameCaseTest, AListingThatFailsIsReportedNotTakenForNoEntry) {
 TEST_F(NameCaseTest, ResolvingTellsOfADirectoryThatCouldNotBeListed) {
   touch("tiles012.000");
   std::string base = dir_.string();
-  int lowest_free = ::dup(0);
-  ASSERT_GE(lowest_free, 0);
-  ::close(lowest_free);
-  rlimit old;
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit none = old;
-  none.rlim_cur = static_cast<rlim_t>(lowest_free);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  int unseen = -1;
-  std::string variant = platform::resolve_path(base + "/TILES012.000", &unseen);
-  int exact_error = -1;
-  std::string exact = platform::resolve_path(base + "/tiles012.000", &exact_error);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  int unseen = -1, exact_error = -1;
+  std::string variant, exact;
+  with_no_descriptor_left([&] {
+    variant = platform::resolve_path(base + "/TILES012.000", &unseen);
+    exact = platform::resolve_path(base + "/tiles012.000", &exact_error);
+  });
 
   EXPECT_EQ(variant, base + "/TILES012.000");
   EXPECT_EQ(unseen, EMFILE);
