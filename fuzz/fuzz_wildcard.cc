@@ -12,7 +12,7 @@
 
 #include "fuzz/fixture.h"
 #include "installer/backup_name.h"
-#include "installer/wildcard.h"
+#include "platform/wildcard.h"
 
 namespace {
 
@@ -38,39 +38,39 @@ std::string lower(std::string s) {
 bool special(std::string_view name) { return name.empty() || name == "." || name == ".."; }
 
 void check_matching(const std::string& pattern, const std::string& name) {
-  bool matches = wildcard_matches(pattern, name);
-  require(wildcard_matches(upper(pattern), lower(name)) == matches &&
-              wildcard_matches(lower(pattern), upper(name)) == matches,
+  bool matches = platform::wildcard_matches(pattern, name);
+  require(platform::wildcard_matches(upper(pattern), lower(name)) == matches &&
+              platform::wildcard_matches(lower(pattern), upper(name)) == matches,
           "letter case never changes a match");
   if (special(name)) {
     require(!matches, "\".\", \"..\" and the empty name match nothing");
-    require(!wildcard_matches("*.*", name), "\"*.*\" passes over \".\" and \"..\"");
+    require(!platform::wildcard_matches("*.*", name), "\"*.*\" passes over \".\" and \"..\"");
     return;
   }
-  require(wildcard_matches(name, name), "a name matches itself");
-  require(wildcard_matches(upper(name), lower(name)) && wildcard_matches(lower(name), upper(name)),
+  require(platform::wildcard_matches(name, name), "a name matches itself");
+  require(platform::wildcard_matches(upper(name), lower(name)) && platform::wildcard_matches(lower(name), upper(name)),
           "a name matches itself in any letter case");
-  require(wildcard_matches("*.*", name), "\"*.*\" matches every name");
+  require(platform::wildcard_matches("*.*", name), "\"*.*\" matches every name");
 
   // "?" in the place of every character but the dots keeps the parts' lengths.
   std::string questions = name;
   for (char& c : questions) {
     if (c != '.') c = '?';
   }
-  require(wildcard_matches(questions, name), "a \"?\" for each character matches");
+  require(platform::wildcard_matches(questions, name), "a \"?\" for each character matches");
 
   if (!matches) return;
   std::string widened = pattern.substr(0, kWidenLimit);
-  if (!wildcard_matches(widened, name)) return;  // the cut moved the last dot
+  if (!platform::wildcard_matches(widened, name)) return;  // the cut moved the last dot
   for (size_t i = 0; i < widened.size(); ++i) {
     char c = widened[i];
     if (c == '.') continue;
     std::string any = widened;
     any[i] = '*';
-    require(wildcard_matches(any, name), "a \"*\" in the place of a character keeps a match");
+    require(platform::wildcard_matches(any, name), "a \"*\" in the place of a character keeps a match");
     if (c == '*') continue;
     any[i] = '?';
-    require(wildcard_matches(any, name), "a \"?\" in the place of a character keeps a match");
+    require(platform::wildcard_matches(any, name), "a \"?\" in the place of a character keeps a match");
   }
 }
 

@@ -12,7 +12,7 @@
 #include <numeric>
 
 #include "installer/dos.h"
-#include "installer/wildcard.h"
+#include "platform/wildcard.h"
 #include "platform/name_case.h"
 #include "platform/spawn.h"
 
@@ -202,7 +202,7 @@ class PosixSearch : public DirectorySearch {
     const uint8_t hidden_kinds = kHidden | kSystem | kDirectory;
     while (const dirent* e = ::readdir(d.get())) {
       std::string name = e->d_name;
-      if (!wildcard_matches(name_pattern, name)) continue;
+      if (!platform::wildcard_matches(name_pattern, name)) continue;
       std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
       struct stat st;
       if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) continue;

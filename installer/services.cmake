@@ -1,6 +1,5 @@
 # The installer's host layer and its file and program services.
 add_library(installer_services STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/wildcard.cc
   ${CMAKE_CURRENT_LIST_DIR}/backup_name.cc
   ${CMAKE_CURRENT_LIST_DIR}/path_walk.cc
   ${CMAKE_CURRENT_LIST_DIR}/run_command.cc
@@ -9,11 +8,10 @@ add_library(installer_services STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dos_posix.cc
   ${CMAKE_CURRENT_LIST_DIR}/dos_faulty.cc)
 target_include_directories(installer_services PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(installer_services PUBLIC installer_exit platform)
+target_link_libraries(installer_services PUBLIC installer_exit platform_posix)
 
 if(KIT_TESTS)
   add_executable(installer_services_test
-    ${CMAKE_CURRENT_LIST_DIR}/wildcard_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/backup_name_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/path_walk_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/dos_posix_test.cc

@@ -1,8 +1,10 @@
-#include "installer/wildcard.h"
+#include "platform/wildcard.h"
+
+#include "platform/text.h"
+
+namespace platform {
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct Split {
   std::string_view name;
@@ -23,7 +25,7 @@ bool part_matches(std::string_view pattern, std::string_view part) {
       if (at < part.size()) ++at;
       continue;
     }
-    if (at >= part.size() || lower(p) != lower(part[at])) return false;
+    if (at >= part.size() || ascii_lower(p) != ascii_lower(part[at])) return false;
     ++at;
   }
   return at == part.size();
@@ -37,3 +39,5 @@ bool wildcard_matches(std::string_view pattern, std::string_view name) {
   Split n = split_at_last_dot(name);
   return part_matches(p.name, n.name) && part_matches(p.extension, n.extension);
 }
+
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "installer/wildcard.h"
+#include "platform/wildcard.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(WildcardMatches, DosRulesIgnoringCase) {
       {"?", "..", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(wildcard_matches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+    EXPECT_EQ(platform::wildcard_matches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
   }
 }
 

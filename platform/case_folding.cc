@@ -1,0 +1,102 @@
+#include "platform/case_folding.h"
+
+#include "platform/host_conventions.h"
+#include "platform/text.h"
+
+namespace platform {
+
+EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name) {
+  EntryLookup found;
+  if (name.empty()) return found;
+  if (files.exists(join_path(dir, name, kDirectorySeparator))) {
+    found.name = name;
+    return found;
+  }
+  std::vector<std::string> names;
+  Status listed = files.list(dir, names);
+  // A directory that is not there holds no variant either.
+  if (!listed.ok() && !listed.is_missing()) found.listing = listed;
+  for (const std::string& candidate : names) {
+    if (!equal_ignoring_case(candidate, name)) continue;
+    if (!found.name || candidate < *found.name) found.name = candidate;
+  }
+  return found;
+}
+
+std::string resolve_path(FileSystem& files, const std::string& path, Status* listing) {
+  if (listing) *listing = Status();
+  std::string result;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == kDirectorySeparator) {
+    result = std::string(1, kDirectorySeparator);
+    pos = 1;
+  }
+  bool matching = true;
+  while (pos <= path.size()) {
+    size_t end = path.find(kDirectorySeparator, pos);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(pos, end - pos);
+    if (matching && !component.empty() && component != "." && component != "..") {
+      EntryLookup found = look_up_entry(files, result, component);
+      if (found.name) {
+        component = *found.name;
+      } else {
+        matching = false;
+        if (listing) *listing = found.listing;
+      }
+    }
+    result += component;
+    if (end < path.size()) result += kDirectorySeparator;
+    pos = end + 1;
+  }
+  return result;
+}
+
+Status CaseFoldingFileSystem::resolve_for_create(Op op, const std::string& name, std::string& resolved) {
+  Status listing;
+  resolved = resolve_path(inner_, name, &listing);
+  if (!listing.ok()) return Status::failure(op, listing.code(), name, listing.host_code());
+  return Status();
+}
+
+Status CaseFoldingFileSystem::open_read(const std::string& name, FilePtr& file) {
+  return inner_.open_read(resolve(name), file);
+}
+
+Status CaseFoldingFileSystem::open_update(const std::string& name, FilePtr& file) {
+  return inner_.open_update(resolve(name), file);
+}
+
+Status CaseFoldingFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
+  std::string resolved;
+  if (Status s = resolve_for_create(Op::kCreate, name, resolved); !s.ok()) return s;
+  return inner_.create(resolved, mode, file);
+}
+
+Status CaseFoldingFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
+  std::string resolved;
+  if (Status s = resolve_for_create(Op::kCreateNew, name, resolved); !s.ok()) return s;
+  return inner_.create_new(resolved, mode, file);
+}
+
+Status CaseFoldingFileSystem::stat(const std::string& name, FileInfo& info) { return inner_.stat(resolve(name), info); }
+
+bool CaseFoldingFileSystem::exists(const std::string& name) { return inner_.exists(resolve(name)); }
+
+Status CaseFoldingFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
+  return inner_.list(dir.empty() ? dir : resolve(dir), names);
+}
+
+Status CaseFoldingFileSystem::rename(const std::string& from, const std::string& to) {
+  std::string target;
+  if (Status s = resolve_for_create(Op::kRename, to, target); !s.ok()) return s;
+  return inner_.rename(resolve(from), target);
+}
+
+Status CaseFoldingFileSystem::remove(const std::string& name) { return inner_.remove(resolve(name)); }
+
+Status CaseFoldingFileSystem::change_directory(const std::string& path) {
+  return inner_.change_directory(path.empty() ? path : resolve(path));
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Names as a DOS program means them, on a file system that tells letter case
+// apart.
+//
+// The kit's programs spell their file names in a fixed case ("duke3d.grp",
+// "TILES012.ART", "TILEFIX.EXE"), while game directories hold them in upper
+// case (copied from a CD) or lower case (most ports).  An existing entry is
+// found under its own spelling; a new file takes the spelling of the entry
+// it replaces.  This is the one place where that rule is made.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// What a lookup of a name in a directory found.
+struct EntryLookup {
+  // The entry that the name means; when the listing failed, the best one
+  // seen before it did, if any.
+  std::optional<std::string> name;
+  // ok, or the failure of a directory listing: the name does not exist as
+  // spelled, and a case variant may exist that was not seen.
+  Status listing;
+};
+
+// The entry of directory `dir` ("" is the current directory) that `name`
+// means: `name` itself when an entry is spelled so, otherwise the first entry
+// in byte order whose name equals it ignoring ASCII case.
+EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name);
+
+// `path` with each component that does not exist as spelled replaced by the
+// entry that it means, component by component.  From the first component
+// that matches nothing on, the rest stays as spelled, so the result names the
+// existing file, or the place where a new one would go.  When a directory on
+// the way could not be listed, `listing` (if given) receives that failure: a
+// file created at the result might then stand beside a variant unseen.
+std::string resolve_path(FileSystem& files, const std::string& path, Status* listing = nullptr);
+
+// A FileSystem whose every name goes through resolve_path before it reaches
+// `inner`.  It makes no file where a directory on the way could not be
+// listed, since the new file might stand beside a case variant of its name.
+class CaseFoldingFileSystem : public FileSystem {
+ public:
+  explicit CaseFoldingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  Status open_read(const std::string& name, FilePtr& file) override;
+  Status open_update(const std::string& name, FilePtr& file) override;
+  Status create(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status create_new(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status stat(const std::string& name, FileInfo& info) override;
+  bool exists(const std::string& name) override;
+  Status list(const std::string& dir, std::vector<std::string>& names) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Status remove(const std::string& name) override;
+  Status change_directory(const std::string& path) override;
+
+  // The name under which `name` exists, or would be made.
+  std::string resolve(const std::string& name) { return resolve_path(inner_, name); }
+
+ private:
+  // The resolved name for a new file, or the listing failure that forbids it.
+  Status resolve_for_create(Op op, const std::string& name, std::string& resolved);
+
+  FileSystem& inner_;
+};
+
+}  // namespace platform

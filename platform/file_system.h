@@ -1,0 +1,96 @@
+// Files as objects.  A FileSystem opens and creates files, looks at entries
+// and moves them; an open File reads, writes and seeks, and closes itself
+// when it is destroyed.  Names are paths as the host takes them, relative to
+// the current directory, and are used exactly as given: the letter-case
+// rules of the kit sit above this interface (case_folding.h), in one place.
+//
+// Implementations: the host's (posix_file_system.h, and one for DOS), and for
+// tests one in memory and one that fails chosen calls (testing/).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// A file's modification time, to the nanosecond where the host keeps it.  It
+// is only ever copied from one file to another.
+struct Stamp {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+// DOS attribute bits, as entries report them on every host.
+inline constexpr uint8_t kReadOnly = 0x01;   // no write permission for the user
+inline constexpr uint8_t kHidden = 0x02;     // on POSIX, the name begins with "."
+inline constexpr uint8_t kSystem = 0x04;     // on POSIX, neither regular file nor directory
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;    // on POSIX, every regular file
+inline constexpr uint8_t kAnyEntry = 0x3F;
+
+enum class EntryKind : uint8_t { kFile, kDirectory, kOther };
+
+struct FileInfo {
+  EntryKind kind = EntryKind::kOther;
+  uint8_t attributes = 0;
+  unsigned mode = 0;     // permission bits (07777); DOS makes them up from its attributes
+  int64_t size = 0;
+  // What tells two names of one file from two files.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Up to `size` bytes at the position; `done` is 0 at the end of the file.
+  virtual Status read(void* buffer, size_t size, size_t& done) = 0;
+  // All of `size` bytes, or a failure; a disk that takes no more is kNoSpace.
+  virtual Status write(const void* data, size_t size) = 0;
+  virtual Status seek(int64_t position) = 0;
+  virtual Status size(int64_t& size) = 0;
+  virtual Status get_stamp(Stamp& stamp) = 0;
+  virtual Status set_stamp(const Stamp& stamp) = 0;
+  virtual Status get_mode(unsigned& mode) = 0;
+  virtual Status set_mode(unsigned mode) = 0;
+  // Reports what closing found; the destructor closes a file still open
+  // and drops that report.
+  virtual Status close() = 0;
+};
+
+using FilePtr = std::unique_ptr<File>;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // An existing regular file, for reading.  Anything else (a directory, a
+  // device, a FIFO) is refused with kAccessDenied, and never blocks.
+  virtual Status open_read(const std::string& name, FilePtr& file) = 0;
+  // An existing regular file, for reading and writing, not emptied.
+  virtual Status open_update(const std::string& name, FilePtr& file) = 0;
+  // A new file, or an existing one emptied, for writing, with permission
+  // bits `mode` when it is new.
+  virtual Status create(const std::string& name, unsigned mode, FilePtr& file) = 0;
+  // A new file only: kExists when the name is taken by anything at all.
+  virtual Status create_new(const std::string& name, unsigned mode, FilePtr& file) = 0;
+  // The entry that `name` names, links followed.
+  virtual Status stat(const std::string& name, FileInfo& info) = 0;
+  // Whether an entry of exactly that name exists (a dangling link counts).
+  virtual bool exists(const std::string& name) = 0;
+  // The names in directory `dir` ("" is the current one), "." and ".." left
+  // out, in no particular order.
+  virtual Status list(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Renames `from` to `to`, replacing what `to` names.
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Status remove(const std::string& name) = 0;
+  virtual Status change_directory(const std::string& path) = 0;
+};
+
+}  // namespace platform

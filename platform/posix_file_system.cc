@@ -1,0 +1,260 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/posix_error.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// DOS tells a missing file (2) from a missing directory on its way (3).
+Status failure_on_path(Op op, const std::string& path, int err) {
+  if (err == ENOENT && !is_directory(parent_of(path))) {
+    return Status::failure(op, Code::kPathNotFound, path, err);
+  }
+  return posix_failure(op, path, err);
+}
+
+// The last component of a path, trailing slashes ignored.
+std::string last_component(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FileInfo info_of(const struct stat& st, const std::string& name) {
+  FileInfo info;
+  if (S_ISDIR(st.st_mode)) {
+    info.kind = EntryKind::kDirectory;
+    info.attributes |= kDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    info.kind = EntryKind::kFile;
+    info.attributes |= kArchive;
+  } else {
+    info.attributes |= kSystem;
+  }
+  if (!(st.st_mode & S_IWUSR)) info.attributes |= kReadOnly;
+  if (name.size() > 1 && name[0] == '.' && name != "..") info.attributes |= kHidden;
+  info.mode = static_cast<unsigned>(st.st_mode & 07777);
+  info.size = static_cast<int64_t>(st.st_size);
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.inode = static_cast<uint64_t>(st.st_ino);
+  return info;
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixFile() override { close(); }
+
+  Status read(void* buffer, size_t size, size_t& done) override {
+    done = 0;
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return fail(Op::kRead, errno == EISDIR ? EACCES : errno);
+    done = static_cast<size_t>(n);
+    return Status();
+  }
+
+  Status write(const void* data, size_t size) override {
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::write(fd_, bytes + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(Op::kWrite, errno);
+      // A write that makes no progress is a full disk that does not say so.
+      if (n == 0) return Status::failure(Op::kWrite, Code::kNoSpace, name_);
+      done += static_cast<size_t>(n);
+    }
+    return Status();
+  }
+
+  Status seek(int64_t position) override {
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return fail(Op::kSeek, errno);
+    return Status();
+  }
+
+  Status size(int64_t& size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return fail(Op::kSize, errno);
+    size = static_cast<int64_t>(st.st_size);
+    return Status();
+  }
+
+  Status get_stamp(Stamp& stamp) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return fail(Op::kGetStamp, errno);
+    stamp.seconds = st.st_mtim.tv_sec;
+    stamp.nanoseconds = st.st_mtim.tv_nsec;
+    return Status();
+  }
+
+  Status set_stamp(const Stamp& stamp) override {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(stamp.seconds);
+    times[1].tv_nsec = static_cast<long>(stamp.nanoseconds);
+    if (::futimens(fd_, times) != 0) return fail(Op::kSetStamp, errno);
+    return Status();
+  }
+
+  Status get_mode(unsigned& mode) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return fail(Op::kGetMode, errno);
+    mode = static_cast<unsigned>(st.st_mode & 07777);
+    return Status();
+  }
+
+  Status set_mode(unsigned mode) override {
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return fail(Op::kSetMode, errno);
+    return Status();
+  }
+
+  Status close() override {
+    if (fd_ < 0) return Status();
+    int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close is interrupted;
+    // retrying could close another one.
+    if (::close(fd) != 0 && errno != EINTR) return fail(Op::kClose, errno);
+    return Status();
+  }
+
+ private:
+  Status fail(Op op, int err) const { return posix_failure(op, name_, err); }
+
+  int fd_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::string PosixFileSystem::path(const std::string& name) const {
+  if (root_.empty() || (!name.empty() && name[0] == '/')) return name;
+  return name.empty() ? root_ : join_path(root_, name, '/');
+}
+
+Status PosixFileSystem::open_file(Op op, const std::string& name, int flags, unsigned mode, FilePtr& file) {
+  std::string p = path(name);
+  int fd;
+  do {
+    fd = ::open(p.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure_on_path(op, p, errno);
+  file = std::make_unique<PosixFile>(fd, name);
+  return Status();
+}
+
+Status PosixFileSystem::open_read(const std::string& name, FilePtr& file) {
+  std::string p = path(name);
+  // Without blocking, so that a FIFO of that name cannot hang the open.
+  int fd;
+  do {
+    fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure_on_path(Op::kOpenRead, p, errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    // DOS opens no directory, and no device, for reading.
+    return Status::failure(Op::kOpenRead, Code::kAccessDenied, name, EACCES);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file = std::make_unique<PosixFile>(fd, name);
+  return Status();
+}
+
+Status PosixFileSystem::open_update(const std::string& name, FilePtr& file) {
+  return open_file(Op::kOpenUpdate, name, O_RDWR, 0, file);
+}
+
+Status PosixFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
+  return open_file(Op::kCreate, name, O_WRONLY | O_CREAT | O_TRUNC, mode, file);
+}
+
+Status PosixFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
+  Status s = open_file(Op::kCreateNew, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
+  // DOS refuses to create over a directory with "access denied".
+  if (s.code() == Code::kExists && is_directory(path(name))) {
+    return Status::failure(Op::kCreateNew, Code::kAccessDenied, name, EISDIR);
+  }
+  return s;
+}
+
+Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
+  std::string p = path(name);
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, p, errno);
+  info = info_of(st, last_component(p));
+  return Status();
+}
+
+bool PosixFileSystem::exists(const std::string& name) {
+  struct stat st;
+  return ::lstat(path(name).c_str(), &st) == 0;
+}
+
+Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  std::string p = path(dir);
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(p.empty() ? "." : p.c_str()), ::closedir);
+  if (!d) return posix_failure(Op::kList, p, errno);
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d.get());
+    if (!e) {
+      // A listing cut short may have missed a name.
+      if (errno != 0) return posix_failure(Op::kList, p, errno);
+      return Status();
+    }
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+}
+
+Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(path(from).c_str(), path(to).c_str()) != 0) return posix_failure(Op::kRename, from, errno);
+  return Status();
+}
+
+Status PosixFileSystem::remove(const std::string& name) {
+  if (::unlink(path(name).c_str()) != 0) return posix_failure(Op::kRemove, name, errno);
+  return Status();
+}
+
+Status PosixFileSystem::change_directory(const std::string& dir) {
+  if (dir.empty()) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, dir);
+  std::string p = path(dir);
+  if (::chdir(p.c_str()) != 0) {
+    if (errno == ENOENT) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, p, errno);
+    return posix_failure(Op::kChangeDirectory, p, errno);
+  }
+  return Status();
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// The host's files on POSIX.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// Names are taken relative to `root` ("" is the current directory, where the
+// programs work; tests give a scratch directory instead).
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::string root = "") : root_(std::move(root)) {}
+
+  Status open_read(const std::string& name, FilePtr& file) override;
+  Status open_update(const std::string& name, FilePtr& file) override;
+  Status create(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status create_new(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status stat(const std::string& name, FileInfo& info) override;
+  bool exists(const std::string& name) override;
+  Status list(const std::string& dir, std::vector<std::string>& names) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Status remove(const std::string& name) override;
+  Status change_directory(const std::string& path) override;
+
+ private:
+  std::string path(const std::string& name) const;
+  Status open_file(Op op, const std::string& name, int flags, unsigned mode, FilePtr& file);
+
+  std::string root_;
+};
+
+}  // namespace platform

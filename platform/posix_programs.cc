@@ -1,0 +1,65 @@
+#include "platform/posix_programs.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/case_folding.h"
+#include "platform/posix_error.h"
+#include "platform/spawn.h"
+
+namespace platform {
+
+std::vector<std::string> words_of(const std::string& command_tail) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : command_tail) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+Status PosixPrograms::run(const std::string& program, const std::string& command_tail, int& exit_status) {
+  exit_status = -1;
+  std::string path = resolve_path(names_, program);
+  // posix_spawn takes a name without a "/" as it stands, relative to the
+  // current directory, as DOS takes a bare name.
+  if (path.find('/') == std::string::npos) path = "./" + path;
+  std::vector<std::string> words = words_of(command_tail);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int wait_status = 0;
+  if (int err = spawn_and_wait(path, argv.data(), wait_status); err != 0) {
+    struct stat st;
+    // DOS tells a missing file (2) from a missing directory on its way (3).
+    if (err == ENOENT) {
+      size_t slash = path.find_last_of('/');
+      std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+      if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return Status::failure(Op::kStartProgram, Code::kPathNotFound, path, err);
+      }
+    }
+    return posix_failure(Op::kStartProgram, path, err);
+  }
+  if (WIFEXITED(wait_status)) exit_status = WEXITSTATUS(wait_status);
+  else if (WIFSIGNALED(wait_status)) exit_status = 128 + WTERMSIG(wait_status);
+  return Status();
+}
+
+std::string PosixPrograms::path_variable() {
+  const char* value = std::getenv("PATH");
+  return value ? value : "";
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Programs started on POSIX: without a shell, as system() waits for them.
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform/programs.h"
+
+namespace platform {
+
+class PosixPrograms : public Programs {
+ public:
+  // `names` finds the program's file under the kit's letter-case rules.
+  explicit PosixPrograms(FileSystem& names) : names_(names) {}
+  Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
+  std::string path_variable() override;
+
+ private:
+  FileSystem& names_;
+};
+
+// The words of a DOS command tail, split at blanks, as a POSIX program
+// takes its arguments.
+std::vector<std::string> words_of(const std::string& command_tail);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/status.h"
+
+namespace platform {
+
+const char* op_name(Op op) {
+  static constexpr const char* kNames[kOpCount] = {
+      "open_read", "open_update", "create",     "create_new", "read",      "write",
+      "seek",      "size",        "close",      "get_stamp",  "set_stamp", "get_mode",
+      "set_mode",  "stat",        "list",       "rename",     "remove",    "find_first",
+      "find_next", "change_directory", "start_program",
+  };
+  auto i = static_cast<int>(op);
+  return i >= 0 && i < kOpCount ? kNames[i] : "?";
+}
+
+Status Status::failure(Op op, Code code, std::string_view name, int host_code) {
+  Status s;
+  s.op_ = op;
+  s.code_ = code == Code::kOk ? Code::kFailure : code;
+  s.name_ = std::string(name);
+  s.host_code_ = host_code;
+  return s;
+}
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+// ---------------------------------------------------------------------- Reader
+
+Status Reader::fail(Status status) {
+  if (status_.ok()) status_ = std::move(status);
+  return status_;
+}
+
+Status Reader::open(FileSystem& files, const std::string& name) {
+  file_.reset();
+  name_ = name;
+  status_ = Status();
+  position_ = file_position_ = buffer_start_ = 0;
+  buffer_length_ = 0;
+  size_ = 0;
+  if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
+  if (Status s = file_->size(size_); !s.ok()) return fail(s);
+  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
+  return status_;
+}
+
+Status Reader::fill(const uint8_t** data, size_t* available) {
+  *data = nullptr;
+  *available = 0;
+  if (!status_.ok()) return status_;
+  if (position_ < buffer_start_ || position_ >= buffer_start_ + static_cast<int64_t>(buffer_length_)) {
+    if (file_position_ != position_) {
+      if (Status s = file_->seek(position_); !s.ok()) return fail(s);
+      file_position_ = position_;
+    }
+    buffer_start_ = position_;
+    buffer_length_ = 0;
+    size_t n = 0;
+    if (Status s = file_->read(buffer_.data(), buffer_.size(), n); !s.ok()) return fail(s);
+    if (n == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
+    buffer_length_ = n;
+    file_position_ += static_cast<int64_t>(n);
+  }
+  size_t offset = static_cast<size_t>(position_ - buffer_start_);
+  *data = buffer_.data() + offset;
+  *available = buffer_length_ - offset;
+  return status_;
+}
+
+Status Reader::read_exact(void* out, size_t n) {
+  auto* dst = static_cast<uint8_t*>(out);
+  size_t gathered = 0;
+  while (gathered < n) {
+    const uint8_t* data;
+    size_t available;
+    if (Status s = fill(&data, &available); !s.ok()) return s;
+    size_t take = std::min(available, n - gathered);
+    std::memcpy(dst + gathered, data, take);
+    gathered += take;
+    advance(take);
+  }
+  return status_;
+}
+
+Status Reader::seek_to(int64_t position) {
+  if (!status_.ok()) return status_;
+  if (position < 0) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
+  position_ = position;
+  return status_;
+}
+
+Status Reader::skip(int64_t n) {
+  if (!status_.ok()) return status_;
+  if (n > size_ - position_) return fail(Status::failure(Op::kSeek, Code::kEndOfFile, name_));
+  position_ += n;
+  return status_;
+}
+
+Status Reader::copy_to(Writer& out, int64_t n) {
+  while (n > 0) {
+    const uint8_t* data;
+    size_t available;
+    if (Status s = fill(&data, &available); !s.ok()) return s;
+    size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(available), n));
+    if (Status s = out.write(data, take); !s.ok()) return s;
+    advance(take);
+    n -= static_cast<int64_t>(take);
+  }
+  return status_;
+}
+
+Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
+  while (n > 0) {
+    const uint8_t* da;
+    const uint8_t* db;
+    size_t na, nb;
+    if (!a.fill(&da, &na).ok() || !b.fill(&db, &nb).ok()) return Comparison::kFailed;
+    size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(na, nb)), n));
+    if (std::memcmp(da, db, take) != 0) return Comparison::kDifferent;
+    a.advance(take);
+    b.advance(take);
+    n -= static_cast<int64_t>(take);
+  }
+  return Comparison::kSame;
+}
+
+// ---------------------------------------------------------------------- Writer
+
+void Writer::abandon() {
+  file_.reset();
+  used_ = 0;
+}
+
+void Writer::attach(FilePtr file, const std::string& name) {
+  file_ = std::move(file);
+  name_ = name;
+  used_ = 0;
+  status_ = Status();
+  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
+}
+
+Status Writer::fail(Status status) {
+  if (status_.ok()) status_ = std::move(status);
+  return status_;
+}
+
+Status Writer::put(const uint8_t* data, size_t n) {
+  if (n == 0) return status_;
+  if (Status s = file_->write(data, n); !s.ok()) return fail(s);
+  return status_;
+}
+
+Status Writer::write(const void* data, size_t n) {
+  if (!status_.ok()) return status_;
+  const auto* src = static_cast<const uint8_t*>(data);
+  // Whole blocks only reach the file, at offsets that are multiples of the
+  // block size, so the page cache never sees a write that splits a page.
+  while (n > 0) {
+    if (used_ == 0 && n >= buffer_.size()) {
+      size_t whole = n - n % buffer_.size();
+      if (Status s = put(src, whole); !s.ok()) return s;
+      src += whole;
+      n -= whole;
+      continue;
+    }
+    size_t take = std::min(n, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, src, take);
+    used_ += take;
+    src += take;
+    n -= take;
+    if (used_ == buffer_.size()) {
+      if (Status s = flush(); !s.ok()) return s;
+    }
+  }
+  return status_;
+}
+
+Status Writer::flush() {
+  if (!status_.ok()) return status_;
+  size_t n = used_;
+  used_ = 0;
+  return put(buffer_.data(), n);
+}
+
+Status Writer::seek_to(int64_t position) {
+  if (Status s = flush(); !s.ok()) return s;
+  if (Status s = file_->seek(position); !s.ok()) return fail(s);
+  return status_;
+}
+
+Status Writer::close() {
+  if (!file_) return status_;
+  if (status_.ok()) flush();
+  Status closed = file_->close();
+  file_.reset();
+  if (!closed.ok()) fail(closed);
+  return status_;
+}
+
+}  // namespace platform
