@@ -16,7 +16,7 @@
 #include "installer/dos_test_support.h"
 #include "installer/installer_exit.h"
 #include "platform/name_case.h"
-#include "tests/support/backup_names.h"
+#include "testing/backup_names.h"
 
 namespace {
 

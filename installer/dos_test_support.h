@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "installer/text_output.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace test_support {
 

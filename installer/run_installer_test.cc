@@ -13,7 +13,7 @@
 
 #include "installer/installer_exit.h"
 #include "installer/screen_model.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 

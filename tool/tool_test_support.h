@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "tool/file_io.h"
 
 namespace tilefix::testing {

@@ -18,7 +18,7 @@
 
 #include "testdata/sample_data.h"
 #include "tests/installer/terminal_driver.h"
-#include "tests/support/temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

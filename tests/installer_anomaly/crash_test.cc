@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "tests/installer_anomaly/game_files.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "tests/support/backup_names.h"
+#include "testing/backup_names.h"
 
 namespace anomaly {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "testdata/sample_data.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace tool_anomaly {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/backup_names.h"
+#include "testing/backup_names.h"
 
 namespace test_support {
 

@@ -1,0 +1,139 @@
+// The host layer with chosen calls failing, over any other host: one list of
+// operations (platform::Op), one plan of faults, for every test of the tool,
+// the installer and the layer itself.  It counts every call, so that a sweep
+// can run once to learn the calls and then once for each call in turn.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "platform/host.h"
+#include "platform/programs.h"
+#include "platform/status.h"
+
+namespace test_support {
+
+class FaultPlan {
+ public:
+  // The nth call (from 1) of `op` fails with `code` and does nothing.
+  void fail(platform::Op op, int nth, platform::Code code = platform::Code::kFailure, int host_code = 0);
+  // The nth call (from 1) among the calls of `ops` (every call when empty)
+  // fails with `code` and does nothing: for sweeps over all calls.
+  void fail_counted(std::set<platform::Op> ops, int nth, platform::Code code = platform::Code::kFailure,
+                    int host_code = 0);
+  // The nth write (from 1) writes the first half of its bytes (at least
+  // one) and then fails with kNoSpace: a disk that filled up during it.
+  void short_write(int nth);
+  // From the nth write (from 1) on, every write fails with kNoSpace.
+  void disk_full_from(int nth);
+  // The process ends by SIGKILL just before its nth call (from 1) of any
+  // operation: a crash at a chosen point of a run.
+  void kill_at(size_t nth_call);
+
+  int calls(platform::Op op) const { return calls_[static_cast<int>(op)]; }
+  // Every call so far, in order, and how many of them counted for
+  // fail_counted.
+  const std::vector<platform::Op>& log() const { return log_; }
+  int counted_calls() const { return counted_; }
+  // Whether a fault has fired, which call it was and the name it was about
+  // (for a call on an open file, the name it was opened with).
+  bool fired() const { return fired_; }
+  platform::Op fired_op() const { return fired_op_; }
+  const std::string& fired_name() const { return fired_name_; }
+
+  // For the wrappers: counts a call of `op` on `name`; the failure it must
+  // end in, or ok.
+  platform::Status count_call(platform::Op op, const std::string& name);
+  // For the wrappers' writes: how many of `size` bytes go through before
+  // the write fails with kNoSpace (size when it does not).
+  size_t write_allowance(size_t size) const;
+
+ private:
+  struct Fault {
+    platform::Op op;
+    int nth;
+    platform::Code code;
+    int host_code;
+  };
+  std::vector<Fault> faults_;
+  std::set<platform::Op> counted_ops_;
+  int counted_nth_ = 0;
+  platform::Code counted_code_ = platform::Code::kFailure;
+  int counted_host_code_ = 0;
+  std::vector<int> short_writes_;
+  int disk_full_from_ = 0;
+  size_t kill_at_ = 0;
+  std::vector<platform::Op> log_;
+  int calls_[platform::kOpCount] = {};
+  int counted_ = 0;
+  bool fired_ = false;
+  platform::Op fired_op_ = platform::Op::kOpenRead;
+  std::string fired_name_;
+};
+
+// A FileSystem that passes every call to `inner` unless `plan` says it
+// fails; the files it opens are wrapped likewise.
+class FaultyFileSystem : public platform::FileSystem {
+ public:
+  FaultyFileSystem(platform::FileSystem& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+
+  platform::Status open_read(const std::string& name, platform::FilePtr& file) override;
+  platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
+  platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  bool exists(const std::string& name) override;
+  platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
+  platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status remove(const std::string& name) override;
+  platform::Status change_directory(const std::string& path) override;
+
+ private:
+  platform::FileSystem& inner_;
+  FaultPlan& plan_;
+};
+
+class FaultySearch : public platform::DirectorySearch {
+ public:
+  FaultySearch(platform::DirectorySearch& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+  platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override;
+  platform::Status find_next(platform::FindData& data) override;
+
+ private:
+  platform::DirectorySearch& inner_;
+  FaultPlan& plan_;
+};
+
+class FaultyPrograms : public platform::Programs {
+ public:
+  FaultyPrograms(platform::Programs& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+  platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
+  std::string path_variable() override { return inner_.path_variable(); }
+
+ private:
+  platform::Programs& inner_;
+  FaultPlan& plan_;
+};
+
+// All three over a host, with one plan.
+class FaultyHost {
+ public:
+  explicit FaultyHost(platform::Host inner)
+      : files_(inner.files, plan), search_(inner.search, plan), programs_(inner.programs, plan) {}
+  FaultyHost(const FaultyHost&) = delete;
+  FaultyHost& operator=(const FaultyHost&) = delete;
+
+  FaultPlan plan;
+  platform::Host host() { return platform::Host{files_, search_, programs_}; }
+
+ private:
+  FaultyFileSystem files_;
+  FaultySearch search_;
+  FaultyPrograms programs_;
+};
+
+}  // namespace test_support

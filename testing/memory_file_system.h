@@ -1,0 +1,56 @@
+// A file system held in memory: every run starts from a known set of files,
+// needs no directory on disk, and can be compared whole afterwards.  Open
+// files behave as POSIX descriptors do: they follow the file, not its name,
+// through a rename or a remove.  Names are exact: wrap it in
+// platform::CaseFoldingFileSystem for the kit's letter-case rules.
+// Directories are names ending in "/" made with make_directory; a file name
+// with a "/" lives in that directory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace test_support {
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  using Bytes = std::vector<uint8_t>;
+
+  void put(const std::string& name, Bytes bytes, unsigned mode = 0644);
+  void make_directory(const std::string& name);
+  // Every file by name with its bytes (directories left out).
+  std::map<std::string, Bytes> contents() const;
+  // Files still open.
+  size_t open_files() const;
+
+  platform::Status open_read(const std::string& name, platform::FilePtr& file) override;
+  platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
+  platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  bool exists(const std::string& name) override;
+  platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
+  platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status remove(const std::string& name) override;
+  platform::Status change_directory(const std::string& path) override;
+
+  struct Node {
+    Bytes bytes;
+    unsigned mode = 0644;
+    bool directory = false;
+    platform::Stamp stamp;
+    uint64_t inode = 0;
+  };
+
+ private:
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  std::shared_ptr<size_t> open_count_ = std::make_shared<size_t>(0);
+  uint64_t next_inode_ = 1;
+};
+
+}  // namespace test_support
