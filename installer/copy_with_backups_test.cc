@@ -105,6 +105,22 @@ TEST_F(CopyWithBackups, NumbersPastAByteAndNoneLeft) {
   EXPECT_EQ(list_dir(game_).size(), 1001u);
 }
 
+// The last number is a backup like any other.
+TEST_F(CopyWithBackups, NumberNineHundredNinetyNineIsTheLastOneUsed) {
+  write_file("README", "new");
+  write_file(game_ + "/README", "old");
+  for (int i = 0; i <= 998; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/README.%03d", i);
+    write_file(game_ + name, "kept");
+  }
+  EXPECT_NO_THROW(copy("README", game_));
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/README", game_ + "/README.999")});
+  EXPECT_EQ(read_file(game_ + "/README.999"), "old");
+  EXPECT_EQ(read_file(game_ + "/README"), "new");
+  EXPECT_EQ(list_dir(game_).size(), 1001u);
+}
+
 TEST_F(CopyWithBackups, CaseVariantsAreFoundAndNeverOverwritten) {
   write_file("TILEFIX.EXE", "new tool");
   write_file(game_ + "/tilefix.exe", "old tool");
@@ -115,6 +131,18 @@ TEST_F(CopyWithBackups, CaseVariantsAreFoundAndNeverOverwritten) {
   EXPECT_EQ(read_file(game_ + "/tilefix.exe"), "new tool");
   EXPECT_EQ(read_file(game_ + "/tilefix.000"), "first backup");
   EXPECT_EQ(read_file(game_ + "/TILEFIX.001"), "old tool");
+}
+
+// Letters that the names above lack fold as well: the game's lower-case file
+// is the kit's file, replaced under its own spelling, never doubled.
+TEST_F(CopyWithBackups, LowerCaseVariantWithOtherLettersIsReplacedNotDoubled) {
+  write_file("ZOVRA.CON", "new con");
+  write_file(game_ + "/zovra.con", "old con");
+  copy("*.CON", game_);
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/ZOVRA.CON", game_ + "/ZOVRA.000")});
+  EXPECT_EQ(list_dir(game_), (Lines{"ZOVRA.000", "zovra.con"}));
+  EXPECT_EQ(read_file(game_ + "/zovra.con"), "new con");
+  EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old con");
 }
 
 TEST_F(CopyWithBackups, TargetThatIsNoDirectoryReceivesEveryMatchInTurn) {

@@ -61,6 +61,26 @@ TEST_F(PosixLayer, OpenAndCreateRefusals) {
   EXPECT_EQ(read_file("locked.txt"), "keep");
 }
 
+// A file where a directory should be is a path that is not there (3), as
+// DOS has it, even though that file itself exists.
+TEST_F(PosixLayer, PathThroughARegularFileIsPathNotFound) {
+  write_file("afile", "kept");
+  uint8_t attributes = 0;
+  dos::Handle h;
+  dos::FileIdentity identity;
+  for (const char* path : {"afile/sub", "AFILE/sub", "afile/sub/deeper"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(dos_.files.get_attributes(path, attributes), platform::kDosPathNotFound);
+    EXPECT_EQ(dos_.files.open_read(path, h), platform::kDosPathNotFound);
+    EXPECT_EQ(dos_.files.create(path, 0, h), platform::kDosPathNotFound);
+    EXPECT_EQ(dos_.files.create_new(path, 0, h), platform::kDosPathNotFound);
+    EXPECT_EQ(dos_.files.get_identity(path, identity), platform::kDosPathNotFound);
+    EXPECT_EQ(dos_.loader.execute(path, "/c X"), platform::kDosPathNotFound);
+  }
+  EXPECT_EQ(read_file("afile"), "kept");
+  EXPECT_EQ(list_dir("."), std::vector<std::string>{"afile"});
+}
+
 TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
   write_file("tiles012.000", "kept");
   fs::create_directory("sub");

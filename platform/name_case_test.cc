@@ -26,6 +26,11 @@ TEST(EqualIgnoringCase, AsciiLettersOnly) {
   EXPECT_FALSE(platform::equal_ignoring_case("TILES12.ART", "TILES012.ART"));
   EXPECT_FALSE(platform::equal_ignoring_case("\xc4", "\xe4"));  // not ASCII letters
   EXPECT_FALSE(platform::equal_ignoring_case("[", "{"));
+  EXPECT_FALSE(platform::equal_ignoring_case("@", "`"));
+  for (char upper = 'A'; upper <= 'Z'; ++upper) {
+    const char lower = static_cast<char>(upper - 'A' + 'a');
+    EXPECT_TRUE(platform::equal_ignoring_case(std::string(1, upper), std::string(1, lower))) << upper;
+  }
 }
 
 TEST_F(NameCaseTest, ExactSpellingWinsOverCaseVariants) {

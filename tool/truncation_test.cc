@@ -82,6 +82,30 @@ TEST(Truncation, GroupFileCutAnywhereBeforeTheCopysLastPixel) {
   }
 }
 
+// The group file's copy as its last entry: passing over the pixels of a
+// changed last slot lands exactly on the group file's end, which is no
+// truncation, for /make and /apply alike.
+TEST(Truncation, ChangedLastSlotOfTheGroupFilesLastEntryEndsExactlyAtItsEnd) {
+  Art copy = small_art();
+  Art modified = copy;
+  modified.tiles.back().pixels = {9};
+  Bytes group = sample::encode_group({{"A.DAT", Bytes(100, 1)}, {"TILES012.ART", sample::encode_art(copy)}});
+  ASSERT_EQ(group.size(), 16 + 16 * 2 + 100 + pixel_end(copy));  // nothing after the copy
+
+  TempDir dir;
+  dir.write("DUKE3D.GRP", group);
+  dir.write("TILES012.ART", sample::encode_art(modified));
+  RunResult made = run_tool(dir, {"12", "/make"});
+  ASSERT_EQ(made.status, 0) << made.lines.back();
+  EXPECT_EQ(made.lines.back(), "Complete. There were 1 changed slots, and 3 slots the same.");
+  EXPECT_EQ(dir.read("tiles012.dff"), sample::expected_patch(copy, modified, 12));
+
+  ::unlink(dir.file("TILES012.ART").c_str());
+  RunResult applied = run_tool(dir, {"12", "/apply"});
+  ASSERT_EQ(applied.status, 0) << applied.lines.back();
+  EXPECT_EQ(dir.read("TILES012.ART"), sample::encode_art(modified));
+}
+
 TEST(Truncation, ModifiedArtFileCutAnywhereBeforeItsLastPixel) {
   Art copy = copy_art();
   Art modified = modified_art(copy);
