@@ -23,6 +23,7 @@ class FaultPlan {
   void fail(platform::Op op, int nth, platform::Code code = platform::Code::kFailure, int host_code = 0);
   // The nth call (from 1) among the calls of `ops` (every call when empty)
   // fails with `code` and does nothing: for sweeps over all calls.
+  // With nth 0 the calls are only counted, as a sweep's first run needs.
   void fail_counted(std::set<platform::Op> ops, int nth, platform::Code code = platform::Code::kFailure,
                     int host_code = 0);
   // The nth write (from 1) writes the first half of its bytes (at least
@@ -48,9 +49,9 @@ class FaultPlan {
   // For the wrappers: counts a call of `op` on `name`; the failure it must
   // end in, or ok.
   platform::Status count_call(platform::Op op, const std::string& name);
-  // For the wrappers' writes: how many of `size` bytes go through before
-  // the write fails with kNoSpace (size when it does not).
-  size_t write_allowance(size_t size) const;
+  // For the wrappers' writes, after count_call: how many of `size` bytes
+  // go through before the write fails with kNoSpace (size when it does not).
+  size_t write_allowance(size_t size, const std::string& name);
 
  private:
   struct Fault {

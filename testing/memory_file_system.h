@@ -3,8 +3,8 @@
 // files behave as POSIX descriptors do: they follow the file, not its name,
 // through a rename or a remove.  Names are exact: wrap it in
 // platform::CaseFoldingFileSystem for the kit's letter-case rules.
-// Directories are names ending in "/" made with make_directory; a file name
-// with a "/" lives in that directory.
+// Directories are made with make_directory; a name with a "/" lives in the
+// directory before it.  There is no current directory to change.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,238 @@
+#include "testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace test_support {
+
+using platform::Code;
+using platform::FileInfo;
+using platform::FilePtr;
+using platform::Op;
+using platform::Status;
+
+namespace {
+
+std::string without_trailing_slash(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+// The directory part of a name, "" for the top.
+std::string parent_of(const std::string& name) {
+  size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+class MemoryFile : public platform::File {
+ public:
+  MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, std::string name, bool readable, bool writable,
+             std::shared_ptr<size_t> open_count)
+      : node_(std::move(node)),
+        name_(std::move(name)),
+        readable_(readable),
+        writable_(writable),
+        open_count_(std::move(open_count)) {
+    ++*open_count_;
+  }
+  ~MemoryFile() override { close(); }
+
+  Status read(void* buffer, size_t size, size_t& done) override {
+    done = 0;
+    if (!readable_) return Status::failure(Op::kRead, Code::kAccessDenied, name_);
+    const auto& bytes = node_->bytes;
+    if (position_ >= static_cast<int64_t>(bytes.size())) return Status();
+    done = std::min(size, bytes.size() - static_cast<size_t>(position_));
+    std::memcpy(buffer, bytes.data() + position_, done);
+    position_ += static_cast<int64_t>(done);
+    return Status();
+  }
+
+  Status write(const void* data, size_t size) override {
+    if (!writable_) return Status::failure(Op::kWrite, Code::kAccessDenied, name_);
+    auto& bytes = node_->bytes;
+    size_t end = static_cast<size_t>(position_) + size;
+    if (bytes.size() < end) bytes.resize(end);
+    if (size > 0) std::memcpy(bytes.data() + position_, data, size);
+    position_ = static_cast<int64_t>(end);
+    return Status();
+  }
+
+  Status seek(int64_t position) override {
+    if (position < 0) return Status::failure(Op::kSeek, Code::kFailure, name_);
+    position_ = position;
+    return Status();
+  }
+
+  Status size(int64_t& size) override {
+    size = static_cast<int64_t>(node_->bytes.size());
+    return Status();
+  }
+
+  Status get_stamp(platform::Stamp& stamp) override {
+    stamp = node_->stamp;
+    return Status();
+  }
+  Status set_stamp(const platform::Stamp& stamp) override {
+    node_->stamp = stamp;
+    return Status();
+  }
+  Status get_mode(unsigned& mode) override {
+    mode = node_->mode;
+    return Status();
+  }
+  Status set_mode(unsigned mode) override {
+    node_->mode = mode & 07777;
+    return Status();
+  }
+
+  Status close() override {
+    if (!closed_) --*open_count_;
+    closed_ = true;
+    return Status();
+  }
+
+ private:
+  std::shared_ptr<MemoryFileSystem::Node> node_;
+  std::string name_;
+  bool readable_;
+  bool writable_;
+  std::shared_ptr<size_t> open_count_;
+  int64_t position_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void MemoryFileSystem::put(const std::string& name, Bytes bytes, unsigned mode) {
+  auto node = std::make_shared<Node>();
+  node->bytes = std::move(bytes);
+  node->mode = mode;
+  node->inode = next_inode_++;
+  nodes_[name] = std::move(node);
+}
+
+void MemoryFileSystem::make_directory(const std::string& name) {
+  auto node = std::make_shared<Node>();
+  node->directory = true;
+  node->mode = 0755;
+  node->inode = next_inode_++;
+  nodes_[without_trailing_slash(name)] = std::move(node);
+}
+
+std::map<std::string, MemoryFileSystem::Bytes> MemoryFileSystem::contents() const {
+  std::map<std::string, Bytes> out;
+  for (const auto& [name, node] : nodes_) {
+    if (!node->directory) out[name] = node->bytes;
+  }
+  return out;
+}
+
+size_t MemoryFileSystem::open_files() const { return *open_count_; }
+
+Status MemoryFileSystem::open_read(const std::string& name, FilePtr& file) {
+  auto it = nodes_.find(name);
+  if (it == nodes_.end()) return Status::failure(Op::kOpenRead, Code::kNotFound, name);
+  if (it->second->directory) return Status::failure(Op::kOpenRead, Code::kAccessDenied, name);
+  file = std::make_unique<MemoryFile>(it->second, name, true, false, open_count_);
+  return Status();
+}
+
+Status MemoryFileSystem::open_update(const std::string& name, FilePtr& file) {
+  auto it = nodes_.find(name);
+  if (it == nodes_.end()) return Status::failure(Op::kOpenUpdate, Code::kNotFound, name);
+  if (it->second->directory || !(it->second->mode & 0200)) {
+    return Status::failure(Op::kOpenUpdate, Code::kAccessDenied, name);
+  }
+  file = std::make_unique<MemoryFile>(it->second, name, true, true, open_count_);
+  return Status();
+}
+
+Status MemoryFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
+  auto it = nodes_.find(name);
+  if (it != nodes_.end()) {
+    if (it->second->directory || !(it->second->mode & 0200)) {
+      return Status::failure(Op::kCreate, Code::kAccessDenied, name);
+    }
+    it->second->bytes.clear();
+    file = std::make_unique<MemoryFile>(it->second, name, false, true, open_count_);
+    return Status();
+  }
+  return create_new(name, mode, file);
+}
+
+Status MemoryFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
+  auto it = nodes_.find(name);
+  if (it != nodes_.end()) {
+    return Status::failure(Op::kCreateNew, it->second->directory ? Code::kAccessDenied : Code::kExists, name);
+  }
+  std::string parent = parent_of(name);
+  if (!parent.empty() && (!nodes_.count(parent) || !nodes_[parent]->directory)) {
+    return Status::failure(Op::kCreateNew, Code::kPathNotFound, name);
+  }
+  put(name, {}, mode & 07777);
+  file = std::make_unique<MemoryFile>(nodes_[name], name, false, true, open_count_);
+  return Status();
+}
+
+Status MemoryFileSystem::stat(const std::string& name, FileInfo& info) {
+  auto it = nodes_.find(without_trailing_slash(name));
+  if (it == nodes_.end()) return Status::failure(Op::kStat, Code::kNotFound, name);
+  const Node& node = *it->second;
+  info = FileInfo{};
+  info.kind = node.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile;
+  info.attributes = node.directory ? platform::kDirectory : platform::kArchive;
+  if (!(node.mode & 0200)) info.attributes |= platform::kReadOnly;
+  std::string base = it->first.substr(it->first.find_last_of('/') + 1);
+  if (base.size() > 1 && base[0] == '.' && base != "..") info.attributes |= platform::kHidden;
+  info.mode = node.mode;
+  info.size = static_cast<int64_t>(node.bytes.size());
+  info.device = 1;
+  info.inode = node.inode;
+  return Status();
+}
+
+bool MemoryFileSystem::exists(const std::string& name) { return nodes_.count(without_trailing_slash(name)) != 0; }
+
+Status MemoryFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  std::string d = dir.empty() ? "" : without_trailing_slash(dir);
+  if (d == ".") d.clear();
+  if (!d.empty() && (!nodes_.count(d) || !nodes_[d]->directory)) {
+    return Status::failure(Op::kList, Code::kNotFound, dir);
+  }
+  for (const auto& [name, node] : nodes_) {
+    if (parent_of(name) == d) names.push_back(d.empty() ? name : name.substr(d.size() + 1));
+  }
+  return Status();
+}
+
+Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  auto it = nodes_.find(from);
+  if (it == nodes_.end()) return Status::failure(Op::kRename, Code::kNotFound, from);
+  auto target = nodes_.find(to);
+  if (target != nodes_.end() && target->second->directory) return Status::failure(Op::kRename, Code::kAccessDenied, to);
+  std::shared_ptr<Node> node = it->second;
+  nodes_.erase(it);
+  nodes_[to] = std::move(node);
+  return Status();
+}
+
+Status MemoryFileSystem::remove(const std::string& name) {
+  auto it = nodes_.find(name);
+  if (it == nodes_.end()) return Status::failure(Op::kRemove, Code::kNotFound, name);
+  if (it->second->directory) return Status::failure(Op::kRemove, Code::kAccessDenied, name);
+  nodes_.erase(it);
+  return Status();
+}
+
+Status MemoryFileSystem::change_directory(const std::string& path) {
+  // The memory file system has one directory of work, its top; a change
+  // into a directory it holds is refused rather than pretended.
+  if (path.empty() || path == "." || !nodes_.count(without_trailing_slash(path))) {
+    return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, path);
+  }
+  return Status::failure(Op::kChangeDirectory, Code::kAccessDenied, path);
+}
+
+}  // namespace test_support
