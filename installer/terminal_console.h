@@ -31,7 +31,7 @@ TerminalSetup detect_terminal(int in_fd, int out_fd);
 // return.  For the one console of the process.
 void install_terminal_restore();
 
-class TerminalConsole : public Console {
+class TerminalConsole : public installer::Console {
  public:
   static constexpr int kColumns = 80;
 

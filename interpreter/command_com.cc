@@ -4,13 +4,13 @@
 // and starts no shell.
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "interpreter/program_search.h"
+#include "platform/posix_file_system.h"
+#include "platform/posix_programs.h"
 #include "platform/spawn.h"
 
 namespace {
@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) return 0;  // an empty command does nothing
   std::fflush(stdout);
-  const char* path_value = std::getenv("PATH");
-  auto program = find_program(argv[2], path_value ? path_value : "");
+  platform::PosixFileSystem files;
+  const std::string path_value = platform::PosixPrograms(files).path_variable();
+  auto program = interpreter::find_program(files, argv[2], path_value);
   if (!program) return bad_command();
   std::vector<char*> child_argv(argv + 2, argv + argc);
   child_argv.push_back(nullptr);
