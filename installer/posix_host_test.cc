@@ -103,9 +103,11 @@ TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
   write_file("tiles012.000", "kept");
   fs::create_directory("sub");
   fs::create_symlink("nowhere", "dangling");
+  fs::create_directory_symlink("sub", "link.000");
   EXPECT_EQ(create_code("tiles012.000", Existing::keep), kDosFileExists);
   EXPECT_EQ(create_code("TILES012.000", Existing::keep), kDosFileExists);  // a case variant counts
   EXPECT_EQ(create_code("dangling", Existing::keep), kDosFileExists);
+  EXPECT_EQ(create_code("LINK.000", Existing::keep), kDosFileExists);  // a link, even to a directory
   EXPECT_EQ(create_code("SUB", Existing::keep), kDosAccessDenied);
   EXPECT_EQ(create_code("nowhere/new", Existing::keep), kDosPathNotFound);
   EXPECT_EQ(read_file("tiles012.000"), "kept");
@@ -114,7 +116,7 @@ TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
   FilePtr file;
   ASSERT_TRUE(open_destination(host_.files, "TILES012.001", 0755, Existing::keep, file).ok());
   EXPECT_TRUE(file->close().ok());
-  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"TILES012.001", "dangling", "sub", "tiles012.000"}));
+  EXPECT_EQ(list_dir("."), (std::vector<std::string>{"TILES012.001", "dangling", "link.000", "sub", "tiles012.000"}));
   EXPECT_EQ(mode("TILES012.001") & 0100, 0100u);
 }
 
