@@ -32,9 +32,10 @@ constexpr Place kCloseDestination{0x0001, 0x0B3F};
 constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
 
-// DOS copied through 2 KiB for want of memory; the host has plenty.  One
-// buffer serves every copy, since the installer copies one file at a time,
-// and a buffer that is never allocated cannot fail to be.
+// DOS copied through 2 KiB for want of memory; the copy takes the host's
+// block size (64 KiB on POSIX).  One buffer serves every copy, since the
+// installer copies one file at a time, and a buffer that is never allocated
+// cannot fail to be.
 char copy_buffer[platform::kStreamBlockSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
@@ -44,6 +45,8 @@ Status create_replacing(platform::FileSystem& files, const std::string& name, un
   platform::FileInfo info;
   // An entry that cannot be looked at is left to the create to judge.
   const bool existed = files.stat(name, info).ok();
+  // DOS empties no directory or device, and no read-only file whoever asks;
+  // root could write it here.
   if (existed && (info.kind != platform::EntryKind::kFile || (info.attributes & platform::kReadOnly))) {
     return Status::failure(platform::Op::kCreate, platform::Code::kAccessDenied, name);
   }
