@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -37,9 +38,30 @@ void print_line(const std::string& text) {
   std::fflush(stdout);
 }
 
+const char kHelp[] =
+    "Usage: installer\n"
+    "Run it from the add-on kit directory.  It asks for the game directory\n"
+    "(Enter alone quits), copies the add-on's files there, keeping a numbered\n"
+    "backup (NAME.000, NAME.001, ...) of every file it replaces, runs\n"
+    "\"TILEFIX 12 /APPLY\" there through command.com, and shows the closing notes.\n"
+    "Without a keyboard: printf '%s\\n' /path/to/game | installer\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "See installer(1).\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("installer (tile kit) " KIT_VERSION);
+    return 0;
+  }
   // Past a file-size limit a write then fails as on a full disk, and the run
   // ends with its report instead of the process being killed half-way.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "installer/screen_model.h"
 #include "platform/case_folding.h"
 #include "platform/directory_search.h"
 #include "platform/posix_file_system.h"
+#include "testing/screen_model.h"
 #include "testing/temp_dir.h"
 
 namespace {

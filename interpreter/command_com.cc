@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,28 @@ int run(const std::string& path, char** argv) {
   return 1;
 }
 
+const char kHelp[] =
+    "Usage: command.com /c PROGRAM [ARGUMENTS...]\n"
+    "Runs PROGRAM, looked for as given, then with .COM, then with .EXE, ignoring\n"
+    "letter case, in the current directory and then along PATH (or only in the\n"
+    "directory it names), without a shell, and exits with its status.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "See command.com(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("command.com (tile kit) " KIT_VERSION);
+    return 0;
+  }
   if (argc < 2 || !is_run_switch(argv[1])) {
     std::fputs("Usage: command.com /c PROGRAM [ARGUMENTS...]\n", stderr);
     return 1;
