@@ -8,12 +8,15 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/text.h"  // equal_ignoring_case
 
 namespace platform {
 
-// True when a and b are equal with ASCII letters compared without case.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+// These go on until their last callers take case_folding.h, whose EntryLookup
+// differs: their own link names keep a program that holds both from mixing
+// the two layouts of one struct.
+inline namespace name_case_before_case_folding {
 
 // What a lookup of a name in a directory found.
 struct EntryLookup {
@@ -43,4 +46,5 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
 // the result might then stand beside a variant that was not seen.
 std::string resolve_path(const std::string& path, int* listing_error = nullptr);
 
+}  // namespace name_case_before_case_folding
 }  // namespace platform
