@@ -49,6 +49,8 @@ Status ListingSearch::find_first(const std::string& pattern, uint8_t mask, FindD
     data.pending_names.push_back(std::move(name));
     data.pending_attributes.push_back(attributes);
   }
+  // Nothing found is find_first's own failure, about the pattern it was given.
+  if (data.pending_names.empty()) return Status::failure(Op::kFindFirst, Code::kNoMoreFiles, pattern);
   return find_next(data);
 }
 

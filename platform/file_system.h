@@ -76,7 +76,9 @@ class FileSystem {
   // An existing regular file, for reading and writing, not emptied.
   virtual Status open_update(const std::string& name, FilePtr& file) = 0;
   // A new file, or an existing one emptied, for writing, with permission
-  // bits `mode` when it is new.
+  // bits `mode` when it is new.  An existing entry that is no regular file,
+  // or that the user may not write, is refused with kAccessDenied, as DOS
+  // refuses it whoever asks.
   virtual Status create(const std::string& name, unsigned mode, FilePtr& file) = 0;
   // A new file only: kExists when the name is taken by anything at all.
   virtual Status create_new(const std::string& name, unsigned mode, FilePtr& file) = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace platform {
+inline namespace name_case_before_case_folding {
 
 namespace {
 
@@ -86,4 +87,5 @@ std::string resolve_path(const std::string& path, int* listing_error) {
   return result;
 }
 
+}  // namespace name_case_before_case_folding
 }  // namespace platform

@@ -9,9 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text.h"  // equal_ignoring_case
 
 namespace platform {
+
+// These go on until their last callers take case_folding.h, whose EntryLookup
+// differs: their own link names keep a program that holds both from mixing
+// the two layouts of one struct.
+inline namespace name_case_before_case_folding {
 
 // What a lookup of a name in a directory found.
 struct EntryLookup {
@@ -41,4 +46,5 @@ std::optional<std::string> find_entry(const std::string& dir, const std::string&
 // the result might then stand beside a variant that was not seen.
 std::string resolve_path(const std::string& path, int* listing_error = nullptr);
 
+}  // namespace name_case_before_case_folding
 }  // namespace platform

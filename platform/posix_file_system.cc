@@ -28,11 +28,12 @@ bool is_directory(const std::string& path) {
 }
 
 // DOS tells a missing file (2) from a missing directory on its way (3).
-Status failure_on_path(Op op, const std::string& path, int err) {
+// `path` is where the host looked, `name` what the caller asked for.
+Status failure_on_path(Op op, const std::string& name, const std::string& path, int err) {
   if (err == ENOENT && !is_directory(parent_of(path))) {
-    return Status::failure(op, Code::kPathNotFound, path, err);
+    return Status::failure(op, Code::kPathNotFound, name, err);
   }
-  return posix_failure(op, path, err);
+  return posix_failure(op, name, err);
 }
 
 // The last component of a path, trailing slashes ignored.
@@ -164,7 +165,7 @@ Status PosixFileSystem::open_file(Op op, const std::string& name, int flags, uns
   do {
     fd = ::open(p.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure_on_path(op, p, errno);
+  if (fd < 0) return failure_on_path(op, name, p, errno);
   file = std::make_unique<PosixFile>(fd, name);
   return Status();
 }
@@ -176,7 +177,7 @@ Status PosixFileSystem::open_read(const std::string& name, FilePtr& file) {
   do {
     fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure_on_path(Op::kOpenRead, p, errno);
+  if (fd < 0) return failure_on_path(Op::kOpenRead, name, p, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -193,6 +194,13 @@ Status PosixFileSystem::open_update(const std::string& name, FilePtr& file) {
 }
 
 Status PosixFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
+  // DOS empties no read-only file, whoever asks (root could write it here),
+  // and a FIFO or a device is no file to empty: opening one to write would
+  // wait for a reader, or write somewhere else.
+  struct stat st;
+  if (::stat(path(name).c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
+    return Status::failure(Op::kCreate, Code::kAccessDenied, name, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+  }
   return open_file(Op::kCreate, name, O_WRONLY | O_CREAT | O_TRUNC, mode, file);
 }
 
@@ -211,7 +219,7 @@ Status PosixFileSystem::create_new(const std::string& name, unsigned mode, FileP
 Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
   std::string p = path(name);
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, p, errno);
+  if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, name, p, errno);
   info = info_of(st, last_component(p));
   return Status();
 }
@@ -225,13 +233,13 @@ Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& n
   names.clear();
   std::string p = path(dir);
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(p.empty() ? "." : p.c_str()), ::closedir);
-  if (!d) return posix_failure(Op::kList, p, errno);
+  if (!d) return posix_failure(Op::kList, dir, errno);
   for (;;) {
     errno = 0;
     const dirent* e = ::readdir(d.get());
     if (!e) {
       // A listing cut short may have missed a name.
-      if (errno != 0) return posix_failure(Op::kList, p, errno);
+      if (errno != 0) return posix_failure(Op::kList, dir, errno);
       return Status();
     }
     std::string_view name(e->d_name);
@@ -254,8 +262,8 @@ Status PosixFileSystem::change_directory(const std::string& dir) {
   if (dir.empty()) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, dir);
   std::string p = path(dir);
   if (::chdir(p.c_str()) != 0) {
-    if (errno == ENOENT) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, p, errno);
-    return posix_failure(Op::kChangeDirectory, p, errno);
+    if (errno == ENOENT) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, dir, errno);
+    return posix_failure(Op::kChangeDirectory, dir, errno);
   }
   return Status();
 }

@@ -30,6 +30,8 @@ Status Reader::fill(const uint8_t** data, size_t* available) {
   *available = 0;
   if (!status_.ok()) return status_;
   if (position_ < buffer_start_ || position_ >= buffer_start_ + static_cast<int64_t>(buffer_length_)) {
+    // Not opened, or closed: a caller's slip, reported rather than followed.
+    if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
     if (file_position_ != position_) {
       if (Status s = file_->seek(position_); !s.ok()) return fail(s);
       file_position_ = position_;
@@ -133,6 +135,9 @@ Status Writer::put(const uint8_t* data, size_t n) {
 
 Status Writer::write(const void* data, size_t n) {
   if (!status_.ok()) return status_;
+  // Not attached, or closed: a caller's slip, reported rather than kept in a
+  // buffer that no file will see (or divided by, before attach sized it).
+  if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
   const auto* src = static_cast<const uint8_t*>(data);
   // Whole blocks only reach the file, at offsets that are multiples of the
   // block size, so the page cache never sees a write that splits a page.
@@ -165,6 +170,7 @@ Status Writer::flush() {
 
 Status Writer::seek_to(int64_t position) {
   if (Status s = flush(); !s.ok()) return s;
+  if (!file_) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
   if (Status s = file_->seek(position); !s.ok()) return fail(s);
   return status_;
 }

@@ -44,8 +44,8 @@ std::string decimal(int64_t value, int width) {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  while (n < width && n < static_cast<int>(sizeof digits)) digits[n++] = '0';
   std::string text = value < 0 ? "-" : "";
+  if (width > n) text.append(static_cast<size_t>(width - n), '0');
   while (n > 0) text.push_back(digits[--n]);
   return text;
 }
@@ -57,8 +57,8 @@ std::string hexadecimal(uint32_t value, int width) {
     digits[n++] = "0123456789ABCDEF"[value % 16];
     value /= 16;
   } while (value != 0);
-  while (n < width && n < static_cast<int>(sizeof digits)) digits[n++] = '0';
   std::string text;
+  if (width > n) text.append(static_cast<size_t>(width - n), '0');
   while (n > 0) text.push_back(digits[--n]);
   return text;
 }

@@ -53,15 +53,16 @@ Status FaultPlan::count_call(Op op, const std::string& name) {
   return Status::failure(op, code, name, host_code);
 }
 
-size_t FaultPlan::write_allowance(size_t size, const std::string& name) {
+std::optional<size_t> FaultPlan::write_allowance(size_t size, const std::string& name) {
   int n = calls(Op::kWrite);
   bool full = disk_full_from_ != 0 && n >= disk_full_from_;
   bool short_now = std::find(short_writes_.begin(), short_writes_.end(), n) != short_writes_.end();
-  if (!full && !short_now) return size;
+  if (!full && !short_now) return std::nullopt;
   fired_ = true;
   fired_op_ = Op::kWrite;
   fired_name_ = name;
-  return full ? 0 : size / 2;
+  if (full) return 0;
+  return std::min(size, std::max<size_t>(size / 2, 1));
 }
 
 namespace {
@@ -78,10 +79,10 @@ class FaultyFile : public platform::File {
   }
   Status write(const void* data, size_t size) override {
     if (Status s = plan_.count_call(Op::kWrite, name_); !s.ok()) return s;
-    size_t allowed = plan_.write_allowance(size, name_);
-    if (allowed == size) return inner_->write(data, size);
-    if (allowed > 0) {
-      if (Status s = inner_->write(data, allowed); !s.ok()) return s;
+    std::optional<size_t> allowed = plan_.write_allowance(size, name_);
+    if (!allowed) return inner_->write(data, size);
+    if (*allowed > 0) {
+      if (Status s = inner_->write(data, *allowed); !s.ok()) return s;
     }
     return Status::failure(Op::kWrite, Code::kNoSpace, name_);
   }

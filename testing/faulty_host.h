@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,8 +51,9 @@ class FaultPlan {
   // end in, or ok.
   platform::Status count_call(platform::Op op, const std::string& name);
   // For the wrappers' writes, after count_call: how many of `size` bytes
-  // go through before the write fails with kNoSpace (size when it does not).
-  size_t write_allowance(size_t size, const std::string& name);
+  // go through before the write fails with kNoSpace; nullopt when it does
+  // not fail (a one-byte short write writes its byte and fails all the same).
+  std::optional<size_t> write_allowance(size_t size, const std::string& name);
 
  private:
   struct Fault {

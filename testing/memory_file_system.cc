@@ -18,10 +18,31 @@ std::string without_trailing_slash(std::string name) {
   return name;
 }
 
-// The directory part of a name, "" for the top.
-std::string parent_of(const std::string& name) {
-  size_t slash = name.find_last_of('/');
-  return slash == std::string::npos ? "" : name.substr(0, slash);
+// The name under which an entry is kept: POSIX takes "./x", "a/./x" and
+// "a//x" for "x" and "a/x", and so does this file system, since callers join
+// "." and directories given with a slash to names.  A trailing slash stays,
+// so that a file named with one is not found, as POSIX finds none.
+std::string key_of(const std::string& name) {
+  std::string key = !name.empty() && name[0] == '/' ? "/" : "";
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t end = name.find('/', pos);
+    if (end == std::string::npos) end = name.size();
+    std::string_view part(name.data() + pos, end - pos);
+    if (!part.empty() && part != ".") {
+      if (!key.empty() && key.back() != '/') key.push_back('/');
+      key.append(part);
+    }
+    pos = end + 1;
+  }
+  if (!key.empty() && key.back() != '/' && !name.empty() && name.back() == '/') key.push_back('/');
+  return key;
+}
+
+// The directory part of a key, "" for the top.
+std::string parent_of(const std::string& key) {
+  size_t slash = key.find_last_of('/');
+  return slash == std::string::npos ? "" : key.substr(0, slash);
 }
 
 class MemoryFile : public platform::File {
@@ -109,7 +130,7 @@ void MemoryFileSystem::put(const std::string& name, Bytes bytes, unsigned mode) 
   node->bytes = std::move(bytes);
   node->mode = mode;
   node->inode = next_inode_++;
-  nodes_[name] = std::move(node);
+  nodes_[key_of(name)] = std::move(node);
 }
 
 void MemoryFileSystem::make_directory(const std::string& name) {
@@ -117,7 +138,7 @@ void MemoryFileSystem::make_directory(const std::string& name) {
   node->directory = true;
   node->mode = 0755;
   node->inode = next_inode_++;
-  nodes_[without_trailing_slash(name)] = std::move(node);
+  nodes_[without_trailing_slash(key_of(name))] = std::move(node);
 }
 
 std::map<std::string, MemoryFileSystem::Bytes> MemoryFileSystem::contents() const {
@@ -130,76 +151,103 @@ std::map<std::string, MemoryFileSystem::Bytes> MemoryFileSystem::contents() cons
 
 size_t MemoryFileSystem::open_files() const { return *open_count_; }
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string& key) const {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+bool MemoryFileSystem::is_directory(const std::string& key) const {
+  if (key.empty()) return true;
+  std::shared_ptr<Node> node = find(key);
+  return node && node->directory;
+}
+
+// As POSIX tells them apart: a missing entry in a directory that is there,
+// or a directory on the way that is missing or no directory.
+Status MemoryFileSystem::missing(Op op, const std::string& name) const {
+  std::string key = without_trailing_slash(key_of(name));
+  return Status::failure(op, is_directory(parent_of(key)) ? Code::kNotFound : Code::kPathNotFound, name);
+}
+
 Status MemoryFileSystem::open_read(const std::string& name, FilePtr& file) {
-  auto it = nodes_.find(name);
-  if (it == nodes_.end()) return Status::failure(Op::kOpenRead, Code::kNotFound, name);
-  if (it->second->directory) return Status::failure(Op::kOpenRead, Code::kAccessDenied, name);
-  file = std::make_unique<MemoryFile>(it->second, name, true, false, open_count_);
+  std::shared_ptr<Node> node = find(key_of(name));
+  if (!node) return missing(Op::kOpenRead, name);
+  if (node->directory) return Status::failure(Op::kOpenRead, Code::kAccessDenied, name);
+  file = std::make_unique<MemoryFile>(node, name, true, false, open_count_);
   return Status();
 }
 
 Status MemoryFileSystem::open_update(const std::string& name, FilePtr& file) {
-  auto it = nodes_.find(name);
-  if (it == nodes_.end()) return Status::failure(Op::kOpenUpdate, Code::kNotFound, name);
-  if (it->second->directory || !(it->second->mode & 0200)) {
-    return Status::failure(Op::kOpenUpdate, Code::kAccessDenied, name);
-  }
-  file = std::make_unique<MemoryFile>(it->second, name, true, true, open_count_);
+  std::shared_ptr<Node> node = find(key_of(name));
+  if (!node) return missing(Op::kOpenUpdate, name);
+  if (node->directory || !(node->mode & 0200)) return Status::failure(Op::kOpenUpdate, Code::kAccessDenied, name);
+  file = std::make_unique<MemoryFile>(node, name, true, true, open_count_);
   return Status();
 }
 
 Status MemoryFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
-  auto it = nodes_.find(name);
-  if (it != nodes_.end()) {
-    if (it->second->directory || !(it->second->mode & 0200)) {
-      return Status::failure(Op::kCreate, Code::kAccessDenied, name);
-    }
-    it->second->bytes.clear();
-    file = std::make_unique<MemoryFile>(it->second, name, false, true, open_count_);
-    return Status();
-  }
-  return create_new(name, mode, file);
+  std::shared_ptr<Node> node = find(key_of(name));
+  if (!node) return make_file(Op::kCreate, name, mode, file);
+  if (node->directory || !(node->mode & 0200)) return Status::failure(Op::kCreate, Code::kAccessDenied, name);
+  node->bytes.clear();
+  file = std::make_unique<MemoryFile>(node, name, false, true, open_count_);
+  return Status();
 }
 
 Status MemoryFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
-  auto it = nodes_.find(name);
-  if (it != nodes_.end()) {
-    return Status::failure(Op::kCreateNew, it->second->directory ? Code::kAccessDenied : Code::kExists, name);
-  }
-  std::string parent = parent_of(name);
-  if (!parent.empty() && (!nodes_.count(parent) || !nodes_[parent]->directory)) {
-    return Status::failure(Op::kCreateNew, Code::kPathNotFound, name);
-  }
-  put(name, {}, mode & 07777);
-  file = std::make_unique<MemoryFile>(nodes_[name], name, false, true, open_count_);
+  std::shared_ptr<Node> node = find(without_trailing_slash(key_of(name)));
+  if (node) return Status::failure(Op::kCreateNew, node->directory ? Code::kAccessDenied : Code::kExists, name);
+  return make_file(Op::kCreateNew, name, mode, file);
+}
+
+Status MemoryFileSystem::make_file(Op op, const std::string& name, unsigned mode, FilePtr& file) {
+  std::string key = key_of(name);
+  if (key.empty()) return Status::failure(op, name.empty() ? Code::kNotFound : Code::kAccessDenied, name);
+  if (!is_directory(parent_of(without_trailing_slash(key)))) return Status::failure(op, Code::kPathNotFound, name);
+  // A new name that ends in a slash names a directory, which no open makes.
+  if (key.back() == '/') return Status::failure(op, Code::kAccessDenied, name);
+  put(key, {}, mode & 07777);
+  file = std::make_unique<MemoryFile>(nodes_[key], name, false, true, open_count_);
   return Status();
 }
 
 Status MemoryFileSystem::stat(const std::string& name, FileInfo& info) {
-  auto it = nodes_.find(without_trailing_slash(name));
-  if (it == nodes_.end()) return Status::failure(Op::kStat, Code::kNotFound, name);
-  const Node& node = *it->second;
+  std::string key = without_trailing_slash(key_of(name));
   info = FileInfo{};
-  info.kind = node.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile;
-  info.attributes = node.directory ? platform::kDirectory : platform::kArchive;
-  if (!(node.mode & 0200)) info.attributes |= platform::kReadOnly;
-  std::string base = it->first.substr(it->first.find_last_of('/') + 1);
+  if (key.empty() && !name.empty()) {
+    // "." and "./": the top, a directory of its own.
+    info.kind = platform::EntryKind::kDirectory;
+    info.attributes = platform::kDirectory;
+    info.mode = 0755;
+    info.device = 1;
+    return Status();
+  }
+  std::shared_ptr<Node> node = find(key);
+  if (!node) return missing(Op::kStat, name);
+  info.kind = node->directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile;
+  info.attributes = node->directory ? platform::kDirectory : platform::kArchive;
+  if (!(node->mode & 0200)) info.attributes |= platform::kReadOnly;
+  std::string base = key.substr(key.find_last_of('/') + 1);
   if (base.size() > 1 && base[0] == '.' && base != "..") info.attributes |= platform::kHidden;
-  info.mode = node.mode;
-  info.size = static_cast<int64_t>(node.bytes.size());
+  info.mode = node->mode;
+  info.size = static_cast<int64_t>(node->bytes.size());
   info.device = 1;
-  info.inode = node.inode;
+  info.inode = node->inode;
   return Status();
 }
 
-bool MemoryFileSystem::exists(const std::string& name) { return nodes_.count(without_trailing_slash(name)) != 0; }
+bool MemoryFileSystem::exists(const std::string& name) {
+  std::string key = without_trailing_slash(key_of(name));
+  if (key.empty()) return !name.empty();  // the top
+  return find(key) != nullptr;
+}
 
 Status MemoryFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
-  std::string d = dir.empty() ? "" : without_trailing_slash(dir);
-  if (d == ".") d.clear();
-  if (!d.empty() && (!nodes_.count(d) || !nodes_[d]->directory)) {
-    return Status::failure(Op::kList, Code::kNotFound, dir);
+  std::string d = without_trailing_slash(key_of(dir));
+  if (!is_directory(d)) {
+    // POSIX: ENOENT for a directory that is not there, ENOTDIR for a file.
+    return Status::failure(Op::kList, find(d) ? Code::kPathNotFound : Code::kNotFound, dir);
   }
   for (const auto& [name, node] : nodes_) {
     if (parent_of(name) == d) names.push_back(d.empty() ? name : name.substr(d.size() + 1));
@@ -208,18 +256,21 @@ Status MemoryFileSystem::list(const std::string& dir, std::vector<std::string>& 
 }
 
 Status MemoryFileSystem::rename(const std::string& from, const std::string& to) {
-  auto it = nodes_.find(from);
+  std::string from_key = key_of(from);
+  std::string to_key = key_of(to);
+  auto it = nodes_.find(from_key);
   if (it == nodes_.end()) return Status::failure(Op::kRename, Code::kNotFound, from);
-  auto target = nodes_.find(to);
-  if (target != nodes_.end() && target->second->directory) return Status::failure(Op::kRename, Code::kAccessDenied, to);
+  if (!is_directory(parent_of(to_key))) return Status::failure(Op::kRename, Code::kNotFound, from);
+  std::shared_ptr<Node> target = find(to_key);
+  if (target && target->directory) return Status::failure(Op::kRename, Code::kAccessDenied, from);
   std::shared_ptr<Node> node = it->second;
   nodes_.erase(it);
-  nodes_[to] = std::move(node);
+  nodes_[to_key] = std::move(node);
   return Status();
 }
 
 Status MemoryFileSystem::remove(const std::string& name) {
-  auto it = nodes_.find(name);
+  auto it = nodes_.find(key_of(name));
   if (it == nodes_.end()) return Status::failure(Op::kRemove, Code::kNotFound, name);
   if (it->second->directory) return Status::failure(Op::kRemove, Code::kAccessDenied, name);
   nodes_.erase(it);
@@ -229,9 +280,8 @@ Status MemoryFileSystem::remove(const std::string& name) {
 Status MemoryFileSystem::change_directory(const std::string& path) {
   // The memory file system has one directory of work, its top; a change
   // into a directory it holds is refused rather than pretended.
-  if (path.empty() || path == "." || !nodes_.count(without_trailing_slash(path))) {
-    return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, path);
-  }
+  std::string key = without_trailing_slash(key_of(path));
+  if (key.empty() || !find(key)) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, path);
   return Status::failure(Op::kChangeDirectory, Code::kAccessDenied, path);
 }
 

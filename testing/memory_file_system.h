@@ -1,7 +1,8 @@
 // A file system held in memory: every run starts from a known set of files,
 // needs no directory on disk, and can be compared whole afterwards.  Open
 // files behave as POSIX descriptors do: they follow the file, not its name,
-// through a rename or a remove.  Names are exact: wrap it in
+// through a rename or a remove; names and failures are as POSIX gives them
+// ("./x" is "x"; a missing directory on the way is kPathNotFound).  Names are exact: wrap it in
 // platform::CaseFoldingFileSystem for the kit's letter-case rules.
 // Directories are made with make_directory; a name with a "/" lives in the
 // directory before it.  There is no current directory to change.
@@ -48,6 +49,11 @@ class MemoryFileSystem : public platform::FileSystem {
   };
 
  private:
+  std::shared_ptr<Node> find(const std::string& key) const;
+  bool is_directory(const std::string& key) const;
+  platform::Status missing(platform::Op op, const std::string& name) const;
+  platform::Status make_file(platform::Op op, const std::string& name, unsigned mode, platform::FilePtr& file);
+
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::shared_ptr<size_t> open_count_ = std::make_shared<size_t>(0);
   uint64_t next_inode_ = 1;

@@ -1,0 +1,193 @@
+// What every FileSystem answers alike: the host's, and the double in memory
+// that the programs' tests run on instead.  A double that answered otherwise
+// would let those tests pass on what the host would fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/posix_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using platform::Code;
+using platform::FilePtr;
+using platform::FileSystem;
+using platform::Op;
+using platform::Status;
+
+enum class Backend { kPosix, kMemory };
+
+// plain ("abc"), readonly ("keep", mode 0444), dir/ and dir/inner, on either.
+class Files {
+ public:
+  virtual ~Files() = default;
+  virtual FileSystem& files() = 0;
+};
+
+class PosixFiles : public Files {
+ public:
+  PosixFiles() {
+    std::ofstream(temp_ / "plain") << "abc";
+    std::ofstream(temp_ / "readonly") << "keep";
+    ::chmod((temp_ / "readonly").c_str(), 0444);
+    std::filesystem::create_directory(temp_ / "dir");
+    std::ofstream(temp_ / "dir/inner") << "in";
+  }
+  FileSystem& files() override { return files_; }
+
+ private:
+  test_support::TempDir temp_;
+  platform::PosixFileSystem files_{temp_.path()};
+};
+
+class MemoryFiles : public Files {
+ public:
+  MemoryFiles() {
+    files_.put("plain", {'a', 'b', 'c'});
+    files_.put("readonly", {'k', 'e', 'e', 'p'}, 0444);
+    files_.make_directory("dir");
+    files_.put("dir/inner", {'i', 'n'});
+  }
+  FileSystem& files() override { return files_; }
+
+ private:
+  test_support::MemoryFileSystem files_;
+};
+
+class FileSystemContractTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Backend::kPosix) {
+      tree_ = std::make_unique<PosixFiles>();
+    } else {
+      tree_ = std::make_unique<MemoryFiles>();
+    }
+  }
+  FileSystem& files() { return tree_->files(); }
+  std::unique_ptr<Files> tree_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContractTest, ::testing::Values(Backend::kPosix, Backend::kMemory),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::kPosix ? "Posix" : "Memory";
+                         });
+
+TEST_P(FileSystemContractTest, FailuresAreTheHosts) {
+  struct Case {
+    Op op;
+    const char* name;
+    Code code;
+  };
+  const Case cases[] = {
+      {Op::kOpenRead, "plain", Code::kOk},
+      {Op::kOpenRead, "./plain", Code::kOk},
+      {Op::kOpenRead, "dir/./inner", Code::kOk},
+      {Op::kOpenRead, "none", Code::kNotFound},
+      {Op::kOpenRead, "nodir/none", Code::kPathNotFound},
+      {Op::kOpenRead, "plain/none", Code::kPathNotFound},
+      {Op::kOpenRead, "dir", Code::kAccessDenied},
+      {Op::kOpenUpdate, "plain", Code::kOk},
+      {Op::kOpenUpdate, "none", Code::kNotFound},
+      {Op::kOpenUpdate, "nodir/none", Code::kPathNotFound},
+      {Op::kOpenUpdate, "dir", Code::kAccessDenied},
+      {Op::kCreate, "plain", Code::kOk},
+      {Op::kCreate, "dir/new", Code::kOk},
+      {Op::kCreate, "readonly", Code::kAccessDenied},
+      {Op::kCreate, "dir", Code::kAccessDenied},
+      {Op::kCreate, "nodir/new", Code::kPathNotFound},
+      {Op::kCreateNew, "new", Code::kOk},
+      {Op::kCreateNew, "plain", Code::kExists},
+      {Op::kCreateNew, "dir", Code::kAccessDenied},
+      {Op::kCreateNew, "nodir/new", Code::kPathNotFound},
+      {Op::kStat, "dir/", Code::kOk},
+      {Op::kStat, "none", Code::kNotFound},
+      {Op::kStat, "nodir/none", Code::kPathNotFound},
+      {Op::kList, "dir", Code::kOk},
+      {Op::kList, "none", Code::kNotFound},
+      {Op::kList, "plain", Code::kPathNotFound},
+      {Op::kRename, "none", Code::kNotFound},
+      {Op::kRemove, "none", Code::kNotFound},
+      {Op::kRemove, "dir", Code::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(platform::op_name(c.op)) + " " + c.name);
+    FilePtr file;
+    platform::FileInfo info;
+    std::vector<std::string> names;
+    Status s;
+    switch (c.op) {
+      case Op::kOpenRead: s = files().open_read(c.name, file); break;
+      case Op::kOpenUpdate: s = files().open_update(c.name, file); break;
+      case Op::kCreate: s = files().create(c.name, 0644, file); break;
+      case Op::kCreateNew: s = files().create_new(c.name, 0644, file); break;
+      case Op::kStat: s = files().stat(c.name, info); break;
+      case Op::kList: s = files().list(c.name, names); break;
+      case Op::kRename: s = files().rename(c.name, "renamed"); break;
+      case Op::kRemove: s = files().remove(c.name); break;
+      default: FAIL();
+    }
+    EXPECT_EQ(s.code(), c.code);
+    if (c.code != Code::kOk) {
+      EXPECT_EQ(s.op(), c.op);
+      EXPECT_EQ(s.name(), c.name);
+      EXPECT_FALSE(file);
+    }
+  }
+}
+
+TEST_P(FileSystemContractTest, OpenFilesFollowTheFileNotItsName) {
+  FilePtr file;
+  ASSERT_TRUE(files().open_read("plain", file).ok());
+  ASSERT_TRUE(files().rename("plain", "moved").ok());
+  char buffer[8];
+  size_t done = 0;
+  ASSERT_TRUE(file->read(buffer, sizeof buffer, done).ok());
+  EXPECT_EQ(std::string(buffer, done), "abc");
+
+  FilePtr removed;
+  ASSERT_TRUE(files().open_read("dir/inner", removed).ok());
+  ASSERT_TRUE(files().remove("dir/inner").ok());
+  ASSERT_TRUE(removed->read(buffer, sizeof buffer, done).ok());
+  EXPECT_EQ(std::string(buffer, done), "in");
+  EXPECT_FALSE(files().exists("dir/inner"));
+}
+
+TEST_P(FileSystemContractTest, RenameReplacesButNotADirectory) {
+  ASSERT_TRUE(files().rename("plain", "dir/inner").ok());
+  FilePtr file;
+  ASSERT_TRUE(files().open_read("dir/inner", file).ok());
+  char buffer[8];
+  size_t done = 0;
+  ASSERT_TRUE(file->read(buffer, sizeof buffer, done).ok());
+  EXPECT_EQ(std::string(buffer, done), "abc");
+  EXPECT_FALSE(files().exists("plain"));
+  Status s = files().rename("readonly", "dir");
+  EXPECT_EQ(s.code(), Code::kAccessDenied);
+  EXPECT_EQ(s.name(), "readonly");
+  EXPECT_TRUE(files().exists("readonly"));
+  EXPECT_EQ(files().rename("readonly", "nodir/x").code(), Code::kNotFound);
+}
+
+TEST_P(FileSystemContractTest, DotNamesTheTop) {
+  std::vector<std::string> top, dot;
+  ASSERT_TRUE(files().list("", top).ok());
+  ASSERT_TRUE(files().list(".", dot).ok());
+  std::sort(top.begin(), top.end());
+  std::sort(dot.begin(), dot.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"dir", "plain", "readonly"}));
+  EXPECT_EQ(dot, top);
+  EXPECT_TRUE(files().exists("."));
+  EXPECT_TRUE(files().exists("./dir/"));
+  platform::FileInfo info;
+  ASSERT_TRUE(files().stat(".", info).ok());
+  EXPECT_EQ(info.kind, platform::EntryKind::kDirectory);
+}
+
+}  // namespace

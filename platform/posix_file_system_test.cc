@@ -1,0 +1,398 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/directory_search.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Code;
+using platform::EntryKind;
+using platform::FileInfo;
+using platform::FilePtr;
+using platform::Op;
+using platform::Status;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void write_file(const std::string& name, const std::string& text) { std::ofstream(temp_ / name) << text; }
+  std::string read_file(const std::string& name) {
+    std::ifstream in(temp_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void make_fifo(const std::string& name) { ASSERT_EQ(::mkfifo((temp_ / name).c_str(), 0644), 0); }
+  void make_link(const std::string& target, const std::string& name) {
+    ASSERT_EQ(::symlink(target.c_str(), (temp_ / name).c_str()), 0);
+  }
+  void expect_failure(const Status& s, Op op, Code code, const std::string& name) {
+    EXPECT_EQ(s.op(), op) << platform::op_name(s.op());
+    EXPECT_EQ(s.code(), code);
+    EXPECT_EQ(s.name(), name);  // as asked for, not as the root makes it
+  }
+
+  test_support::TempDir temp_;
+  platform::PosixFileSystem files_{temp_.path()};
+};
+
+TEST_F(PosixFileSystemTest, OpenReadTakesOnlyRegularFiles) {
+  write_file("plain", "abc");
+  fs::create_directory(temp_ / "dir");
+  make_fifo("fifo");  // no writer: an open that waited for one would never return
+  make_link("none", "dangling");
+  struct Case {
+    const char* name;
+    Code code;
+  };
+  const Case cases[] = {
+      {"plain", Code::kOk},
+      {"dir", Code::kAccessDenied},
+      {"fifo", Code::kAccessDenied},
+      {"none", Code::kNotFound},
+      {"dangling", Code::kNotFound},
+      {"nodir/plain", Code::kPathNotFound},  // DOS's 3, not 2
+      {"plain/x", Code::kPathNotFound},      // a file on the way
+  };
+  for (const Case& c : cases) {
+    FilePtr file;
+    Status s = files_.open_read(c.name, file);
+    if (c.code == Code::kOk) {
+      EXPECT_TRUE(s.ok()) << c.name;
+      EXPECT_TRUE(file) << c.name;
+    } else {
+      SCOPED_TRACE(c.name);
+      expect_failure(s, Op::kOpenRead, c.code, c.name);
+      EXPECT_FALSE(file);
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, CreateNewTakesOnlyAFreeName) {
+  write_file("plain", "abc");
+  fs::create_directory(temp_ / "dir");
+  make_link("none", "dangling");
+  struct Case {
+    const char* name;
+    Code code;
+  };
+  const Case cases[] = {
+      {"plain", Code::kExists},
+      {"dir", Code::kAccessDenied},  // as DOS answers for a directory
+      {"dangling", Code::kExists},   // a link names nothing, but takes the name
+      {"nodir/new", Code::kPathNotFound},
+      {"dir/new", Code::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilePtr file;
+    Status s = files_.create_new(c.name, 0644, file);
+    if (c.code == Code::kOk) {
+      ASSERT_TRUE(s.ok());
+      ASSERT_TRUE(file->write("new", 3).ok());
+      ASSERT_TRUE(file->close().ok());
+      EXPECT_EQ(read_file(c.name), "new");
+    } else {
+      expect_failure(s, Op::kCreateNew, c.code, c.name);
+    }
+  }
+  EXPECT_EQ(read_file("plain"), "abc");
+  EXPECT_FALSE(fs::exists(temp_ / "none"));
+}
+
+TEST_F(PosixFileSystemTest, CreateEmptiesOnlyAWritableRegularFile) {
+  write_file("plain", "abc");
+  write_file("readonly", "keep");
+  ::chmod((temp_ / "readonly").c_str(), 0444);
+  fs::create_directory(temp_ / "dir");
+  make_fifo("fifo");
+  // A reader, so that an open of the FIFO to write could not wait forever.
+  int reader = ::open((temp_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    const char* name;
+    Code code;
+  };
+  const Case cases[] = {
+      {"plain", Code::kOk},
+      {"new", Code::kOk},
+      {"readonly", Code::kAccessDenied},  // refused even to root, as DOS does
+      {"dir", Code::kAccessDenied},
+      {"fifo", Code::kAccessDenied},
+      {"nodir/new", Code::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilePtr file;
+    Status s = files_.create(c.name, 0644, file);
+    if (c.code == Code::kOk) {
+      ASSERT_TRUE(s.ok());
+      ASSERT_TRUE(file->write("x", 1).ok());
+      ASSERT_TRUE(file->close().ok());
+      EXPECT_EQ(read_file(c.name), "x");
+    } else {
+      expect_failure(s, Op::kCreate, c.code, c.name);
+    }
+  }
+  ::close(reader);
+  EXPECT_EQ(read_file("readonly"), "keep");
+}
+
+TEST_F(PosixFileSystemTest, StatTellsKindAndAttributes) {
+  write_file("plain", "abcd");
+  write_file(".hidden", "");
+  write_file("readonly", "");
+  ::chmod((temp_ / "readonly").c_str(), 0444);
+  fs::create_directory(temp_ / "dir");
+  fs::create_directory(temp_ / ".hiddendir");
+  make_fifo("fifo");
+  make_link("plain", "link");
+  using namespace platform;
+  struct Case {
+    const char* name;
+    EntryKind kind;
+    uint8_t attributes;
+  };
+  const Case cases[] = {
+      {"plain", EntryKind::kFile, kArchive},
+      {".hidden", EntryKind::kFile, kArchive | kHidden},
+      {"readonly", EntryKind::kFile, kArchive | kReadOnly},
+      {"dir", EntryKind::kDirectory, kDirectory},
+      {"dir/", EntryKind::kDirectory, kDirectory},
+      {".hiddendir", EntryKind::kDirectory, kDirectory | kHidden},
+      {"dir/..", EntryKind::kDirectory, kDirectory},  // ".." is no hidden name
+      {"fifo", EntryKind::kOther, kSystem},
+      {"link", EntryKind::kFile, kArchive},           // the link is followed
+      {"", EntryKind::kDirectory, kDirectory},        // the root itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileInfo info;
+    ASSERT_TRUE(files_.stat(c.name, info).ok());
+    EXPECT_EQ(info.kind, c.kind);
+    EXPECT_EQ(info.attributes, c.attributes);
+  }
+  FileInfo plain, link;
+  ASSERT_TRUE(files_.stat("plain", plain).ok());
+  ASSERT_TRUE(files_.stat("link", link).ok());
+  EXPECT_EQ(plain.size, 4);
+  EXPECT_TRUE(plain.same_file(link));
+  FileInfo readonly;
+  ASSERT_TRUE(files_.stat("readonly", readonly).ok());
+  EXPECT_EQ(readonly.mode, 0444u);
+  EXPECT_FALSE(readonly.same_file(plain));
+
+  FileInfo info;
+  expect_failure(files_.stat("none", info), Op::kStat, Code::kNotFound, "none");
+  expect_failure(files_.stat("nodir/none", info), Op::kStat, Code::kPathNotFound, "nodir/none");
+}
+
+TEST_F(PosixFileSystemTest, ExistsCountsADanglingLink) {
+  make_link("none", "dangling");
+  EXPECT_TRUE(files_.exists("dangling"));
+  EXPECT_FALSE(files_.exists("none"));
+  FileInfo info;
+  EXPECT_EQ(files_.stat("dangling", info).code(), Code::kNotFound);
+}
+
+TEST_F(PosixFileSystemTest, ListsNamesWithoutDotAndDotDot) {
+  write_file("b", "");
+  write_file(".hidden", "");
+  fs::create_directory(temp_ / "dir");
+  write_file("dir/inner", "");
+  std::vector<std::string> names;
+  ASSERT_TRUE(files_.list("", names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "b", "dir"}));
+  ASSERT_TRUE(files_.list("dir", names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"inner"});
+  expect_failure(files_.list("none", names), Op::kList, Code::kNotFound, "none");
+  EXPECT_TRUE(names.empty());
+  expect_failure(files_.list("b", names), Op::kList, Code::kPathNotFound, "b");
+}
+
+TEST_F(PosixFileSystemTest, RenameReplacesAndRemoveRemoves) {
+  write_file("a", "new");
+  write_file("b", "old");
+  ASSERT_TRUE(files_.rename("a", "b").ok());
+  EXPECT_EQ(read_file("b"), "new");
+  EXPECT_FALSE(fs::exists(temp_ / "a"));
+  expect_failure(files_.rename("a", "c"), Op::kRename, Code::kNotFound, "a");
+
+  fs::create_directory(temp_ / "dir");
+  ASSERT_TRUE(files_.remove("b").ok());
+  EXPECT_FALSE(fs::exists(temp_ / "b"));
+  expect_failure(files_.remove("b"), Op::kRemove, Code::kNotFound, "b");
+  expect_failure(files_.remove("dir"), Op::kRemove, Code::kAccessDenied, "dir");
+}
+
+TEST_F(PosixFileSystemTest, AnOpenFileReadsWritesAndSeeks) {
+  FilePtr file;
+  ASSERT_TRUE(files_.create_new("f", 0644, file).ok());
+  ASSERT_TRUE(file->write("0123456789", 10).ok());
+  file.reset();  // closes
+  ASSERT_TRUE(files_.open_update("f", file).ok());
+  ASSERT_TRUE(file->seek(4).ok());
+  ASSERT_TRUE(file->write("ab", 2).ok());
+  int64_t size = 0;
+  ASSERT_TRUE(file->size(size).ok());
+  EXPECT_EQ(size, 10);
+  ASSERT_TRUE(file->seek(8).ok());
+  char buffer[8];
+  size_t done = 0;
+  ASSERT_TRUE(file->read(buffer, sizeof buffer, done).ok());
+  EXPECT_EQ(std::string(buffer, done), "89");
+  ASSERT_TRUE(file->read(buffer, sizeof buffer, done).ok());
+  EXPECT_EQ(done, 0u);  // the end
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_TRUE(file->close().ok());  // once closed, closing does nothing
+  EXPECT_EQ(read_file("f"), "0123ab6789");
+  // Failures of an open file name it as it was opened.
+  FilePtr reading;
+  ASSERT_TRUE(files_.open_read("f", reading).ok());
+  Status s = reading->write("x", 1);
+  EXPECT_EQ(s.op(), Op::kWrite);
+  EXPECT_EQ(s.name(), "f");
+  EXPECT_EQ(s.host_code(), EBADF);
+}
+
+TEST_F(PosixFileSystemTest, StampsKeepTheirNanoseconds) {
+  write_file("f", "x");
+  const platform::Stamp stamp{1234567890, 123456789};
+  FilePtr file;
+  ASSERT_TRUE(files_.open_update("f", file).ok());
+  ASSERT_TRUE(file->set_stamp(stamp).ok());
+  file.reset();
+  ASSERT_TRUE(files_.open_read("f", file).ok());
+  platform::Stamp read;
+  ASSERT_TRUE(file->get_stamp(read).ok());
+  EXPECT_EQ(read, stamp);
+  struct stat st;
+  ASSERT_EQ(::stat((temp_ / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, stamp.seconds);
+  EXPECT_EQ(st.st_mtim.tv_nsec, stamp.nanoseconds);
+}
+
+TEST_F(PosixFileSystemTest, ModeBits) {
+  const mode_t old_mask = ::umask(022);
+  FilePtr file;
+  Status created = files_.create_new("f", 0777, file);
+  ::umask(old_mask);
+  ASSERT_TRUE(created.ok());
+  unsigned mode = 0;
+  ASSERT_TRUE(file->get_mode(mode).ok());
+  EXPECT_EQ(mode, 0755u);  // the umask applies to a new file, as to any
+  ASSERT_TRUE(file->set_mode(04751).ok());
+  ASSERT_TRUE(file->get_mode(mode).ok());
+  EXPECT_EQ(mode, 04751u);
+  FileInfo info;
+  ASSERT_TRUE(files_.stat("f", info).ok());
+  EXPECT_EQ(info.mode, 04751u);
+}
+
+TEST_F(PosixFileSystemTest, NamesAreTakenRelativeToTheRoot) {
+  FilePtr file;
+  ASSERT_TRUE(files_.create_new("inside", 0644, file).ok());
+  file.reset();
+  EXPECT_TRUE(fs::exists(temp_ / "inside"));
+  // An absolute name is taken as it stands.
+  ASSERT_TRUE(files_.open_read(temp_ / "inside", file).ok());
+  platform::PosixFileSystem trailing(temp_.path() + "/");
+  EXPECT_TRUE(trailing.exists("inside"));
+  FileInfo info;
+  ASSERT_TRUE(trailing.stat("inside", info).ok());
+}
+
+TEST_F(PosixFileSystemTest, ChangeDirectoryToWhatIsNone) {
+  write_file("plain", "");
+  EXPECT_EQ(files_.change_directory("").code(), Code::kPathNotFound);
+  expect_failure(files_.change_directory("none"), Op::kChangeDirectory, Code::kPathNotFound, "none");
+  expect_failure(files_.change_directory("plain"), Op::kChangeDirectory, Code::kPathNotFound, "plain");
+}
+
+// ----------------------------------------------------------- ListingSearch
+
+class ListingSearchTest : public PosixFileSystemTest {
+ protected:
+  void SetUp() override {
+    write_file("b.art", "");
+    write_file("A.ART", "");
+    write_file("c.ART", "");
+    write_file(".hidden.art", "");
+    write_file("readme.txt", "");
+    fs::create_directory(temp_ / "dir.art");
+    write_file("dir.art/inner.art", "");
+    make_fifo("fifo.art");
+    make_link("none", "dangling.art");
+    make_link("b.art", "link.art");
+  }
+  // Every name that the search finds, in its order, with its attributes.
+  std::vector<std::pair<std::string, int>> find_all(const std::string& pattern, uint8_t mask) {
+    std::vector<std::pair<std::string, int>> found;
+    platform::FindData data;
+    Status s = search_.find_first(pattern, mask, data);
+    while (s.ok()) {
+      found.emplace_back(data.name, data.attributes);
+      s = search_.find_next(data);
+    }
+    EXPECT_EQ(s.code(), Code::kNoMoreFiles);
+    return found;
+  }
+
+  platform::ListingSearch search_{files_};
+};
+
+TEST_F(ListingSearchTest, FindsInByteOrderWhatTheMaskAdmits) {
+  using namespace platform;
+  using Found = std::vector<std::pair<std::string, int>>;
+  const int file = kArchive;
+  struct Case {
+    uint8_t mask;
+    Found found;
+  };
+  const Case cases[] = {
+      {0, {{"A.ART", file}, {"b.art", file}, {"c.ART", file}, {"link.art", file}}},
+      {kHidden, {{".hidden.art", file | kHidden}, {"A.ART", file}, {"b.art", file}, {"c.ART", file}, {"link.art", file}}},
+      // A dangling link can be looked at through no name: neither file nor
+      // directory, as a FIFO is.
+      {kSystem,
+       {{"A.ART", file}, {"b.art", file}, {"c.ART", file}, {"dangling.art", kSystem}, {"fifo.art", kSystem},
+        {"link.art", file}}},
+      {kDirectory, {{"A.ART", file}, {"b.art", file}, {"c.ART", file}, {"dir.art", kDirectory}, {"link.art", file}}},
+      {kAnyEntry,
+       {{".hidden.art", file | kHidden}, {"A.ART", file}, {"b.art", file}, {"c.ART", file}, {"dangling.art", kSystem},
+        {"dir.art", kDirectory}, {"fifo.art", kSystem}, {"link.art", file}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(find_all("*.ART", c.mask), c.found) << "mask " << int(c.mask);
+  }
+  EXPECT_EQ(find_all("dir.art/*.*", 0), (Found{{"inner.art", file}}));
+  EXPECT_EQ(find_all(temp_ / "*.TXT", 0), (Found{{"readme.txt", file}}));
+}
+
+TEST_F(ListingSearchTest, TellsAMissingDirectoryFromNoMatch) {
+  platform::FindData data;
+  expect_failure(search_.find_first("none/*.*", platform::kAnyEntry, data), Op::kFindFirst, Code::kPathNotFound,
+                 "none/*.*");
+  expect_failure(search_.find_first("b.art/*.*", platform::kAnyEntry, data), Op::kFindFirst, Code::kPathNotFound,
+                 "b.art/*.*");
+  expect_failure(search_.find_first("*.EXE", platform::kAnyEntry, data), Op::kFindFirst, Code::kNoMoreFiles,
+                 "*.EXE");
+  // After the last match, find_next keeps saying so.
+  ASSERT_TRUE(search_.find_first("README.TXT", 0, data).ok());
+  EXPECT_EQ(data.name, "readme.txt");
+  EXPECT_EQ(search_.find_next(data).code(), Code::kNoMoreFiles);
+  EXPECT_EQ(search_.find_next(data).code(), Code::kNoMoreFiles);
+}
+
+}  // namespace
