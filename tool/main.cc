@@ -1,10 +1,12 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/posix_file_system.h"
 #include "tool/console.h"
-#include "tool/file_io.h"
 #include "tool/run.h"
 
 namespace {
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   // half-way with the temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  tilefix::PosixFileOps files;
+  platform::PosixFileSystem files;
   StandardOutput out;
-  return tilefix::run(args, files, out);
+  return tilefix::run(args, files, ::getpid(), out);
 }
