@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "installer/installer_exit.h"
-#include "installer/screen_model.h"
+#include "testing/screen_model.h"
 #include "testing/temp_dir.h"
 
 namespace {

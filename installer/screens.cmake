@@ -1,8 +1,12 @@
-# The installer's console (terminal and in-memory screen), its run and screens,
-# and the installer program.
+# The installer's terminal console, its run and screens, and the installer
+# program.  The in-memory screen that the run is tested on is in testing/.
 add_library(installer_console STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/utf8.cc
   ${CMAKE_CURRENT_LIST_DIR}/key_input.cc
-  ${CMAKE_CURRENT_LIST_DIR}/screen_model.cc
+  ${CMAKE_CURRENT_LIST_DIR}/key_reader.cc
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_setup.cc
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_writer.cc
+  ${CMAKE_CURRENT_LIST_DIR}/terminal_restore.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cc)
 target_include_directories(installer_console PUBLIC ${PROJECT_SOURCE_DIR})
 
@@ -15,8 +19,9 @@ install(TARGETS installer RUNTIME DESTINATION bin)
 
 if(KIT_TESTS)
   add_executable(installer_console_test
+    ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/key_input_test.cc
-    ${CMAKE_CURRENT_LIST_DIR}/screen_model_test.cc
+    ${CMAKE_CURRENT_LIST_DIR}/terminal_setup_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc)
   target_link_libraries(installer_console_test PRIVATE installer_console util GTest::gtest_main)
   gtest_discover_tests(installer_console_test)
