@@ -10,10 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/text.h"
 
-// True when a and b are equal with ASCII letters compared without case.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+namespace platform {
 
 // What a lookup of a name in a directory found.
 struct EntryLookup {
