@@ -14,11 +14,10 @@ enum class Field : uint8_t {
   // The group file's header and directory.
   kGroupSignature,
   kGroupEntryCount,
-  // An ART file's header and tables.
+  // An ART file's header.
   kArtVersion,
   kArtTileTotal,
   kArtTileRange,  // first and last tile, which give the slot count
-  kArtTables,
   // The patch file's header and records.
   kPatchSignature,
   kPatchFormatVersion,

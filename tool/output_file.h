@@ -39,14 +39,13 @@ class OutputFile {
   // Closes the temporary and puts it in the target's place.
   bool commit();
 
-  // Closes and removes the temporary; nothing happens to the target.
-  void discard();
-
   // What went wrong with create(), reopen_for_update(), commit() or a write
   // through writer().
   OutputFailure failure() const { return failure_; }
 
  private:
+  // Closes and removes the temporary; nothing happens to the target.
+  void discard();
   bool fail(OutputFailure failure) {
     failure_ = failure;
     return false;
