@@ -10,6 +10,8 @@
 
 #include "installer/text_output.h"
 
+namespace installer {
+
 class Console : public TextOutput {
  public:
   // Later output in that foreground colour; the background stays.
@@ -39,3 +41,5 @@ class Console : public TextOutput {
   // delivered without the Enter.
   virtual std::string read_line() = 0;
 };
+
+}  // namespace installer

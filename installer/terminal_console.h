@@ -18,7 +18,7 @@
 #include "installer/terminal_setup.h"
 #include "installer/terminal_writer.h"
 
-class TerminalConsole : public Console {
+class TerminalConsole : public installer::Console {
  public:
   static constexpr int kColumns = TerminalWriter::kColumns;
 
