@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tool/run.h"
 
 namespace fuzzing {
 
@@ -53,14 +52,6 @@ void require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
-}
-
-ToolRun run_tool(MemoryFiles& files, const std::vector<std::string>& args) {
-  LineCollector out;
-  ToolRun result;
-  result.status = tilefix::run(args, files, out);
-  result.lines = std::move(out.lines);
-  return result;
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) {

@@ -1,15 +1,14 @@
 // What the fuzz targets share: the fixed group file that making and applying
-// run against, a run of the tool in memory, and the check that turns a broken
-// invariant into a finding.
+// run against, and the check that turns a broken invariant into a finding.
+// The runs of the tool go through test_support::run_tool over a
+// test_support::MemoryFileSystem.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fuzz/memory_files.h"
 #include "testdata/sample_data.h"
-#include "tool/console.h"
 
 namespace fuzzing {
 
@@ -29,19 +28,6 @@ const sample::Bytes& fixture_group();
 // Aborts with `what` when `ok` is false; libFuzzer reports the abort with the
 // input that caused it.
 void require(bool ok, const char* what);
-
-// The lines a run prints, in order.
-class LineCollector : public tilefix::LineSink {
- public:
-  void line(const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
-
-struct ToolRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-ToolRun run_tool(MemoryFiles& files, const std::vector<std::string>& args);
 
 bool starts_with(const std::string& text, const std::string& prefix);
 

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "fuzz/fixture.h"
+#include "testing/memory_file_system.h"
+#include "testing/tool_run.h"
 #include "tool/byte_order.h"
 
 namespace {
@@ -72,14 +74,14 @@ std::optional<Expected> read_reference(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::MemoryFiles files;
+  test_support::MemoryFileSystem files;
   files.put(fuzzing::kGroupName, fuzzing::fixture_group());
   files.put(fuzzing::kPatchName, sample::Bytes(data, data + size));
   const auto before = files.contents();
   std::optional<Expected> expected = read_reference(data, size);
 
-  fuzzing::ToolRun run = fuzzing::run_tool(files, {"12", "/apply"});
-  require(files.open_handles() == 0, "applying leaves no file open");
+  test_support::RunResult run = test_support::run_tool(files, {"12", "/apply"});
+  require(files.open_files() == 0, "applying leaves no file open");
   require(!run.lines.empty(), "applying prints its lines");
   const std::string& last = run.lines.back();
 

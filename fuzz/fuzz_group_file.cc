@@ -7,8 +7,14 @@
 #include <optional>
 
 #include "fuzz/fixture.h"
+#include "platform/case_folding.h"
+#include "testing/memory_file_system.h"
+#include "testing/tool_run.h"
 #include "tool/byte_order.h"
-#include "tool/group_file.h"
+#include "tool/group_format.h"
+#include "tool/messages.h"
+#include "tool/session.h"
+#include "tool/source_art.h"
 
 namespace {
 
@@ -64,21 +70,24 @@ std::optional<Expected> read_reference(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::MemoryFiles files;
+  test_support::MemoryFileSystem files;
   files.put(fuzzing::kGroupName, sample::Bytes(data, data + size));
   std::optional<Expected> expected = read_reference(data, size);
 
   {
+    platform::CaseFoldingFileSystem names(files);
+    test_support::LineList out;
+    tilefix::Session session{files, names, fuzzing::kTileFileNum, test_support::kToolProcessId, out};
     tilefix::SourceArt art;
-    fuzzing::LineCollector out;
     const std::vector<std::string>& lines = out.lines;
-    bool loaded = tilefix::load_source_art(files, fuzzing::kArtName, out, art);
-    require(loaded == expected.has_value(), "the lookup succeeds exactly when the layout holds the copy");
-    if (loaded) {
+    tilefix::Failure failure = tilefix::load_source_art(session, art);
+    if (!failure.ok()) out.line(tilefix::line_for(failure, fuzzing::kTileFileNum));
+    require(failure.ok() == expected.has_value(), "the lookup succeeds exactly when the layout holds the copy");
+    if (failure.ok()) {
       require(lines == std::vector<std::string>{"Searching group file..."}, "a lookup prints only its search");
-      require(art.first_tile == expected->first_tile && art.last_tile == expected->last_tile,
+      require(art.header.first_tile == expected->first_tile && art.header.last_tile == expected->last_tile,
               "the copy's tile numbers are loaded");
-      require(art.slot_count == expected->slot_count, "the slot count comes from the copy's header");
+      require(static_cast<int>(art.slots.count) == expected->slot_count, "the slot count comes from the copy's header");
       require(art.group.tell() == expected->pixels_at, "the group file stands at slot 0's pixels");
       const uint8_t* tables = data + (expected->pixels_at - 8 * expected->slot_count);
       auto n = static_cast<size_t>(expected->slot_count);
@@ -94,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a failure prints one line after the search");
     }
   }
-  require(files.open_handles() == 0, "the group file is closed once the run's state is gone");
+  require(files.open_files() == 0, "the group file is closed once the run's state is gone");
   require(files.contents().size() == 1 && files.contents().begin()->second == sample::Bytes(data, data + size),
           "nothing is written to the group file");
   return 0;

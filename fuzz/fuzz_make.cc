@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "fuzz/fixture.h"
+#include "testing/memory_file_system.h"
+#include "testing/tool_run.h"
 
 namespace {
 
@@ -16,13 +18,13 @@ using fuzzing::starts_with;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const sample::Bytes modified(data, data + size);
-  fuzzing::MemoryFiles files;
+  test_support::MemoryFileSystem files;
   files.put(fuzzing::kGroupName, fuzzing::fixture_group());
   files.put(fuzzing::kArtName, modified);
   const auto before = files.contents();
 
-  fuzzing::ToolRun made = fuzzing::run_tool(files, {"12", "/make"});
-  require(files.open_handles() == 0, "making leaves no file open");
+  test_support::RunResult made = test_support::run_tool(files, {"12", "/make"});
+  require(files.open_files() == 0, "making leaves no file open");
   require(!made.lines.empty(), "making prints its lines");
   const std::string& last = made.lines.back();
 
@@ -51,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const sample::Bytes patch = files.contents().at(fuzzing::kPatchName);
   require(patch == sample::expected_patch(copy, art, fuzzing::kTileFileNum), "the patch holds exactly the changes");
 
-  fuzzing::ToolRun applied = fuzzing::run_tool(files, {"12", "/apply"});
+  test_support::RunResult applied = test_support::run_tool(files, {"12", "/apply"});
   require(applied.status == 0 && applied.lines.back() == "Complete.", "a made patch applies");
   require(files.contents().at(fuzzing::kArtName) == sample::encode_art(sample::expected_rebuild(copy, art)),
           "applying a made patch rebuilds the modified file");
-  require(files.contents().size() == 3 && files.open_handles() == 0, "applying leaves only its output behind");
+  require(files.contents().size() == 3 && files.open_files() == 0, "applying leaves only its output behind");
   return 0;
 }

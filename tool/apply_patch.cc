@@ -2,92 +2,112 @@
 
 #include <string>
 
+#include "tool/input.h"
+#include "tool/messages.h"
 #include "tool/output_file.h"
 #include "tool/patch_format.h"
 
 namespace tilefix {
 
-int apply_patch(FileOps& files, int16_t tile_file_num, SourceArt& source, LineSink& out) {
-  SlotTable& slots = source.slots;
-  Reader& group = source.group;
+namespace {
 
-  std::string patch_label = format("tiles%03d.dff", tile_file_num);
-  std::string patch_name = input_name(files, patch_label);
-  Reader patch;
+Failure open_patch(Session& session, int slot_count, platform::Reader& patch, PatchHeader& header) {
+  if (!patch.open(session.names, patch_file_name(session.tile_file_num)).ok()) {
+    return Failure::of(Failure::Kind::kMissing, File::kPatch);
+  }
+  uint8_t bytes[kPatchHeaderSize];
+  size_t got = read_record(patch, bytes, sizeof bytes);
+  return check_record(File::kPatch, header.decode_from(bytes, got, session.tile_file_num, slot_count), patch);
+}
+
+// The header, and the tables as they stand before the records are read.
+// The final sizes of a changed slot are known only once its record has been
+// read, after this place in the output; the tables are written again at the end.
+void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_total) {
+  ArtHeader header = source.header;
+  header.version = kArtVersion;
+  header.tile_total = tile_total;
+  uint8_t bytes[kArtHeaderSize];
+  header.encode_to(bytes);
+  out.write(bytes, sizeof bytes);
+  write_target_tables(out, source.slots);
+}
+
+FormatStatus read_slot_record(platform::Reader& patch, SlotRecord& record) {
+  uint8_t bytes[kChangedRecordHeadSize];
+  size_t got = read_record(patch, bytes, kTokenSize);
+  if (got == kTokenSize && bytes[0] == kTokenChanged) got += read_record(patch, bytes + got, sizeof bytes - got);
+  return record.decode_from(bytes, got);
+}
+
+// Writes slot i of the rebuilt file from its record: the copy's pixel bytes
+// for token 0, the patch's for token 1.  An invalid token (the end of the
+// patch where one is due among them) sets `invalid_token` and writes nothing.
+Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& patch,
+                   platform::Writer& out, bool& invalid_token) {
+  SlotRecord record;
+  FormatStatus decoded = read_slot_record(patch, record);
+  if (decoded.field() == Field::kRecordToken && !read_failed_behind(decoded, patch.status())) {
+    invalid_token = true;
+    return Failure();
+  }
+  if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
+  int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  if (record.token == kTokenSame) {
+    slots.target_widths[i] = slots.source_widths[i];
+    slots.target_heights[i] = slots.source_heights[i];
+    return copy_pixels(group, File::kGroup, out, source_bytes);
+  }
+  slots.target_widths[i] = record.width;
+  slots.target_heights[i] = record.height;
+  slots.attributes[i] = record.attribute;
+  if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
+  return skip_pixels(group, File::kGroup, source_bytes);
+}
+
+// The slots from `first` on have no pixel bytes in the output; sizes of 0
+// keep the rebuilt file a valid ART file.
+void empty_slots_from(SlotTable& slots, size_t first) {
+  for (size_t k = first; k < slots.count; ++k) {
+    slots.target_widths[k] = 0;
+    slots.target_heights[k] = 0;
+  }
+}
+
+bool write_final_tables(OutputFile& output, SlotTable& slots) {
+  if (!output.reopen_for_update()) return false;
+  // A failed seek or write sticks in the writer, and commit() reports it.
+  output.writer().seek_to(kArtHeaderSize);
+  write_target_tables(output.writer(), slots);
+  return output.commit();
+}
+
+}  // namespace
+
+Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
+  platform::Reader patch;
   PatchHeader header;
-  if (!read_patch_header(files, patch_name, patch_label, tile_file_num, source.slot_count, patch, header, out)) {
-    return 1;
-  }
+  SlotTable& slots = source.slots;
+  if (Failure f = open_patch(session, static_cast<int>(slots.count), patch, header); !f.ok()) return f;
 
-  std::string art_name = format("TILES%03d.ART", tile_file_num);
-  OutputFile output(files);
-  if (!output.create(art_name)) {
-    output.report_failure(art_name, out);
-    return 1;
-  }
-  out.line(format("Creating patched %s...", art_name.c_str()));
-
-  Writer& writer = output.writer();
-  ArtHeader art;
-  art.version = kArtVersion;
-  art.tile_total = header.tile_total;
-  art.first_tile = source.first_tile;
-  art.last_tile = source.last_tile;
-  uint8_t art_header[kArtHeaderSize];
-  encode_art_header(art, art_header);
-  writer.write(art_header, sizeof art_header);
-  // The final sizes of a changed slot are known only once its record has been
-  // read, after this place in the output; the tables are written again at the end.
-  write_tables(writer, slots.target_widths, slots.target_heights, slots.attributes);
-
-  int status = 0;
-  for (int i = 0; i < source.slot_count && !writer.failed(); ++i) {
-    SlotRecord record;
-    RecordRead r = read_slot_record(patch, record);
-    if (r == RecordRead::kSame) {
-      slots.target_widths[i] = slots.source_widths[i];
-      slots.target_heights[i] = slots.source_heights[i];
-      if (!group.copy_to(writer, pixel_bytes(slots.source_widths[i], slots.source_heights[i])) &&
-          group.state() != StreamState::kOk) {
-        report_input_failure(group, out);
-        return 1;
-      }
-    } else if (r == RecordRead::kChanged) {
-      slots.target_widths[i] = record.width;
-      slots.target_heights[i] = record.height;
-      slots.attributes[i] = record.attribute;
-      if (!patch.copy_to(writer, pixel_bytes(record.width, record.height)) && patch.state() != StreamState::kOk) {
-        report_input_failure(patch, out);
-        return 1;
-      }
-      if (!group.skip(pixel_bytes(slots.source_widths[i], slots.source_heights[i]))) {
-        report_input_failure(group, out);
-        return 1;
-      }
-    } else if (r == RecordRead::kFailed) {
-      report_input_failure(patch, out);
-      return 1;
-    } else {
-      out.line("Warning! Invalid token encountered in diff file");
-      // The slots from here on have no pixel bytes in the output; sizes of 0
-      // keep the rebuilt file a valid ART file.
-      for (int k = i; k < source.slot_count; ++k) {
-        slots.target_widths[k] = 0;
-        slots.target_heights[k] = 0;
-      }
-      status = 2;
+  std::string art_name = art_file_name(session.tile_file_num);
+  OutputFile output(session.files, session.process_id);
+  if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
+  session.out.line(creating_line(art_name));
+  platform::Writer& out = output.writer();
+  write_art_start(out, source, header.tile_total);
+  for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
+    if (Failure f = apply_slot(slots, i, source.group, patch, out, warned); !f.ok()) return f;
+    if (warned) {
+      session.out.line(kInvalidTokenLine);
+      empty_slots_from(slots, i);
       break;
     }
   }
   patch.close();
-
-  if (!output.reopen_for_update() || !writer.seek_to(kArtHeaderSize) ||
-      !write_tables(writer, slots.target_widths, slots.target_heights, slots.attributes) || !output.commit()) {
-    output.report_failure(art_name, out);
-    return 1;
-  }
-  out.line("Complete.");
-  return status;
+  if (!write_final_tables(output, slots)) return Failure::output(File::kArt, output.failure());
+  session.out.line(kCompleteLine);
+  return Failure();
 }
 
 }  // namespace tilefix

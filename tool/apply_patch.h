@@ -2,15 +2,14 @@
 // group file's copy and the patch file.
 #pragma once
 
-#include <cstdint>
-
-#include "tool/console.h"
-#include "tool/file_io.h"
-#include "tool/group_file.h"
+#include "tool/failure.h"
+#include "tool/session.h"
+#include "tool/source_art.h"
 
 namespace tilefix {
 
-// Returns the run's exit status, after printing the action's lines.
-int apply_patch(FileOps& files, int16_t tile_file_num, SourceArt& source, LineSink& out);
+// Prints the action's lines up to its last, which is the run's on success;
+// `warned` tells whether an invalid token ended the patch's records early.
+Failure apply_patch(Session& session, SourceArt& source, bool& warned);
 
 }  // namespace tilefix

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace tilefix {
 
@@ -12,20 +11,5 @@ class LineSink {
   virtual ~LineSink() = default;
   virtual void line(const std::string& text) = 0;
 };
-
-// Keeps the lines, for tests.
-class LineList : public LineSink {
- public:
-  void line(const std::string& text) override { lines.push_back(text); }
-  std::vector<std::string> lines;
-};
-
-// printf-style formatting into a std::string.
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-class Reader;
-
-// The one line for an input stream that ended early or could not be read.
-void report_input_failure(const Reader& input, LineSink& out);
 
 }  // namespace tilefix

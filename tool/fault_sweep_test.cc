@@ -10,51 +10,54 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 
-#include "tool/faulty_file_ops.h"
-#include "tool/tool_test_support.h"
+#include "platform/posix_file_system.h"
+#include "testdata/sample_data.h"
+#include "testing/faulty_host.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
 
+using namespace test_support;
+
+using platform::Code;
+using platform::Op;
 using sample::Art;
 using sample::Bytes;
 
 struct Game {
-  Art copy;
-  Art modified;
-  Bytes group;
-  Bytes patch;
-  Bytes rebuilt;
+  SampleGame files;
   Bytes older_patch;  // of an earlier modification
 };
 
-Game make_game() {
-  sample::ArtOptions options;
-  options.slots = 48;
-  options.max_side = 150;  // tiles cross the 64 KiB stream blocks
+Game make_sweep_game() {
+  GameRecipe recipe;
+  recipe.seed = 77;
+  recipe.options.slots = 48;
+  recipe.options.max_side = 150;  // tiles cross the 64 KiB stream blocks
+  recipe.changes = {{sample::Change::kSizes, 6, 1}, {sample::Change::kPixels, 6, 2}, {sample::Change::kLastPixel, 3, 3}};
+  recipe.group_seed = 5;
   Game g;
-  g.copy = sample::generate_art(77, options);
-  Art m = sample::modify(g.copy, sample::Change::kSizes, 6, 1);
-  m = sample::modify(m, sample::Change::kPixels, 6, 2);
-  g.modified = sample::modify(m, sample::Change::kLastPixel, 3, 3);
-  g.group = sample::typical_group("TILES012.ART", sample::encode_art(g.copy), 5);
-  g.patch = sample::expected_patch(g.copy, g.modified, 12);
-  g.rebuilt = sample::encode_art(sample::expected_rebuild(g.copy, g.modified));
-  g.older_patch = sample::expected_patch(g.copy, sample::modify(g.copy, sample::Change::kPixels, 2, 9), 12);
+  g.files = make_game(recipe);
+  const Art& copy = g.files.copy;
+  g.older_patch = sample::expected_patch(copy, sample::modify(copy, sample::Change::kPixels, 2, 9), 12);
   return g;
 }
 
 struct Case {
   std::string name;
   std::string action;
-  Snapshot files;      // the directory before the run
+  Files files;         // the directory before the run
   std::string target;  // the entry the finished run leaves its output in
   Bytes expected;      // empty: what the run without faults leaves
 };
 
 // Where the patch's record of the middle slot begins.
-std::ptrdiff_t early_end(const Game& g) {
+std::ptrdiff_t early_end(const SampleGame& g) {
   size_t at = 26;
   for (size_t i = 0; i < g.copy.tiles.size() / 2; ++i) {
     if (g.patch.at(at) == 0) {
@@ -66,14 +69,14 @@ std::ptrdiff_t early_end(const Game& g) {
   return static_cast<std::ptrdiff_t>(at);
 }
 
-std::vector<Case> cases(const Game& g) {
-  const Bytes modified = sample::encode_art(g.modified);
+std::vector<Case> cases(const Game& game) {
+  const SampleGame& g = game.files;
   const Bytes older_art = sample::encode_art(g.copy);
   return {
-      {"make", "/make", {{"DUKE3D.GRP", g.group}, {"TILES012.ART", modified}}, "tiles012.dff", g.patch},
+      {"make", "/make", {{"DUKE3D.GRP", g.group}, {"TILES012.ART", g.modified_art}}, "tiles012.dff", g.patch},
       {"make over an older patch",
        "/make",
-       {{"DUKE3D.GRP", g.group}, {"TILES012.ART", modified}, {"tiles012.dff", g.older_patch}},
+       {{"DUKE3D.GRP", g.group}, {"TILES012.ART", g.modified_art}, {"tiles012.dff", game.older_patch}},
        "tiles012.dff",
        g.patch},
       {"apply", "/apply", {{"DUKE3D.GRP", g.group}, {"tiles012.dff", g.patch}}, "TILES012.ART", g.rebuilt},
@@ -101,28 +104,50 @@ std::vector<Case> cases(const Game& g) {
 // The kinds of failure a sweep injects, each at every call it counts.
 struct Sweep {
   const char* name;
-  FaultPlan plan;  // fail_at is set for each run
+  std::set<Op> counted;  // empty: every call
+  Code code;
+  int host_code;
+  // The failing call is a write that writes the first half of its bytes
+  // before it fails with kNoSpace.
+  bool short_write;
+  // From the failing call on, every write fails with kNoSpace.
+  bool disk_full;
 };
 
-std::vector<Sweep> sweeps() {
-  FaultPlan io;  // any call, once
-  io.error = EIO;
-  FaultPlan full;  // a call that needs room, and the disk stays full
-  full.counted = {Op::kCreateNew, Op::kWrite, Op::kCloseOutput, Op::kRename};
-  full.error = ENOSPC;
-  full.disk_full = true;
-  FaultPlan filling;  // a write that gets only part of its bytes out, then a full disk
-  filling.counted = {Op::kWrite};
-  filling.short_write = true;
-  filling.disk_full = true;
-  FaultPlan short_only;  // a write that gets only part of its bytes out, then goes on
-  short_only.counted = {Op::kWrite};
-  short_only.short_write = true;
-  return {{"EIO", io}, {"ENOSPC", full}, {"short write, then full", filling}, {"short write", short_only}};
+const Sweep kSweeps[] = {
+    {"EIO", {}, Code::kFailure, EIO, false, false},  // any call, once
+    // A call that needs room, and the disk stays full.
+    {"ENOSPC", {Op::kCreateNew, Op::kWrite, Op::kClose, Op::kRename}, Code::kNoSpace, ENOSPC, false, true},
+    // A write that gets only part of its bytes out, then a full disk.
+    {"short write, then full", {Op::kWrite}, Code::kNoSpace, ENOSPC, true, true},
+    // A write that gets only part of its bytes out, after which the disk
+    // takes more: the write has failed all the same.
+    {"short write", {Op::kWrite}, Code::kNoSpace, ENOSPC, true, false},
+};
+
+// The writes a run made before its nth counted call, as the counting run
+// logged them.
+int writes_before(const std::vector<Op>& log, const std::set<Op>& counted, int nth) {
+  int seen = 0;
+  int writes = 0;
+  for (Op op : log) {
+    if (counted.empty() || counted.count(op) != 0) {
+      if (++seen == nth) break;
+    }
+    if (op == Op::kWrite) ++writes;
+  }
+  return writes;
 }
 
-void put(const TempDir& dir, const Snapshot& files) {
-  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+// The plan that fails the nth counted call of a sweep.
+void plan_fault(const Sweep& sweep, int nth, const std::vector<Op>& log, FaultPlan& plan) {
+  if (sweep.short_write) {
+    plan.short_write(nth);
+    if (sweep.disk_full) plan.disk_full_from(nth + 1);
+    return;
+  }
+  plan.fail_counted(sweep.counted, nth, sweep.code, sweep.host_code);
+  if (sweep.disk_full) plan.disk_full_from(writes_before(log, sweep.counted, nth) + 1);
 }
 
 bool is_error(const std::string& line) { return line.rfind("Error: ", 0) == 0; }
@@ -132,23 +157,24 @@ std::string lower(std::string s) {
   return s;
 }
 
+bool is_temporary(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
 // The file a failing call was about, as the tool's lines name it: a
 // temporary ".NAME.tmpPID-N" stands for NAME.
 std::string file_of(const std::string& name) {
-  if (name.empty() || name[0] != '.') return name;
+  if (!is_temporary(name)) return name;
   return name.substr(1, name.rfind(".tmp") - 1);
 }
 
-// A failure that the run may shrug off: closing an input, or closing the
-// check that an older output may be replaced; an input whose lookup fails
-// opens under the name as the tool spells it.
-bool may_not_matter(const FaultyFileOps& files) {
-  switch (files.fired_op()) {
-    case Op::kClose:
-    case Op::kFindEntry:
+// A failure that the run may shrug off: a look at whether a name exists as
+// spelled (the listing of the directory then finds it), or the close of
+// the check that an older output may be replaced.
+bool may_not_matter(const FaultPlan& plan) {
+  switch (plan.fired_op()) {
+    case Op::kStat:
       return true;
-    case Op::kCloseOutput:
-      return files.fired_name().rfind('.', 0) != 0;
+    case Op::kClose:
+      return !is_temporary(plan.fired_name());
     default:
       return false;
   }
@@ -161,26 +187,24 @@ struct Tally {
 };
 
 // `reference` and `output` are what the run without faults printed and wrote.
-void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunResult& reference, const Bytes& output,
-               const RunResult& r, const FaultyFileOps& files, Tally& tally) {
-  SCOPED_TRACE(::testing::Message() << op_name(files.fired_op()) << " of '" << files.fired_name() << "'");
+void check_run(const Case& c, const std::string& dir, const RunResult& reference, const Bytes& output,
+               const RunResult& r, const FaultPlan& plan, Tally& tally) {
+  SCOPED_TRACE(::testing::Message() << platform::op_name(plan.fired_op()) << " of '" << plan.fired_name() << "'");
   ++tally.runs;
-  Snapshot after = snapshot(dir);
+  Files after = snapshot(dir);
   if (r.status == reference.status) {
     ++tally.finished;
-    EXPECT_TRUE(may_not_matter(files) || (sweep.plan.short_write && !sweep.plan.disk_full));
+    EXPECT_TRUE(may_not_matter(plan));
     EXPECT_EQ(r.lines, reference.lines);
-    // Without the lookup the run cannot know which spelling its output
+    // Without the listing the run cannot know which spelling its output
     // replaces, so it must not make one.
-    EXPECT_FALSE(files.fired_op() == Op::kFindEntry && lower(files.fired_name()) == lower(c.target))
-        << "an output made although the lookup of its name failed";
-    Snapshot expected = c.files;
+    EXPECT_NE(plan.fired_op(), Op::kList) << "an output made although the directory could not be listed";
+    Files expected = c.files;
     expected[c.target] = output;
     EXPECT_EQ(after, expected);
     return;
   }
   ++tally.errors;
-  EXPECT_FALSE(sweep.plan.short_write && !sweep.plan.disk_full) << "a short write must be completed";
   EXPECT_EQ(r.status, 1);
   ASSERT_FALSE(r.lines.empty());
   EXPECT_TRUE(is_error(r.lines.back())) << r.lines.back();
@@ -188,7 +212,7 @@ void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunR
   // Up to the error the run printed what a run without faults prints.
   ASSERT_LE(r.lines.size(), reference.lines.size());
   EXPECT_TRUE(std::equal(r.lines.begin(), r.lines.end() - 1, reference.lines.begin()));
-  std::string file = file_of(files.fired_name());
+  std::string file = file_of(plan.fired_name());
   if (!file.empty()) {
     EXPECT_NE(lower(r.lines.back()).find(lower(file)), std::string::npos) << r.lines.back();
   }
@@ -196,43 +220,47 @@ void check_run(const Case& c, const Sweep& sweep, const TempDir& dir, const RunR
 }
 
 TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
-  const Game g = make_game();
+  const Game g = make_sweep_game();
   std::map<std::string, int> injected;  // per action
   for (const Case& c : cases(g)) {
-    for (const Sweep& sweep : sweeps()) {
+    for (const Sweep& sweep : kSweeps) {
       SCOPED_TRACE(::testing::Message() << c.name << ", " << sweep.name);
       // Counting run: no call fails.
       RunResult reference;
       Bytes output;
       int total = 0;
+      std::vector<Op> log;
       {
         TempDir dir;
-        put(dir, c.files);
-        PosixFileOps posix(dir.path());
-        FaultyFileOps files(posix, sweep.plan);
-        reference = run_tool(dir, {"12", c.action}, &files);
+        write_files(dir.path(), c.files);
+        platform::PosixFileSystem posix(dir.path());
+        FaultPlan plan;
+        plan.fail_counted(sweep.counted, 0);
+        FaultyFileSystem files(posix, plan);
+        reference = run_tool(files, {"12", c.action});
         ASSERT_EQ(reference.status, c.expected.empty() ? 2 : 0);
-        output = dir.read(c.target);
+        output = sample::read_file(dir / c.target);
         if (!c.expected.empty()) {
           ASSERT_EQ(output, c.expected);
         } else {
           ASSERT_TRUE(sample::decode_art(output).trailing.empty());
         }
-        total = files.calls();
+        total = plan.counted_calls();
+        log = plan.log();
         ASSERT_GT(total, 0);
       }
       Tally tally;
       for (int n = 1; n <= total; ++n) {
         SCOPED_TRACE(::testing::Message() << "call " << n << " of " << total);
         TempDir dir;
-        put(dir, c.files);
-        PosixFileOps posix(dir.path());
-        FaultPlan plan = sweep.plan;
-        plan.fail_at = n;
-        FaultyFileOps files(posix, plan);
-        RunResult r = run_tool(dir, {"12", c.action}, &files);
-        ASSERT_TRUE(files.fired()) << "the run made fewer calls than the counting run";
-        check_run(c, sweep, dir, reference, output, r, files, tally);
+        write_files(dir.path(), c.files);
+        platform::PosixFileSystem posix(dir.path());
+        FaultPlan plan;
+        plan_fault(sweep, n, log, plan);
+        FaultyFileSystem files(posix, plan);
+        RunResult r = run_tool(files, {"12", c.action});
+        ASSERT_TRUE(plan.fired()) << "the run made fewer calls than the counting run";
+        check_run(c, dir.path(), reference, output, r, plan, tally);
         if (::testing::Test::HasFatalFailure()) return;
       }
       injected[c.action] += tally.runs;

@@ -1,12 +1,18 @@
 // Finding the ART file in the group file, and the headers that are refused.
-#include "tool/group_file.h"
+#include "tool/art_format.h"
+#include "tool/group_format.h"
 
 #include <gtest/gtest.h>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -68,8 +74,8 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    dir.write("DUKE3D.GRP", row.group);
-    dir.write("TILES012.ART", row.modified);
+    sample::write_file(dir / "DUKE3D.GRP", row.group);
+    sample::write_file(dir / "TILES012.ART", row.modified);
     RunResult r = run_tool(dir, {"12", "/make"});
     ASSERT_GE(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[1], "Searching group file...");

@@ -1,10 +1,15 @@
 // The bytes of the patch file and of the rebuilt ART file, worked out by hand.
 #include <gtest/gtest.h>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -37,15 +42,15 @@ TEST(Layout, IdenticalFilesGiveTheHeaderAndOneZeroPerSlot) {
   modified.tile_total = 6144;                                             // the modified file's value is kept
 
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_of(copy));
-  dir.write("TILES012.ART", sample::encode_art(modified));
+  sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
+  sample::write_file(dir / "TILES012.ART", sample::encode_art(modified));
   RunResult r = run_tool(dir, {"12", "/make"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.lines.back(), "Complete. The files were identical.");
 
   Bytes expected = patch_header(12, 37, 6144);
   expected.resize(26 + 37, 0);
-  EXPECT_EQ(dir.read("tiles012.dff"), expected);
+  EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), expected);
 }
 
 // Slots of every kind in one file, the copy third in its group file behind
@@ -109,13 +114,13 @@ Bytes group_with_art_third(const Art& art) {
 TEST(Layout, ChangedSlotsAreWrittenWholeAndTheRebuildTakesThemBack) {
   Kinds k = kinds();
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_with_art_third(k.copy));
-  dir.write("TILES012.ART", sample::encode_art(k.modified));
+  sample::write_file(dir / "DUKE3D.GRP", group_with_art_third(k.copy));
+  sample::write_file(dir / "TILES012.ART", sample::encode_art(k.modified));
 
   RunResult made = run_tool(dir, {"12", "/make"});
   ASSERT_EQ(made.status, 0);
   EXPECT_EQ(made.lines.back(), "Complete. There were 3 changed slots, and 3 slots the same.");
-  EXPECT_EQ(dir.read("tiles012.dff"), k.patch);
+  EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), k.patch);
 
   RunResult applied = run_tool(dir, {"12", "/apply"});
   ASSERT_EQ(applied.status, 0);
@@ -132,7 +137,7 @@ TEST(Layout, ChangedSlotsAreWrittenWholeAndTheRebuildTakesThemBack) {
   expected.insert(expected.end(), p64.begin(), p64.end());
   expected.insert(expected.end(), {1, 2, 3, 4});
   expected.push_back(9);  // the group file moved on past the copy's 1024 bytes
-  EXPECT_EQ(dir.read("TILES012.ART"), expected);
+  EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), expected);
 }
 
 TEST(Layout, InvalidTokenLeavesAValidFileWithEmptySlotsFromThereOn) {
@@ -143,13 +148,13 @@ TEST(Layout, InvalidTokenLeavesAValidFileWithEmptySlotsFromThereOn) {
   patch[slot3] = 2;
 
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_with_art_third(k.copy));
-  dir.write("tiles012.dff", patch);
+  sample::write_file(dir / "DUKE3D.GRP", group_with_art_third(k.copy));
+  sample::write_file(dir / "tiles012.dff", patch);
   RunResult r = run_tool(dir, {"12", "/apply"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.lines.back(), "Complete.");
 
-  Art rebuilt = sample::decode_art(dir.read("TILES012.ART"));
+  Art rebuilt = sample::decode_art(sample::read_file(dir / "TILES012.ART"));
   ASSERT_EQ(rebuilt.tiles.size(), 6u);
   EXPECT_EQ(rebuilt.tiles[0].pixels, k.modified.tiles[0].pixels);
   EXPECT_EQ(rebuilt.tiles[1].width, 64);
@@ -168,10 +173,10 @@ TEST(Layout, PatchAppliesToACopyOfAnotherFirstTileWithTheSameCount) {
   other.first_tile = 0;
   other.last_tile = 5;
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_with_art_third(other));
-  dir.write("tiles012.dff", k.patch);
+  sample::write_file(dir / "DUKE3D.GRP", group_with_art_third(other));
+  sample::write_file(dir / "tiles012.dff", k.patch);
   ASSERT_EQ(run_tool(dir, {"12", "/apply"}).status, 0);
-  Art rebuilt = sample::decode_art(dir.read("TILES012.ART"));
+  Art rebuilt = sample::decode_art(sample::read_file(dir / "TILES012.ART"));
   EXPECT_EQ(rebuilt.first_tile, 0);
   EXPECT_EQ(rebuilt.last_tile, 5);
   EXPECT_EQ(rebuilt.tile_total, 1536);

@@ -4,10 +4,17 @@
 
 #include <cerrno>
 
-#include "tool/tool_test_support.h"
+#include "platform/posix_file_system.h"
+#include "testdata/sample_data.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -20,7 +27,7 @@ Art changed(const Art& a) {
 
 std::vector<std::string> names(const TempDir& dir) {
   std::vector<std::string> v;
-  for (const auto& [name, bytes] : snapshot(dir)) v.push_back(name);
+  for (const auto& [name, bytes] : snapshot(dir.path())) v.push_back(name);
   return v;
 }
 
@@ -40,8 +47,8 @@ TEST(LetterCase, GroupFileInEitherCaseAndTheExactNameFirst) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.groups.front().first);
     TempDir dir;
-    for (const auto& [name, bytes] : row.groups) dir.write(name, bytes);
-    dir.write("tiles012.art", sample::encode_art(copy));
+    for (const auto& [name, bytes] : row.groups) sample::write_file(dir / name, bytes);
+    sample::write_file(dir / "tiles012.art", sample::encode_art(copy));
     RunResult r = run_tool(dir, {"12", "/make"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines.back(), "Complete. The files were identical.");
@@ -52,31 +59,30 @@ TEST(LetterCase, LowerCaseFilesAreReadAndReplacedUnderTheirNames) {
   const Art copy = small_art();
   const Art modified = changed(copy);
   TempDir dir;
-  dir.write("duke3d.grp", sample::encode_group({{"tiles012.art", sample::encode_art(copy)}}));
-  dir.write("tiles012.art", sample::encode_art(modified));
-  dir.write("TILES012.DFF", {'o', 'l', 'd'});
+  sample::write_file(dir / "duke3d.grp", sample::encode_group({{"tiles012.art", sample::encode_art(copy)}}));
+  sample::write_file(dir / "tiles012.art", sample::encode_art(modified));
+  sample::write_file(dir / "TILES012.DFF", {'o', 'l', 'd'});
 
   ASSERT_EQ(run_tool(dir, {"12", "/make"}).status, 0);
   EXPECT_EQ(names(dir), (std::vector<std::string>{"TILES012.DFF", "duke3d.grp", "tiles012.art"}));
-  EXPECT_EQ(dir.read("TILES012.DFF"), sample::expected_patch(copy, modified, 12));
+  EXPECT_EQ(sample::read_file(dir / "TILES012.DFF"), sample::expected_patch(copy, modified, 12));
 
-  dir.write("tiles012.art", {'o', 'l', 'd'});
+  sample::write_file(dir / "tiles012.art", {'o', 'l', 'd'});
   RunResult r = run_tool(dir, {"12", "/apply"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.lines[2], "Creating patched TILES012.ART...");
   EXPECT_EQ(names(dir), (std::vector<std::string>{"TILES012.DFF", "duke3d.grp", "tiles012.art"}));
-  EXPECT_EQ(dir.read("tiles012.art"), sample::encode_art(sample::expected_rebuild(copy, modified)));
+  EXPECT_EQ(sample::read_file(dir / "tiles012.art"), sample::encode_art(sample::expected_rebuild(copy, modified)));
 }
 
 // A directory that can be searched but not listed: a name is found only as
 // spelled, and whether a case variant exists cannot be told.
-class Unlistable : public ForwardingFileOps {
+class Unlistable : public ForwardingFileSystem {
  public:
-  using ForwardingFileOps::ForwardingFileOps;
-  platform::EntryLookup find_entry(const std::string& name) override {
-    platform::EntryLookup found = inner_.find_entry(name);
-    if (found.name == name) return found;
-    return {std::nullopt, EACCES};
+  using ForwardingFileSystem::ForwardingFileSystem;
+  platform::Status list(const std::string& dir, std::vector<std::string>& names) override {
+    names.clear();
+    return platform::Status::failure(platform::Op::kList, platform::Code::kAccessDenied, dir, EACCES);
   }
 };
 
@@ -89,7 +95,7 @@ TEST(LetterCase, UnlistableDirectoryGetsNoOutputBesideACaseVariant) {
   struct Row {
     const char* name;
     const char* sw;
-    Snapshot files;
+    Files files;
     std::string last_line;
     std::string output = "";  // the entry a finished run replaces
     Bytes output_bytes = {};
@@ -112,19 +118,19 @@ TEST(LetterCase, UnlistableDirectoryGetsNoOutputBesideACaseVariant) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
-    PosixFileOps posix(dir.path());
+    for (const auto& [name, bytes] : row.files) sample::write_file(dir / name, bytes);
+    platform::PosixFileSystem posix(dir.path());
     Unlistable files(posix);
-    RunResult r = run_tool(dir, {"12", row.sw}, &files);
+    RunResult r = run_tool(files, {"12", row.sw});
     EXPECT_EQ(r.lines.back(), row.last_line);
-    Snapshot expected = row.files;
+    Files expected = row.files;
     if (row.output.empty()) {
       EXPECT_EQ(r.status, 1);
     } else {
       EXPECT_EQ(r.status, 0);
       expected[row.output] = row.output_bytes;
     }
-    EXPECT_EQ(snapshot(dir), expected);
+    EXPECT_EQ(snapshot(dir.path()), expected);
   }
 }
 

@@ -1,10 +1,12 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/posix_file_system.h"
 #include "tool/console.h"
-#include "tool/file_io.h"
 #include "tool/run.h"
 
 namespace {
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     std::puts("TILEFIX v1.00");
     return 0;
   }
-  tilefix::PosixFileOps files;
+  platform::PosixFileSystem files;
   StandardOutput out;
-  return tilefix::run(args, files, out);
+  return tilefix::run(args, files, ::getpid(), out);
 }

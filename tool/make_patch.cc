@@ -1,128 +1,119 @@
 #include "tool/make_patch.h"
 
-#include "tool/byte_order.h"
+#include <string>
+
+#include "tool/input.h"
+#include "tool/messages.h"
 #include "tool/output_file.h"
 #include "tool/patch_format.h"
 
 namespace tilefix {
 
-int make_patch(FileOps& files, const std::string& art_name, int16_t tile_file_num, SourceArt& source,
-               LineSink& out) {
+namespace {
+
+struct Tally {
+  int changed = 0;
+  int same = 0;
+};
+
+// Opens the modified file and reads its header.  The comparison begins, and
+// says so, once the header has shown its version and tile total.
+Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
+  std::string name = art_file_name(session.tile_file_num);
+  if (!modified.open(session.names, name).ok()) return Failure::of(Failure::Kind::kMissing, File::kArt);
+  uint8_t bytes[kArtHeaderSize];
+  FormatStatus decoded = header.decode_from(bytes, read_record(modified, bytes, sizeof bytes));
+  if (decoded.ok() || decoded.field() == Field::kArtTileRange) session.out.line(comparing_line(name));
+  return check_record(File::kArt, decoded, modified);
+}
+
+void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const SlotTable& slots, int32_t tile_total) {
+  PatchHeader header;
+  header.tile_file_num = tile_file_num;
+  header.slot_count = static_cast<int16_t>(slots.count);
+  header.tile_total = tile_total;
+  uint8_t bytes[kPatchHeaderSize];
+  header.encode_to(bytes);
+  patch.write(bytes, sizeof bytes);
+}
+
+// Whether the pixel bytes of a slot of unchanged sizes differ; both streams
+// stay where they are.
+Failure compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n, bool& changed) {
+  int64_t group_at = group.tell();
+  int64_t modified_at = modified.tell();
+  platform::Comparison c = platform::compare_streams(group, modified, n);
+  if (c == platform::Comparison::kFailed) {
+    if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
+    return Failure::read_failed(File::kArt, modified.status());
+  }
+  group.seek_to(group_at);
+  modified.seek_to(modified_at);
+  changed = c == platform::Comparison::kDifferent;
+  return Failure();
+}
+
+// Writes slot i of the modified file whole, and moves the group file past
+// the copy's slot.
+Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
+                           platform::Writer& patch) {
+  SlotRecord record;
+  record.token = kTokenChanged;
+  record.width = slots.target_widths[i];
+  record.height = slots.target_heights[i];
+  record.attribute = slots.attributes[i];
+  uint8_t head[kChangedRecordHeadSize];
+  patch.write(head, record.encode_to(head));
+  if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
+  return skip_pixels(group, File::kGroup, pixel_bytes(slots.source_widths[i], slots.source_heights[i]));
+}
+
+// Writes the record of slot i: token 0 when its sizes and pixel bytes are
+// the copy's (attributes do not count), else the slot whole.
+Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
+                  platform::Writer& patch, Tally& tally) {
+  int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  bool changed = slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i];
+  if (!changed) {
+    if (Failure f = compare_pixels(group, modified, source_bytes, changed); !f.ok()) return f;
+  }
+  if (changed) {
+    ++tally.changed;
+    return write_changed_slot(slots, i, group, modified, patch);
+  }
+  ++tally.same;
+  const uint8_t token = kTokenSame;
+  patch.write(&token, sizeof token);
+  // The comparison has read these bytes of both files.
+  group.skip(source_bytes);
+  modified.skip(source_bytes);
+  return Failure();
+}
+
+}  // namespace
+
+Failure make_patch(Session& session, SourceArt& source) {
+  platform::Reader modified;
+  ArtHeader header;
+  if (Failure f = open_modified(session, modified, header); !f.ok()) return f;
+  if (header.first_tile != source.header.first_tile || header.last_tile != source.header.last_tile) {
+    return Failure::of(Failure::Kind::kTooDifferent);
+  }
   SlotTable& slots = source.slots;
-  Reader& group = source.group;
+  if (Failure f = read_tables(modified, File::kArt, slots, slots.target_widths, slots.target_heights); !f.ok()) return f;
 
-  Reader modified;
-  std::string name = input_name(files, art_name);
-  if (!modified.open(files, name, art_name)) {
-    group.close();
-    out.line(format("Error: couldn't open %s", art_name.c_str()));
-    return 1;
-  }
-
-  uint8_t header[kArtHeaderSize];
-  if (!modified.read_exact(header, 4)) {
-    report_input_failure(modified, out);
-    return 1;
-  }
-  if (get_u32(header) != kArtVersion) {
-    out.line("Error: invalid input ART file");
-    return 1;
-  }
-  if (!modified.read_exact(header + 4, 4)) {
-    report_input_failure(modified, out);
-    return 1;
-  }
-  out.line(format("Comparing %s...", art_name.c_str()));
-  if (!modified.read_exact(header + 8, 8)) {
-    report_input_failure(modified, out);
-    return 1;
-  }
-  ArtHeader art = decode_art_header(header);
-  if (slot_count_of(art.first_tile, art.last_tile) == 0) {
-    out.line("Error: invalid input ART file");
-    return 1;
-  }
-  if (art.first_tile != source.first_tile || art.last_tile != source.last_tile) {
-    out.line("Unable to make diff: files are too different.");
-    return 1;
-  }
-  if (!read_tables(modified, source.slot_count, slots.target_widths, slots.target_heights, slots.attributes)) {
-    report_input_failure(modified, out);
-    return 1;
-  }
-
-  std::string patch_name = format("tiles%03d.dff", tile_file_num);
-  OutputFile patch(files);
-  if (!patch.create(patch_name)) {
-    patch.report_failure(patch_name, out);
-    return 1;
-  }
-  Writer& writer = patch.writer();
-  PatchHeader patch_header;
-  patch_header.tile_file_num = tile_file_num;
-  patch_header.slot_count = static_cast<int16_t>(source.slot_count);
-  patch_header.tile_total = art.tile_total;
-  uint8_t patch_header_bytes[kPatchHeaderSize];
-  encode_patch_header(patch_header, patch_header_bytes);
-  writer.write(patch_header_bytes, sizeof patch_header_bytes);
-
-  int changed_slots = 0;
-  int same_slots = 0;
-  for (int i = 0; i < source.slot_count && !writer.failed(); ++i) {
-    int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
-    bool changed = slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i];
-    if (!changed) {
-      int64_t group_at = group.tell();
-      int64_t modified_at = modified.tell();
-      Comparison c = compare_streams(group, modified, source_bytes);
-      if (c == Comparison::kFailed) {
-        report_input_failure(group.state() != StreamState::kOk ? group : modified, out);
-        return 1;
-      }
-      group.seek_to(group_at);
-      modified.seek_to(modified_at);
-      changed = c == Comparison::kDifferent;
-    }
-
-    if (changed) {
-      SlotRecord record;
-      record.token = kTokenChanged;
-      record.width = slots.target_widths[i];
-      record.height = slots.target_heights[i];
-      record.attribute = slots.attributes[i];
-      uint8_t head[kChangedRecordHeadSize];
-      writer.write(head, static_cast<size_t>(encode_slot_record(record, head)));
-      if (!modified.copy_to(writer, pixel_bytes(record.width, record.height)) &&
-          modified.state() != StreamState::kOk) {
-        report_input_failure(modified, out);
-        return 1;
-      }
-      if (!group.skip(source_bytes)) {
-        report_input_failure(group, out);
-        return 1;
-      }
-      ++changed_slots;
-    } else {
-      ++same_slots;
-      uint8_t token = kTokenSame;
-      writer.write(&token, 1);
-      group.skip(source_bytes);
-      modified.skip(source_bytes);
-    }
+  OutputFile patch(session.files, session.process_id);
+  if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
+  write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
+  Tally tally;
+  for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
+    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), tally); !f.ok()) return f;
   }
   modified.close();
-  group.close();
-  if (!patch.commit()) {
-    patch.report_failure(patch_name, out);
-    return 1;
-  }
-
-  if (changed_slots == 0) {
-    out.line("Complete. The files were identical.");
-  } else {
-    out.line(format("Complete. There were %d changed slots, and %d slots the same.", changed_slots, same_slots));
-  }
-  return 0;
+  source.group.close();
+  if (!patch.commit()) return Failure::output(File::kPatch, patch.failure());
+  session.out.line(made_line(tally.changed, tally.same));
+  return Failure();
 }
 
 }  // namespace tilefix

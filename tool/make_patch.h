@@ -2,16 +2,14 @@
 // with the group file's copy and writes the differing slots as a patch file.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include "tool/console.h"
-#include "tool/file_io.h"
-#include "tool/group_file.h"
+#include "tool/failure.h"
+#include "tool/session.h"
+#include "tool/source_art.h"
 
 namespace tilefix {
 
-// Returns the run's exit status, after printing the action's lines.
-int make_patch(FileOps& files, const std::string& art_name, int16_t tile_file_num, SourceArt& source, LineSink& out);
+// Prints the action's lines up to its last, which is the run's: the summary
+// when it succeeds, else the failure's line (messages.cc).
+Failure make_patch(Session& session, SourceArt& source);
 
 }  // namespace tilefix

@@ -5,10 +5,15 @@
 // valid: its tables' pixel counts add up exactly to the bytes after them.
 #include <gtest/gtest.h>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -62,7 +67,7 @@ const std::string kGroupTruncated = "Error: DUKE3D.GRP is truncated.";
 struct Row {
   const char* name;
   std::vector<std::string> args;
-  Snapshot files;
+  Files files;
   std::string last_line;
   int status;
   // The output a finished run leaves, when it is known byte for byte.
@@ -94,13 +99,13 @@ std::vector<Row> rows() {
   Art many_slots = art;
   many_slots.last_tile = 40000;
 
-  auto make = [&](Snapshot extra) {
+  auto make = [&](Files extra) {
     extra.emplace("DUKE3D.GRP", group);
     extra.emplace("tiles012.dff", kOld);
     return extra;
   };
   auto apply = [&](Bytes patch_bytes, Bytes group_bytes) {
-    return Snapshot{{"DUKE3D.GRP", group_bytes}, {"tiles012.dff", patch_bytes}, {"TILES012.ART", kOld}};
+    return Files{{"DUKE3D.GRP", group_bytes}, {"tiles012.dff", patch_bytes}, {"TILES012.ART", kOld}};
   };
   const std::vector<std::string> a12 = {"12", "/apply"};
   const std::vector<std::string> m12 = {"12", "/make"};
@@ -166,17 +171,17 @@ TEST(Malformed, EachGivesItsLineAndLeavesNoInvalidArtFile) {
   for (const Row& row : rows()) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
+    for (const auto& [name, bytes] : row.files) sample::write_file(dir / name, bytes);
     RunResult r = run_tool(dir, row.args);
     ASSERT_GE(r.lines.size(), 3u);
     EXPECT_EQ(r.lines[1], kSearching);
     EXPECT_EQ(r.lines.back(), row.last_line);
     EXPECT_EQ(r.status, row.status);
-    Snapshot after = snapshot(dir);
+    Files after = snapshot(dir.path());
     if (row.status == 1) {
       EXPECT_EQ(after, row.files);
     } else {
-      Snapshot expected = row.files;
+      Files expected = row.files;
       expected[row.output] = row.output_bytes;
       EXPECT_EQ(after, expected);
     }

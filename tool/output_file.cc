@@ -1,8 +1,7 @@
 #include "tool/output_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/case_folding.h"
+#include "platform/text.h"
 
 namespace tilefix {
 
@@ -14,62 +13,69 @@ constexpr int kTemporaryAttempts = 100;
 
 bool OutputFile::create(const std::string& name) {
   discard();
-  failure_ = Failure::kNone;
+  failure_ = OutputFailure::kNone;
   // Where the directory cannot be listed, a case variant of the name may be
   // there unseen, and a file under the tool's own spelling would stand beside it.
-  platform::EntryLookup found = files_.find_entry(name);
-  if (found.error != 0) return failed(Failure::kCreate);
-  target_ = found.name.value_or(name);
-
+  platform::Status listing;
+  target_ = platform::resolve_path(files_, name, &listing);
+  if (!listing.ok()) return fail(OutputFailure::kNotMade);
   bool replacing = false;
   unsigned mode = 0;
-  int looked = files_.get_mode(target_, &mode);
-  // Only a target that is surely not there may be made without its old
-  // permissions; one that cannot be looked at may still exist.
-  if (looked < 0 && looked != -ENOENT) return failed(Failure::kCreate);
-  if (looked == 0) {
-    // A file that could not be opened for writing in place (read-only, a
-    // directory) is not replaced behind its back either.
-    int h = files_.open_update(target_);
-    if (h < 0) return failed(Failure::kCreate);
-    files_.close(h);
-    replacing = true;
-  }
-
-  static unsigned serial = 0;
-  int handle = -EEXIST;
-  for (int attempt = 0; attempt < kTemporaryAttempts && handle == -EEXIST; ++attempt) {
-    temporary_ = "." + target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    handle = files_.create_new(temporary_);
-  }
-  if (handle < 0) {
-    temporary_.clear();
-    return failed(Failure::kCreate);
-  }
-  writer_.attach(files_, handle);
-  if (replacing && files_.set_mode(handle, mode) < 0) {
+  if (!look_at_target(replacing, mode)) return fail(OutputFailure::kNotMade);
+  platform::FilePtr file;
+  if (!create_temporary(file)) return fail(OutputFailure::kNotMade);
+  if (replacing && !file->set_mode(mode).ok()) {
+    file.reset();
     discard();
-    return failed(Failure::kCreate);
+    return fail(OutputFailure::kNotMade);
   }
+  writer_.attach(std::move(file), temporary_);
   return true;
 }
 
+// A target that is there may be replaced only when it opens for writing in
+// place: a read-only file or a directory is not replaced behind its back.
+// Only a target that is surely not there is made without old permission
+// bits; one that cannot be looked at may still exist.
+bool OutputFile::look_at_target(bool& replacing, unsigned& mode) {
+  platform::FilePtr existing;
+  platform::Status opened = files_.open_update(target_, existing);
+  if (opened.code() == platform::Code::kNotFound) return true;
+  if (!opened.ok() || !existing->get_mode(mode).ok()) return false;
+  replacing = true;
+  // Nothing was written through it, so how its close goes does not matter.
+  existing->close();
+  return true;
+}
+
+bool OutputFile::create_temporary(platform::FilePtr& file) {
+  platform::Status made;
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    temporary_ = "." + target_ + ".tmp" + platform::decimal(process_id_) + "-" + platform::decimal(serial_++);
+    made = files_.create_new(temporary_, 0666, file);
+    if (made.code() != platform::Code::kExists) break;
+  }
+  if (made.ok()) return true;
+  temporary_.clear();
+  return false;
+}
+
 bool OutputFile::reopen_for_update() {
-  if (!writer_.close()) return failed(Failure::kWrite);
-  int handle = files_.open_update(temporary_);
-  if (handle < 0) return failed(Failure::kWrite);
-  writer_.attach(files_, handle);
+  if (!writer_.close().ok()) return fail(OutputFailure::kNotWritten);
+  platform::FilePtr file;
+  if (!files_.open_update(temporary_, file).ok()) return fail(OutputFailure::kNotWritten);
+  writer_.attach(std::move(file), temporary_);
   return true;
 }
 
 bool OutputFile::commit() {
-  if (writer_.failed() || !writer_.close()) {
+  if (!writer_.close().ok()) {
     discard();
-    return failed(Failure::kWrite);
+    return fail(OutputFailure::kNotWritten);
   }
-  if (files_.rename(temporary_, target_) < 0) {
+  if (!files_.rename(temporary_, target_).ok()) {
     discard();
-    return failed(Failure::kCreate);
+    return fail(OutputFailure::kNotMade);
   }
   temporary_.clear();
   return true;
@@ -79,14 +85,6 @@ void OutputFile::discard() {
   writer_.abandon();
   if (!temporary_.empty()) files_.remove(temporary_);
   temporary_.clear();
-}
-
-void OutputFile::report_failure(const std::string& label, LineSink& out) const {
-  if (failure_ == Failure::kCreate) {
-    out.line(format("Error: couldn't create %s", label.c_str()));
-  } else {
-    out.line(format("Error: couldn't write %s", label.c_str()));
-  }
 }
 
 }  // namespace tilefix

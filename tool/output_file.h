@@ -1,30 +1,37 @@
 // An output file that appears whole or not at all.  The bytes go into a
-// temporary beside the target; only a complete, closed temporary is renamed
-// over the target, and every other end removes it, so an existing file of
-// the target's name stays as it was until the new one is finished.
+// temporary beside the target, ".NAME.tmpPID-N"; only a complete, closed
+// temporary is renamed over the target, and every other end removes it, so
+// an existing file of the target's name stays as it was until the new one is
+// finished.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "tool/console.h"
-#include "tool/file_io.h"
+#include "platform/file_system.h"
+#include "platform/stream.h"
+#include "tool/failure.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
-  explicit OutputFile(FileOps& files) : files_(files) {}
+  // `files` takes names exactly as given; `process_id` goes into the names
+  // of temporaries.
+  OutputFile(platform::FileSystem& files, int64_t process_id) : files_(files), process_id_(process_id) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
 
   // Starts the output for `name` as the tool spells it; the target is the
-  // existing entry that the name means, if any, so its spelling is kept.
-  // False when the file cannot be made (an existing target that may not be
-  // written counts as that).
+  // existing entry that the name means under the letter-case rules, if any,
+  // so its spelling and permission bits are kept.  False when the file
+  // cannot be made: an existing target that may not be written counts as
+  // that, and so does a directory that cannot be listed to tell whether a
+  // case variant of the name is there.
   bool create(const std::string& name);
 
-  Writer& writer() { return writer_; }
+  platform::Writer& writer() { return writer_; }
 
   // Closes the temporary and opens it again for update, at its start.
   bool reopen_for_update();
@@ -32,25 +39,27 @@ class OutputFile {
   // Closes the temporary and puts it in the target's place.
   bool commit();
 
-  // Closes and removes the temporary; nothing happens to the target.
-  void discard();
-
-  // The line for the failure of create(), reopen_for_update(), commit() or a
-  // write through writer(), quoting `label`.
-  void report_failure(const std::string& label, LineSink& out) const;
+  // What went wrong with create(), reopen_for_update(), commit() or a write
+  // through writer().
+  OutputFailure failure() const { return failure_; }
 
  private:
-  enum class Failure { kNone, kCreate, kWrite };
-  bool failed(Failure f) {
-    failure_ = f;
+  // Closes and removes the temporary; nothing happens to the target.
+  void discard();
+  bool fail(OutputFailure failure) {
+    failure_ = failure;
     return false;
   }
+  bool look_at_target(bool& replacing, unsigned& mode);
+  bool create_temporary(platform::FilePtr& file);
 
-  FileOps& files_;
-  Writer writer_;
+  platform::FileSystem& files_;
+  int64_t process_id_;
+  int serial_ = 0;
+  platform::Writer writer_;
   std::string target_;
   std::string temporary_;
-  Failure failure_ = Failure::kNone;
+  OutputFailure failure_ = OutputFailure::kNone;
 };
 
 }  // namespace tilefix

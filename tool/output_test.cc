@@ -5,30 +5,34 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
-#include "tool/faulty_file_ops.h"
-#include "tool/tool_test_support.h"
+#include "platform/posix_file_system.h"
+#include "testdata/sample_data.h"
+#include "testing/faulty_host.h"
+#include "testing/forwarding_file_system.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
 
-using sample::Art;
+using namespace test_support;
+
+using platform::Code;
+using platform::Op;
 using sample::Bytes;
 
-Art copy_art() {
-  sample::ArtOptions options;
-  options.slots = 64;
-  options.max_side = 200;  // some tiles span several stream blocks
-  return sample::generate_art(21, options);
+SampleGame game() {
+  GameRecipe recipe;
+  recipe.seed = 21;
+  recipe.options.slots = 64;
+  recipe.options.max_side = 200;  // some tiles span several stream blocks
+  recipe.changes = {{sample::Change::kSizes, 4, 1}, {sample::Change::kPixels, 4, 2}};
+  recipe.group_seed = 4;
+  return make_game(recipe);
 }
-
-struct Game {
-  Art copy = copy_art();
-  Art modified = sample::modify(sample::modify(copy, sample::Change::kSizes, 4, 1), sample::Change::kPixels, 4, 2);
-  Bytes group = sample::typical_group("TILES012.ART", sample::encode_art(copy), 4);
-  Bytes patch = sample::expected_patch(copy, modified, 12);
-  Bytes rebuilt = sample::encode_art(sample::expected_rebuild(copy, modified));
-};
 
 const Bytes kOld = {'o', 'l', 'd'};
 
@@ -37,87 +41,133 @@ int error_lines(const RunResult& r) {
       std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("Error: ", 0) == 0; }));
 }
 
+struct Fault {
+  Op op;
+  int nth;
+  Code code;
+  int host_code;
+};
+
 TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
-  Game g;
+  const SampleGame g = game();
   struct Row {
     const char* sw;
-    Op op;
-    int nth;
-    int error;
+    std::vector<Fault> faults;
     const char* line;
   } rows[] = {
-      {"/make", Op::kCreateNew, 1, EACCES, "Error: couldn't create tiles012.dff"},
-      {"/make", Op::kOpenUpdate, 1, EACCES, "Error: couldn't create tiles012.dff"},  // the old patch is read-only
-      {"/make", Op::kWrite, 1, ENOSPC, "Error: couldn't write tiles012.dff"},
-      {"/make", Op::kWrite, 2, 0, "Error: couldn't write tiles012.dff"},  // a write of no bytes at all
-      {"/make", Op::kRename, 1, EXDEV, "Error: couldn't create tiles012.dff"},
-      {"/apply", Op::kCreateNew, 1, EROFS, "Error: couldn't create TILES012.ART"},
-      {"/apply", Op::kWrite, 3, ENOSPC, "Error: couldn't write TILES012.ART"},
-      {"/apply", Op::kOpenUpdate, 2, EACCES, "Error: couldn't write TILES012.ART"},  // the temporary, for the tables
-      // The first writable handle closed is the check that the old file may be replaced.
-      {"/make", Op::kCloseOutput, 2, EIO, "Error: couldn't write tiles012.dff"},
-      {"/apply", Op::kCloseOutput, 2, EIO, "Error: couldn't write TILES012.ART"},
-      {"/apply", Op::kCloseOutput, 3, ENOSPC, "Error: couldn't write TILES012.ART"},
-      {"/apply", Op::kRead, 1, EIO, "Error: couldn't read DUKE3D.GRP"},
-      {"/apply", Op::kSetMode, 1, EPERM, "Error: couldn't create TILES012.ART"},
+      {"/make", {{Op::kCreateNew, 1, Code::kAccessDenied, EACCES}}, "Error: couldn't create tiles012.dff"},
+      // The old patch is read-only.
+      {"/make", {{Op::kOpenUpdate, 1, Code::kAccessDenied, EACCES}}, "Error: couldn't create tiles012.dff"},
+      {"/make", {{Op::kWrite, 1, Code::kNoSpace, ENOSPC}}, "Error: couldn't write tiles012.dff"},
+      // A write of no bytes at all, which the host's file reports as a full disk.
+      {"/make", {{Op::kWrite, 2, Code::kNoSpace, 0}}, "Error: couldn't write tiles012.dff"},
+      {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}, "Error: couldn't create tiles012.dff"},
+      {"/apply", {{Op::kCreateNew, 1, Code::kWriteProtected, EROFS}}, "Error: couldn't create TILES012.ART"},
+      {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
+      // The temporary, opened again for the tables.
+      {"/apply", {{Op::kOpenUpdate, 2, Code::kAccessDenied, EACCES}}, "Error: couldn't write TILES012.ART"},
+      // The first file closed is the check that the old file may be replaced.
+      {"/make", {{Op::kClose, 2, Code::kFailure, EIO}}, "Error: couldn't write tiles012.dff"},
+      {"/apply", {{Op::kClose, 2, Code::kFailure, EIO}}, "Error: couldn't write TILES012.ART"},
+      {"/apply", {{Op::kClose, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
+      {"/apply", {{Op::kRead, 1, Code::kFailure, EIO}}, "Error: couldn't read DUKE3D.GRP"},
+      {"/apply", {{Op::kSetMode, 1, Code::kAccessDenied, EPERM}}, "Error: couldn't create TILES012.ART"},
       // The old file may or may not be there: it is not replaced blindly.
-      {"/apply", Op::kGetMode, 1, EIO, "Error: couldn't create TILES012.ART"},
-      // Nor when the directory cannot be listed for the output's case variants.
-      {"/apply", Op::kFindEntry, 3, EACCES, "Error: couldn't create TILES012.ART"},
-      {"/make", Op::kFindEntry, 3, EACCES, "Error: couldn't create tiles012.dff"},
+      {"/apply", {{Op::kGetMode, 1, Code::kFailure, EIO}}, "Error: couldn't create TILES012.ART"},
+      // Nor when the look at the output's own spelling fails and the
+      // directory cannot be listed for its case variants (the first listing
+      // is the lookup of duke3d.grp).
+      {"/apply", {{Op::kStat, 3, Code::kFailure, EIO}, {Op::kList, 2, Code::kAccessDenied, EACCES}},
+       "Error: couldn't create TILES012.ART"},
+      {"/make", {{Op::kStat, 3, Code::kFailure, EIO}, {Op::kList, 2, Code::kAccessDenied, EACCES}},
+       "Error: couldn't create tiles012.dff"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.sw << " " << row.line);
     TempDir dir;
-    dir.write("DUKE3D.GRP", g.group);
-    dir.write("TILES012.ART", row.sw == std::string("/make") ? sample::encode_art(g.modified) : kOld);
-    dir.write("tiles012.dff", row.sw == std::string("/make") ? kOld : g.patch);
-    Snapshot before = snapshot(dir);
-    PosixFileOps posix(dir.path());
+    const bool make = row.sw == std::string("/make");
+    write_files(dir.path(), {{"DUKE3D.GRP", g.group},
+                             {"TILES012.ART", make ? g.modified_art : kOld},
+                             {"tiles012.dff", make ? kOld : g.patch}});
+    Files before = snapshot(dir.path());
+    platform::PosixFileSystem posix(dir.path());
     FaultPlan plan;
-    plan.fail_at = row.nth;
-    plan.counted = {row.op};
-    plan.error = row.error;
-    FaultyFileOps files(posix, plan);
-    RunResult r = run_tool(dir, {"12", row.sw}, &files);
-    EXPECT_TRUE(files.fired());
+    for (const Fault& f : row.faults) plan.fail(f.op, f.nth, f.code, f.host_code);
+    FaultyFileSystem files(posix, plan);
+    RunResult r = run_tool(files, {"12", row.sw});
+    EXPECT_TRUE(plan.fired());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.lines.back(), row.line);
     EXPECT_EQ(error_lines(r), 1);
-    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_EQ(snapshot(dir.path()), before);
   }
 }
 
-// Writes that take fewer bytes than asked, as a pipe or a slow device may.
-class ShortWrites : public ForwardingFileOps {
+// Files that take each write in pieces of at most 777 bytes.  A file's write
+// takes all its bytes or fails; a host whose writes take fewer bytes than
+// asked (a pipe, a slow device) completes them inside its own write.
+class PiecewiseFile : public platform::File {
  public:
-  using ForwardingFileOps::ForwardingFileOps;
-  long write(int h, const void* b, size_t n) override { return inner_.write(h, b, std::min<size_t>(n, 777)); }
+  explicit PiecewiseFile(platform::FilePtr inner) : inner_(std::move(inner)) {}
+  platform::Status read(void* b, size_t n, size_t& done) override { return inner_->read(b, n, done); }
+  platform::Status write(const void* data, size_t size) override {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; done < size;) {
+      size_t piece = std::min<size_t>(size - done, 777);
+      if (platform::Status s = inner_->write(bytes + done, piece); !s.ok()) return s;
+      done += piece;
+    }
+    return platform::Status();
+  }
+  platform::Status seek(int64_t position) override { return inner_->seek(position); }
+  platform::Status size(int64_t& size) override { return inner_->size(size); }
+  platform::Status get_stamp(platform::Stamp& stamp) override { return inner_->get_stamp(stamp); }
+  platform::Status set_stamp(const platform::Stamp& stamp) override { return inner_->set_stamp(stamp); }
+  platform::Status get_mode(unsigned& mode) override { return inner_->get_mode(mode); }
+  platform::Status set_mode(unsigned mode) override { return inner_->set_mode(mode); }
+  platform::Status close() override { return inner_->close(); }
+
+ private:
+  platform::FilePtr inner_;
 };
 
-TEST(Output, ShortWritesAreCompleted) {
-  Game g;
+class PiecewiseWrites : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
+    return wrapped(inner_.create_new(name, mode, file), file);
+  }
+  platform::Status open_update(const std::string& name, platform::FilePtr& file) override {
+    return wrapped(inner_.open_update(name, file), file);
+  }
+
+ private:
+  static platform::Status wrapped(platform::Status s, platform::FilePtr& file) {
+    if (s.ok()) file = std::make_unique<PiecewiseFile>(std::move(file));
+    return s;
+  }
+};
+
+TEST(Output, WritesInPiecesMakeTheSameFiles) {
+  const SampleGame g = game();
   TempDir dir;
-  dir.write("DUKE3D.GRP", g.group);
-  dir.write("TILES012.ART", sample::encode_art(g.modified));
-  PosixFileOps posix(dir.path());
-  ShortWrites files(posix);
-  ASSERT_EQ(run_tool(dir, {"12", "/make"}, &files).status, 0);
-  EXPECT_EQ(dir.read("tiles012.dff"), g.patch);
-  ASSERT_EQ(run_tool(dir, {"12", "/apply"}, &files).status, 0);
-  EXPECT_EQ(dir.read("TILES012.ART"), g.rebuilt);
+  write_files(dir.path(), {{"DUKE3D.GRP", g.group}, {"TILES012.ART", g.modified_art}});
+  platform::PosixFileSystem posix(dir.path());
+  PiecewiseWrites files(posix);
+  ASSERT_EQ(run_tool(files, {"12", "/make"}).status, 0);
+  EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), g.patch);
+  ASSERT_EQ(run_tool(files, {"12", "/apply"}).status, 0);
+  EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), g.rebuilt);
 }
 
 TEST(Output, AReplacedFileKeepsItsPermissions) {
-  Game g;
+  const SampleGame g = game();
   TempDir dir;
-  dir.write("DUKE3D.GRP", g.group);
-  dir.write("tiles012.dff", g.patch);
-  dir.write("TILES012.ART", kOld);
-  ASSERT_EQ(::chmod(dir.file("TILES012.ART").c_str(), 0640), 0);
+  write_files(dir.path(), {{"DUKE3D.GRP", g.group}, {"tiles012.dff", g.patch}, {"TILES012.ART", kOld}});
+  ASSERT_EQ(::chmod((dir / "TILES012.ART").c_str(), 0640), 0);
   ASSERT_EQ(run_tool(dir, {"12", "/apply"}).status, 0);
   struct stat st;
-  ASSERT_EQ(::stat(dir.file("TILES012.ART").c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir / "TILES012.ART").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 

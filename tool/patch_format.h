@@ -2,53 +2,51 @@
 // slot order.  Written and read strictly from start to end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "tool/console.h"
-#include "tool/file_io.h"
+#include "tool/format_status.h"
 
 namespace tilefix {
 
 // "ART Patch file", then 0x1A and a space; no terminating zero.
-extern const uint8_t kPatchSignature[16];
+inline constexpr char kPatchSignature[] = "ART Patch file\x1A ";
+inline constexpr size_t kPatchSignatureSize = sizeof kPatchSignature - 1;
 inline constexpr int16_t kPatchFormatVersion = 2;
-inline constexpr int kPatchHeaderSize = 26;
+inline constexpr size_t kPatchHeaderSize = 26;
 
 struct PatchHeader {
   int16_t format_version = kPatchFormatVersion;
   int16_t tile_file_num = 0;
   int16_t slot_count = 0;
   int32_t tile_total = 0;
-};
 
-void encode_patch_header(const PatchHeader& header, uint8_t* bytes);
+  void encode_to(uint8_t* bytes) const;
+  // Decodes the header from the `size` bytes there are of it, checking each
+  // field in file order: the signature, the format version, the tile file
+  // number and the slot count against those of the run.  A 16-bit field the
+  // input ends in reads as -1 and is checked as such.
+  FormatStatus decode_from(const uint8_t* bytes, size_t size, int16_t run_tile_file_num, int run_slot_count);
+};
 
 inline constexpr uint8_t kTokenSame = 0;
 inline constexpr uint8_t kTokenChanged = 1;
+inline constexpr size_t kTokenSize = 1;
 // Token 1, width, height and attribute; the pixel bytes follow.
-inline constexpr int kChangedRecordHeadSize = 9;
+inline constexpr size_t kChangedRecordHeadSize = 9;
 
 struct SlotRecord {
   uint8_t token = kTokenSame;
   int16_t width = 0;
   int16_t height = 0;
   uint32_t attribute = 0;
+
+  // Writes the record up to its pixel bytes: 1 byte for token 0, 9 for
+  // token 1.  Returns how many.
+  size_t encode_to(uint8_t* bytes) const;
+  // Decodes a record from the `size` bytes there are of it.  The end of the
+  // input where a token is due counts as an invalid token.
+  FormatStatus decode_from(const uint8_t* bytes, size_t size);
 };
-
-// The bytes of a record before its pixel bytes: 1 for token 0, 9 for token 1.
-int encode_slot_record(const SlotRecord& record, uint8_t* bytes);
-
-// Opens `name` (the file as it exists) and reads its header, checking each
-// field as it arrives against the tile file number and the group copy's slot
-// count.  On failure it has printed the one line and returns false.
-bool read_patch_header(FileOps& files, const std::string& name, const std::string& label, int16_t tile_file_num,
-                       int slot_count, Reader& patch, PatchHeader& header, LineSink& out);
-
-enum class RecordRead { kSame, kChanged, kInvalidToken, kFailed };
-
-// Reads a record up to its pixel bytes.  The end of the file where a token is
-// due is an invalid token; the end inside a changed record is kFailed.
-RecordRead read_slot_record(Reader& patch, SlotRecord& record);
 
 }  // namespace tilefix

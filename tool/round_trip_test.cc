@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -24,19 +29,19 @@ const Shape kShapes[] = {{1, 8, 0}, {17, 1, 0}, {256, 64, 0}, {300, 24, 256}, {4
 void round_trip(const Art& copy, const Art& modified, int16_t tile_file_num) {
   TempDir dir;
   std::string art_name = sample::art_file_name(tile_file_num);
-  dir.write("DUKE3D.GRP", sample::typical_group(art_name, sample::encode_art(copy), 3));
-  dir.write(art_name, sample::encode_art(modified));
+  sample::write_file(dir / "DUKE3D.GRP", sample::typical_group(art_name, sample::encode_art(copy), 3));
+  sample::write_file(dir / art_name, sample::encode_art(modified));
 
   RunResult made = run_tool(dir, {std::to_string(tile_file_num), "/make"});
   ASSERT_EQ(made.status, 0) << made.lines.back();
-  Bytes patch = dir.read(sample::patch_file_name(tile_file_num));
+  Bytes patch = sample::read_file(dir / sample::patch_file_name(tile_file_num));
   ASSERT_EQ(patch, sample::expected_patch(copy, modified, tile_file_num));
 
-  ::unlink(dir.file(art_name).c_str());
+  ::unlink((dir / art_name).c_str());
   RunResult applied = run_tool(dir, {std::to_string(tile_file_num), "/apply"});
   ASSERT_EQ(applied.status, 0) << applied.lines.back();
-  EXPECT_EQ(dir.read(art_name), sample::encode_art(sample::expected_rebuild(copy, modified)));
-  EXPECT_EQ(snapshot(dir).size(), 3u);  // no temporary left behind
+  EXPECT_EQ(sample::read_file(dir / art_name), sample::encode_art(sample::expected_rebuild(copy, modified)));
+  EXPECT_EQ(snapshot(dir.path()).size(), 3u);  // no temporary left behind
 }
 
 std::string change_name(const ::testing::TestParamInfo<Change>& info) {

@@ -1,24 +1,32 @@
 #include "tool/run.h"
 
+#include "platform/case_folding.h"
+#include "platform/text.h"
 #include "tool/apply_patch.h"
-#include "tool/group_file.h"
 #include "tool/make_patch.h"
+#include "tool/messages.h"
+#include "tool/session.h"
+#include "tool/source_art.h"
 
 namespace tilefix {
 
 namespace {
 
-void print_usage(LineSink& out) {
-  out.line("");
-  out.line("Usage: TILEFIX tile_file_num [/make | /apply]");
-  out.line("");
-  out.line("eg. TILEFIX 13 /MAKE   would make a diff for tiles013.art");
-  out.line("    TILEFIX 5 /APPLY   would apply the diff for tiles005.art");
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 char second_char(const std::string& s) { return s.size() >= 2 ? s[1] : '\0'; }
+
+int run_action(Session& session, char action) {
+  SourceArt source;
+  bool warned = false;
+  Failure failure = load_source_art(session, source);
+  if (failure.ok()) failure = action == 'a' ? apply_patch(session, source, warned) : make_patch(session, source);
+  if (!failure.ok()) {
+    session.out.line(line_for(failure, session.tile_file_num));
+    return 1;
+  }
+  return warned ? 2 : 0;
+}
 
 }  // namespace
 
@@ -35,31 +43,23 @@ int16_t parse_tile_file_num(const std::string& text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int run(const std::vector<std::string>& args, FileOps& files, LineSink& out) {
-  out.line("TILEFIX v1.00");
+int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out) {
+  out.line(kBannerLine);
   bool asks_help = !args.empty() && second_char(args[0]) == '?';
   if (args.size() < 2 || asks_help) {
-    print_usage(out);
+    for (const char* line : kUsageLines) out.line(line);
     return asks_help ? 0 : 1;
   }
-
-  std::string sw = args[1];
-  for (char& c : sw) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  char action = second_char(sw);
+  std::string lowered = platform::to_lower(args[1]);
+  char action = second_char(lowered);
   if (action != 'm' && action != 'a') {
-    out.line(format("Invalid switch - '%s'", sw.c_str()));
-    out.line("(TILEFIX /? for help)");
+    out.line(invalid_switch_line(lowered));
+    out.line(kHelpHintLine);
     return 1;
   }
-
-  int16_t tile_file_num = parse_tile_file_num(args[0]);
-  std::string art_name = format("TILES%03d.ART", tile_file_num);
-  SourceArt source;
-  if (!load_source_art(files, art_name, out, source)) return 1;
-  if (action == 'a') return apply_patch(files, tile_file_num, source, out);
-  return make_patch(files, art_name, tile_file_num, source, out);
+  platform::CaseFoldingFileSystem names(files);
+  Session session{files, names, parse_tile_file_num(args[0]), process_id, out};
+  return run_action(session, action);
 }
 
 }  // namespace tilefix

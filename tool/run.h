@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "tool/console.h"
-#include "tool/file_io.h"
 
 namespace tilefix {
 
@@ -15,9 +15,12 @@ namespace tilefix {
 // value accumulated in 32 bits with wrapping, then its low 16 bits.
 int16_t parse_tile_file_num(const std::string& text);
 
-// `args` are the arguments after the program name.  Returns the exit status:
-// 0 when the action did all it was asked (or help was asked for), 1 after an
-// error, 2 after the invalid-token warning.
-int run(const std::vector<std::string>& args, FileOps& files, LineSink& out);
+// `args` are the arguments after the program name; `files` is the working
+// directory, its names taken exactly as given (the tool applies the
+// letter-case rules itself); `process_id` keeps the names of temporaries
+// apart from another run's.  Returns the exit status: 0 when the action did
+// all it was asked (or help was asked for), 1 after an error, 2 after the
+// invalid-token warning.
+int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out);
 
 }  // namespace tilefix

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -51,63 +56,63 @@ Bytes with_byte(Bytes b, size_t at, uint8_t v) {
 using Setup = void (*)(const TempDir&);
 
 void nothing(const TempDir&) {}
-void group_is_a_directory(const TempDir& d) { ::mkdir(d.file("duke3d.grp").c_str(), 0755); }
-void game(const TempDir& d) { d.write("DUKE3D.GRP", group_of(small_art())); }
+void group_is_a_directory(const TempDir& d) { ::mkdir((d / "duke3d.grp").c_str(), 0755); }
+void game(const TempDir& d) { sample::write_file(d / "DUKE3D.GRP", group_of(small_art())); }
 void game_same(const TempDir& d) {
   game(d);
-  d.write("TILES012.ART", sample::encode_art(small_art()));
+  sample::write_file(d / "TILES012.ART", sample::encode_art(small_art()));
 }
 void game_changed(const TempDir& d) {
   game(d);
-  d.write("TILES012.ART", sample::encode_art(changed_art()));
+  sample::write_file(d / "TILES012.ART", sample::encode_art(changed_art()));
 }
-void bad_signature(const TempDir& d) { d.write("DUKE3D.GRP", with_byte(group_of(small_art()), 0, 'k')); }
+void bad_signature(const TempDir& d) { sample::write_file(d / "DUKE3D.GRP", with_byte(group_of(small_art()), 0, 'k')); }
 void short_directory(const TempDir& d) {
   Bytes g = group_of(small_art());
   g.resize(16 + 7);
-  d.write("DUKE3D.GRP", g);
+  sample::write_file(d / "DUKE3D.GRP", g);
 }
 void copy_version_2(const TempDir& d) {
   Art a = small_art();
   a.version = 2;
-  d.write("DUKE3D.GRP", group_of(a));
+  sample::write_file(d / "DUKE3D.GRP", group_of(a));
 }
 void modified_version_0(const TempDir& d) {
   game(d);
   Art a = small_art();
   a.version = 0;
-  d.write("TILES012.ART", sample::encode_art(a));
+  sample::write_file(d / "TILES012.ART", sample::encode_art(a));
 }
 void modified_last_tile(const TempDir& d) {
   game(d);
   Art a = small_art();
   a.last_tile = 4;
   a.tiles.push_back({});
-  d.write("TILES012.ART", sample::encode_art(a));
+  sample::write_file(d / "TILES012.ART", sample::encode_art(a));
 }
 void game_patch(const TempDir& d) {
   game(d);
-  d.write("tiles012.dff", patch_of_changed());
+  sample::write_file(d / "tiles012.dff", patch_of_changed());
 }
 void patch_bad_signature(const TempDir& d) {
   game(d);
-  d.write("tiles012.dff", with_byte(patch_of_changed(), 15, 0x21));
+  sample::write_file(d / "tiles012.dff", with_byte(patch_of_changed(), 15, 0x21));
 }
 void patch_format_1(const TempDir& d) {
   game(d);
-  d.write("tiles012.dff", with_byte(patch_of_changed(), 16, 1));
+  sample::write_file(d / "tiles012.dff", with_byte(patch_of_changed(), 16, 1));
 }
 void patch_made_for_minus_5_as_other(const TempDir& d) {
-  d.write("DUKE3D.GRP", group_of(small_art(), "TILES-05.ART"));
-  d.write("tiles-05.dff", patch_of_changed());
+  sample::write_file(d / "DUKE3D.GRP", group_of(small_art(), "TILES-05.ART"));
+  sample::write_file(d / "tiles-05.dff", patch_of_changed());
 }
 void patch_slot_count(const TempDir& d) {
   game(d);
-  d.write("tiles012.dff", with_byte(patch_of_changed(), 20, 5));
+  sample::write_file(d / "tiles012.dff", with_byte(patch_of_changed(), 20, 5));
 }
 void patch_invalid_token(const TempDir& d) {
   game(d);
-  d.write("tiles012.dff", with_byte(patch_of_changed(), 26 + 9 + 4, 7));  // slot 1's token
+  sample::write_file(d / "tiles012.dff", with_byte(patch_of_changed(), 26 + 9 + 4, 7));  // slot 1's token
 }
 
 struct Row {
@@ -179,7 +184,7 @@ TEST_P(Catalogue, PrintsExactLinesAndStatus) {
   const Row& row = GetParam();
   TempDir dir;
   row.setup(dir);
-  Snapshot before = snapshot(dir);
+  Files before = snapshot(dir.path());
   RunResult r = run_tool(dir, row.args);
 
   std::vector<std::string> expected = kUsage;
@@ -191,7 +196,7 @@ TEST_P(Catalogue, PrintsExactLinesAndStatus) {
   EXPECT_EQ(r.status, row.status);
   // A run that fails leaves the directory as it found it.
   if (row.status == 1) {
-    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_EQ(snapshot(dir.path()), before);
   }
 }
 

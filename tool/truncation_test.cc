@@ -6,10 +6,15 @@
 
 #include <algorithm>
 
-#include "tool/tool_test_support.h"
+#include "testdata/sample_data.h"
+#include "testing/sample_game.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_run.h"
 
 namespace tilefix::testing {
 namespace {
+
+using namespace test_support;
 
 using sample::Art;
 using sample::Bytes;
@@ -39,8 +44,8 @@ void expect_clean_failures(TempDir& dir, const std::string& input, const Bytes& 
                            size_t error_from) {
   for (size_t cut : cuts) {
     SCOPED_TRACE(::testing::Message() << input << " cut at " << cut);
-    dir.write(input, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
-    Snapshot before = snapshot(dir);
+    sample::write_file(dir / input, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    Files before = snapshot(dir.path());
     RunResult r = run_tool(dir, args);
     ASSERT_EQ(r.status, 1);
     ASSERT_FALSE(r.lines.empty());
@@ -49,7 +54,7 @@ void expect_clean_failures(TempDir& dir, const std::string& input, const Bytes& 
       EXPECT_EQ(r.lines.back(), expected_error_for_cut_at_or_after);
     }
     EXPECT_EQ(r.lines.back().rfind("Error: ", 0), 0u) << r.lines.back();
-    ASSERT_EQ(snapshot(dir), before);
+    ASSERT_EQ(snapshot(dir.path()), before);
   }
 }
 
@@ -72,12 +77,12 @@ TEST(Truncation, GroupFileCutAnywhereBeforeTheCopysLastPixel) {
 
   for (const char* action : {"/make", "/apply"}) {
     TempDir dir;
-    dir.write("TILES012.ART", action == std::string("/make") ? sample::encode_art(modified) : kOldArt);
-    dir.write("tiles012.dff", action == std::string("/make") ? kOldPatch : sample::expected_patch(copy, modified, 12));
+    sample::write_file(dir / "TILES012.ART", action == std::string("/make") ? sample::encode_art(modified) : kOldArt);
+    sample::write_file(dir / "tiles012.dff", action == std::string("/make") ? kOldPatch : sample::expected_patch(copy, modified, 12));
     // Below 12 bytes the signature cannot match: "Error: Invalid GRP file.".
     expect_clean_failures(dir, "DUKE3D.GRP", group, every_offset(0, complete), {"12", action},
                           "Error: DUKE3D.GRP is truncated.", 12);
-    dir.write("DUKE3D.GRP", Bytes(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(complete)));
+    sample::write_file(dir / "DUKE3D.GRP", Bytes(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(complete)));
     EXPECT_EQ(run_tool(dir, {"12", action}).status, 0) << "trailing bytes are not needed";
   }
 }
@@ -93,17 +98,17 @@ TEST(Truncation, ChangedLastSlotOfTheGroupFilesLastEntryEndsExactlyAtItsEnd) {
   ASSERT_EQ(group.size(), 16 + 16 * 2 + 100 + pixel_end(copy));  // nothing after the copy
 
   TempDir dir;
-  dir.write("DUKE3D.GRP", group);
-  dir.write("TILES012.ART", sample::encode_art(modified));
+  sample::write_file(dir / "DUKE3D.GRP", group);
+  sample::write_file(dir / "TILES012.ART", sample::encode_art(modified));
   RunResult made = run_tool(dir, {"12", "/make"});
   ASSERT_EQ(made.status, 0) << made.lines.back();
   EXPECT_EQ(made.lines.back(), "Complete. There were 1 changed slots, and 3 slots the same.");
-  EXPECT_EQ(dir.read("tiles012.dff"), sample::expected_patch(copy, modified, 12));
+  EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), sample::expected_patch(copy, modified, 12));
 
-  ::unlink(dir.file("TILES012.ART").c_str());
+  ::unlink((dir / "TILES012.ART").c_str());
   RunResult applied = run_tool(dir, {"12", "/apply"});
   ASSERT_EQ(applied.status, 0) << applied.lines.back();
-  EXPECT_EQ(dir.read("TILES012.ART"), sample::encode_art(modified));
+  EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), sample::encode_art(modified));
 }
 
 TEST(Truncation, ModifiedArtFileCutAnywhereBeforeItsLastPixel) {
@@ -112,11 +117,11 @@ TEST(Truncation, ModifiedArtFileCutAnywhereBeforeItsLastPixel) {
   modified.trailing = {7, 7, 7};
   Bytes whole = sample::encode_art(modified);
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_of(copy));
-  dir.write("tiles012.dff", kOldPatch);
+  sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
+  sample::write_file(dir / "tiles012.dff", kOldPatch);
   expect_clean_failures(dir, "TILES012.ART", whole, every_offset(0, pixel_end(modified)), {"12", "/make"},
                         "Error: TILES012.ART is truncated.", 0);
-  dir.write("TILES012.ART", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(pixel_end(modified))));
+  sample::write_file(dir / "TILES012.ART", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(pixel_end(modified))));
   EXPECT_EQ(run_tool(dir, {"12", "/make"}).status, 0);
 }
 
@@ -137,14 +142,14 @@ TEST(Truncation, LargeSlotsCutAroundStreamBlocks) {
   cuts.push_back(mod.size() - 1);
 
   TempDir dir;
-  dir.write("DUKE3D.GRP", group);
-  dir.write("tiles012.dff", kOldPatch);
+  sample::write_file(dir / "DUKE3D.GRP", group);
+  sample::write_file(dir / "tiles012.dff", kOldPatch);
   expect_clean_failures(dir, "TILES012.ART", mod, cuts, {"12", "/make"}, "Error: TILES012.ART is truncated.", 0);
-  dir.write("TILES012.ART", mod);
+  sample::write_file(dir / "TILES012.ART", mod);
   expect_clean_failures(dir, "DUKE3D.GRP", group, cuts, {"12", "/make"}, "Error: DUKE3D.GRP is truncated.", 16);
 
-  ::unlink(dir.file("TILES012.ART").c_str());
-  dir.write("DUKE3D.GRP", group);
+  ::unlink((dir / "TILES012.ART").c_str());
+  sample::write_file(dir / "DUKE3D.GRP", group);
   Bytes patch = sample::expected_patch(copy, modified, 12);
   std::vector<size_t> patch_cuts = {27, 30, 35, 36, 65535, 65536, 90034, 90037};  // none between records
   for (size_t c = 40; c < patch.size(); c += 5003) patch_cuts.push_back(c);
@@ -179,8 +184,8 @@ TEST(Truncation, PatchCutInsideTheHeaderOrARecord) {
   ASSERT_EQ(starts.back(), patch.size());
 
   TempDir dir;
-  dir.write("DUKE3D.GRP", group_of(copy));
-  dir.write("TILES012.ART", kOldArt);
+  sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
+  sample::write_file(dir / "TILES012.ART", kOldArt);
   struct HeaderCut {
     size_t from, to;
     const char* error;
@@ -205,11 +210,11 @@ TEST(Truncation, PatchCutInsideTheHeaderOrARecord) {
   // Cut between records: the missing token is the invalid-token warning.
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
     SCOPED_TRACE(::testing::Message() << "cut before slot " << k);
-    dir.write("tiles012.dff", Bytes(patch.begin(), patch.begin() + static_cast<std::ptrdiff_t>(starts[k])));
+    sample::write_file(dir / "tiles012.dff", Bytes(patch.begin(), patch.begin() + static_cast<std::ptrdiff_t>(starts[k])));
     RunResult r = run_tool(dir, {"12", "/apply"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.lines.back(), "Complete.");
-    Art rebuilt = sample::decode_art(dir.read("TILES012.ART"));
+    Art rebuilt = sample::decode_art(sample::read_file(dir / "TILES012.ART"));
     ASSERT_EQ(rebuilt.tiles.size(), copy.tiles.size());
     EXPECT_EQ(rebuilt.tiles[copy.tiles.size() - 1].width, 0);
     if (k > 0) {

@@ -13,11 +13,14 @@
 
 #include "testdata/sample_data.h"
 #include "testing/child_process.h"
+#include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 using test_support::Ended;
+using test_support::Files;
+using test_support::SampleGame;
 using test_support::list_dir;
 using test_support::TempDir;
 using sample::Art;
@@ -86,28 +89,28 @@ int changed_slots(const Art& copy, const Art& modified) {
 }
 
 // Every kind of change real versions of a file show, a few slots each.
-Art changed_copy(const Art& art, uint32_t seed) {
+std::vector<test_support::Modification> every_kind_of_change(uint32_t seed) {
   using sample::Change;
-  Art out = art;
-  int k = 0;
+  std::vector<test_support::Modification> changes;
+  uint32_t k = 0;
   for (Change c : {Change::kPixels, Change::kLastPixel, Change::kSizes, Change::kAttribute, Change::kEmptied,
                    Change::kFilled})
-    out = sample::modify(out, c, 2, seed + static_cast<uint32_t>(k++));
-  return out;
+    changes.push_back({c, 2, seed + k++});
+  return changes;
 }
 
-struct Game {
-  Art copy;
-  Art modified;
-};
-
 // Writes a group file holding the copy of TILES012.ART under `entry_name`.
-Game write_game(const TempDir& dir, uint32_t seed, const sample::ArtOptions& options,
-                const std::string& grp_file = "DUKE3D.GRP", const std::string& entry_name = "TILES012.ART") {
-  Game g;
-  g.copy = sample::generate_art(seed, options);
-  g.modified = changed_copy(g.copy, seed * 31);
-  sample::write_file(dir / grp_file, sample::typical_group(entry_name, sample::encode_art(g.copy), seed));
+SampleGame write_game(const TempDir& dir, uint32_t seed, const sample::ArtOptions& options,
+                      const std::string& grp_file = "DUKE3D.GRP", const std::string& entry_name = "TILES012.ART",
+                      std::vector<test_support::Modification> changes = {}) {
+  test_support::GameRecipe recipe;
+  recipe.seed = seed;
+  recipe.options = options;
+  recipe.changes = changes.empty() ? every_kind_of_change(seed * 31) : std::move(changes);
+  recipe.group_seed = seed;
+  recipe.entry_name = entry_name;
+  SampleGame g = test_support::make_game(recipe);
+  sample::write_file(dir / grp_file, g.group);
   return g;
 }
 
@@ -130,16 +133,16 @@ struct CatalogueCase {
 TEST(TilefixProgram, PrintsCatalogueLinesOnStdoutWithItsStatus) {
   const auto none = [](const TempDir&) {};
   const auto identical = [](const TempDir& d) {
-    const Game g = write_game(d, 11, small_tiles());
+    const SampleGame g = write_game(d, 11, small_tiles());
     sample::write_file(d / "TILES012.ART", sample::encode_art(g.copy));
   };
   const auto other_last_tile = [](const TempDir& d) {
-    Game g = write_game(d, 12, small_tiles());
+    SampleGame g = write_game(d, 12, small_tiles());
     g.modified.last_tile += 1;
     sample::write_file(d / "TILES012.ART", sample::encode_art(g.modified));
   };
   const auto bad_token_at_slot_3 = [](const TempDir& d) {
-    const Game g = write_game(d, 13, small_tiles());
+    const SampleGame g = write_game(d, 13, small_tiles());
     Bytes patch = sample::expected_patch(g.copy, g.copy, 12);
     patch[26 + 3] = 7;
     sample::write_file(d / "tiles012.dff", patch);
@@ -175,7 +178,7 @@ TEST(TilefixProgram, PrintsCatalogueLinesOnStdoutWithItsStatus) {
 
 TEST(TilefixProgram, InvalidTokenStillLeavesAValidArtFile) {
   TempDir dir;
-  const Game g = write_game(dir, 14, small_tiles());
+  const SampleGame g = write_game(dir, 14, small_tiles());
   Bytes patch = sample::expected_patch(g.copy, g.copy, 12);
   patch.resize(26 + 5);  // the patch ends where slot 5's token is due
   sample::write_file(dir / "tiles012.dff", patch);
@@ -231,7 +234,7 @@ TEST(TilefixProgram, MakeThenApplyRebuildsTheModifiedFile) {
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    const Game g = write_game(dir, c.seed, c.options, c.grp_file, c.entry_name);
+    const SampleGame g = write_game(dir, c.seed, c.options, c.grp_file, c.entry_name);
     const Bytes modified_bytes = sample::encode_art(g.modified);
     sample::write_file(dir / c.art_file, modified_bytes);
     const std::string patch_file = c.old_patch_file.empty() ? "tiles012.dff" : c.old_patch_file;
@@ -283,28 +286,14 @@ const FailingOutput kFailingOutputs[] = {
 void write_failing_game(const TempDir& dir, const std::string& existing_output) {
   sample::ArtOptions o;
   o.max_side = 200;
-  const Game g = write_game(dir, 31, o);
-  const Art modified = sample::modify(g.copy, sample::Change::kSizes, 60, 5);
+  const SampleGame g = write_game(dir, 31, o, "DUKE3D.GRP", "TILES012.ART", {{sample::Change::kSizes, 60, 5}});
   if (existing_output == "tiles012.dff") {
-    sample::write_file(dir / "TILES012.ART", sample::encode_art(modified));
+    sample::write_file(dir / "TILES012.ART", g.modified_art);
     sample::write_file(dir / "tiles012.dff", Bytes(300, 'p'));  // an older patch
   } else {
-    sample::write_file(dir / "tiles012.dff", sample::expected_patch(g.copy, modified, 12));
+    sample::write_file(dir / "tiles012.dff", g.patch);
     sample::write_file(dir / "TILES012.ART", Bytes(300, 'a'));  // an older rebuild
   }
-}
-
-struct Snapshot {
-  std::vector<std::string> names;
-  std::vector<Bytes> contents;
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot(const TempDir& dir) {
-  Snapshot s;
-  s.names = list_dir(dir.path());
-  for (const std::string& n : s.names) s.contents.push_back(sample::read_file(dir / n));
-  return s;
 }
 
 // The limit set as a user sets it, with `ulimit -f` in a shell, leaves
@@ -321,11 +310,11 @@ TEST(TilefixProgram, FullDiskLeavesExistingFilesIntact) {
       SCOPED_TRACE(::testing::Message() << c.name << (from_shell ? ", ulimit -f in a shell" : ""));
       TempDir dir;
       write_failing_game(dir, c.output);
-      const Snapshot before = snapshot(dir);
+      const Files before = test_support::snapshot(dir.path());
       const Ended r = from_shell ? tilefix_under_ulimit(dir, c.args) : tilefix(dir, c.args, 64 * 1024);
       EXPECT_EQ(r.signal, 0);
       expect_one_error_naming(r, c.output);
-      EXPECT_TRUE(snapshot(dir) == before) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
+      EXPECT_TRUE(test_support::snapshot(dir.path()) == before) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
     }
   }
 }
@@ -339,12 +328,12 @@ TEST(TilefixProgram, ReadOnlyDirectoryLeavesExistingFilesIntact) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     write_failing_game(dir, c.output);
-    const Snapshot before = snapshot(dir);
+    const Files before = test_support::snapshot(dir.path());
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     const Ended r = tilefix(dir, c.args);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     expect_one_error_naming(r, c.output);
-    EXPECT_TRUE(snapshot(dir) == before);
+    EXPECT_TRUE(test_support::snapshot(dir.path()) == before);
   }
 }
 

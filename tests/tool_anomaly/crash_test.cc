@@ -17,6 +17,7 @@
 
 #include "testdata/sample_data.h"
 #include "testing/child_process.h"
+#include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 
 namespace tool_anomaly {
@@ -40,19 +41,21 @@ struct Game {
 
 const Game& game() {
   static const Game g = [] {
-    sample::ArtOptions options;
-    options.pixel_bytes = 32 << 20;
-    const Art copy = sample::generate_art(2024, options);
+    test_support::GameRecipe recipe;
+    recipe.seed = 2024;
+    recipe.options.pixel_bytes = 32 << 20;
     // Many changed slots, so that the patch is big too.
-    const Art modified =
-        sample::modify(sample::modify(copy, sample::Change::kPixels, 80, 1), sample::Change::kSizes, 40, 2);
+    recipe.changes = {{sample::Change::kPixels, 80, 1}, {sample::Change::kSizes, 40, 2}};
+    recipe.group_seed = 3;
+    const test_support::SampleGame files = test_support::make_game(recipe);
+    const Art& copy = files.copy;
     sample::ArtOptions small;
     small.slots = 64;
     Game made;
-    made.group = sample::typical_group("TILES012.ART", sample::encode_art(copy), 3);
-    made.modified = sample::encode_art(modified);
-    made.patch = sample::expected_patch(copy, modified, 12);
-    made.rebuilt = sample::encode_art(sample::expected_rebuild(copy, modified));
+    made.group = files.group;
+    made.modified = files.modified_art;
+    made.patch = files.patch;
+    made.rebuilt = files.rebuilt;
     made.older_patch = sample::expected_patch(copy, sample::modify(copy, sample::Change::kPixels, 3, 4), 12);
     made.older_art = sample::encode_art(sample::generate_art(5, small));
     return made;

@@ -11,6 +11,7 @@
 
 #include "testdata/sample_data.h"
 #include "testing/child_process.h"
+#include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 
 namespace tool_anomaly {
@@ -21,34 +22,27 @@ using namespace test_support;
 using sample::Art;
 using sample::Bytes;
 
-using Snapshot = std::map<std::string, Bytes>;
-
-Snapshot snapshot(const TempDir& dir) {
-  Snapshot s;
-  for (const std::string& name : list_dir(dir.path())) s[name] = sample::read_file(dir / name);
-  return s;
-}
-
 struct Case {
   std::string name;
   std::string sw;
-  Snapshot files;
+  Files files;
   std::string target;
   Bytes expected;
   std::string progress;  // the line before the error
 };
 
 std::vector<Case> cases() {
-  sample::ArtOptions options;
-  options.slots = 64;
-  options.max_side = 200;
-  const Art copy = sample::generate_art(41, options);
-  Art modified = sample::modify(copy, sample::Change::kSizes, 16, 1);
-  modified = sample::modify(modified, sample::Change::kPixels, 16, 2);
-  const Bytes group = sample::typical_group("TILES012.ART", sample::encode_art(copy), 7);
-  const Bytes art = sample::encode_art(modified);
-  const Bytes patch = sample::expected_patch(copy, modified, 12);
-  const Bytes rebuilt = sample::encode_art(sample::expected_rebuild(copy, modified));
+  GameRecipe recipe;
+  recipe.seed = 41;
+  recipe.options.slots = 64;
+  recipe.options.max_side = 200;
+  recipe.changes = {{sample::Change::kSizes, 16, 1}, {sample::Change::kPixels, 16, 2}};
+  recipe.group_seed = 7;
+  const SampleGame g = make_game(recipe);
+  const Bytes& group = g.group;
+  const Bytes& art = g.modified_art;
+  const Bytes& patch = g.patch;
+  const Bytes& rebuilt = g.rebuilt;
   const Bytes older(5000, 'o');
   const std::string comparing = "Comparing TILES012.ART...";
   const std::string creating = "Creating patched TILES012.ART...";
@@ -72,12 +66,12 @@ TEST(DiskFull, OutputStoppedAnywhereLeavesTheDirectoryAsItWas) {
                        size + 1}) {
       SCOPED_TRACE(::testing::Message() << c.name << ", limit " << limit << " of " << size);
       TempDir dir;
-      for (const auto& [name, bytes] : c.files) sample::write_file(dir / name, bytes);
+      write_files(dir.path(), c.files);
       Child child = start(TILEFIX_PATH, {"12", c.sw}, {.cwd = dir.path(), .file_size_limit = limit});
       const Ended r = wait_for(child);
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.err, "");
-      Snapshot expected = c.files;
+      Files expected = c.files;
       if (limit >= size) {
         EXPECT_EQ(r.status, 0) << r.out;
         expected[c.target] = c.expected;
@@ -87,7 +81,7 @@ TEST(DiskFull, OutputStoppedAnywhereLeavesTheDirectoryAsItWas) {
         EXPECT_EQ(r.out, "TILEFIX v1.00\nSearching group file...\n" + c.progress + "\nError: couldn't write " +
                              (c.sw == "/make" ? "tiles012.dff" : "TILES012.ART") + "\n");
       }
-      EXPECT_TRUE(snapshot(dir) == expected) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
+      EXPECT_TRUE(snapshot(dir.path()) == expected) << "files now: " << ::testing::PrintToString(list_dir(dir.path()));
     }
   }
   ::testing::Test::RecordProperty("outputs_stopped", stopped);

@@ -1,0 +1,201 @@
+// The formats decoded on their own: which field a cut-off or wrong record is
+// reported against, and whether the verdict rests on bytes that were not
+// there; the names of a run's files; the one place that turns a failure
+// into its line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "testing/sample_game.h"
+#include "tool/art_format.h"
+#include "tool/group_format.h"
+#include "tool/messages.h"
+#include "tool/patch_format.h"
+
+namespace tilefix {
+namespace {
+
+using sample::Bytes;
+
+struct Expect {
+  size_t size;  // of the bytes given to the decode
+  Field field;
+  bool invalid;
+  bool past_end;
+};
+
+void expect_status(const FormatStatus& s, const Expect& e) {
+  EXPECT_EQ(s.field(), e.field);
+  EXPECT_EQ(s.is_invalid(), e.invalid);
+  EXPECT_EQ(s.past_end(), e.past_end);
+}
+
+Bytes group_header(const char* signature, uint32_t count) {
+  Bytes b(signature, signature + 12);
+  test_support::append32(b, count);
+  return b;
+}
+
+TEST(Formats, GroupHeaderChecksTheSignatureBeforeTheCount) {
+  const Bytes good = group_header("KenSilverman", 7);
+  const Bytes bad = group_header("kenSilverman", 7);
+  const Expect rows[] = {
+      {0, Field::kGroupSignature, true, true}, {11, Field::kGroupSignature, true, true},
+      {12, Field::kGroupEntryCount, false, true}, {15, Field::kGroupEntryCount, false, true},
+      {16, Field::kNone, false, false},
+  };
+  for (const Expect& e : rows) {
+    SCOPED_TRACE(e.size);
+    GroupHeader h;
+    expect_status(h.decode_from(good.data(), e.size), e);
+  }
+  GroupHeader h;
+  ASSERT_TRUE(h.decode_from(good.data(), good.size()).ok());
+  EXPECT_EQ(h.entry_count, 7);
+  expect_status(h.decode_from(bad.data(), 12), {12, Field::kGroupSignature, true, false});
+  EXPECT_EQ(std::string(kGroupSignature), std::string(sample::kGroupSignature));
+}
+
+TEST(Formats, ArtHeaderChecksTheVersionThenTheSlotCount) {
+  Bytes b;
+  for (uint32_t v : {1u, 6144u, 256u, 511u}) test_support::append32(b, v);
+  const Expect rows[] = {
+      {3, Field::kArtVersion, false, true},    {4, Field::kArtTileTotal, false, true},
+      {8, Field::kArtTileRange, false, true},  {15, Field::kArtTileRange, false, true},
+      {16, Field::kNone, false, false},
+  };
+  for (const Expect& e : rows) {
+    SCOPED_TRACE(e.size);
+    ArtHeader h;
+    expect_status(h.decode_from(b.data(), e.size), e);
+  }
+  ArtHeader h;
+  ASSERT_TRUE(h.decode_from(b.data(), b.size()).ok());
+  EXPECT_EQ(h.tile_total, 6144);
+  EXPECT_EQ(h.slot_count(), 256);
+  uint8_t again[kArtHeaderSize];
+  h.encode_to(again);
+  EXPECT_EQ(Bytes(again, again + sizeof again), b);
+
+  Bytes version2 = b;
+  version2[0] = 2;
+  expect_status(h.decode_from(version2.data(), 4), {4, Field::kArtVersion, true, false});
+  Bytes no_slots = b;
+  no_slots[12] = 0;  // last tile 0, before the first
+  no_slots[13] = 0;
+  expect_status(h.decode_from(no_slots.data(), 16), {16, Field::kArtTileRange, true, false});
+}
+
+Bytes patch_header(int version, int tile_file_num, int slot_count) {
+  Bytes b(kPatchSignature, kPatchSignature + kPatchSignatureSize);
+  test_support::append16(b, version);
+  test_support::append16(b, tile_file_num);
+  test_support::append16(b, slot_count);
+  test_support::append32(b, 3027);
+  return b;
+}
+
+TEST(Formats, PatchHeaderChecksItsFieldsInFileOrder) {
+  const Bytes good = patch_header(2, 12, 37);
+  const Expect rows[] = {
+      {15, Field::kPatchSignature, true, true},
+      // A 16-bit field the file ends in reads as -1, which fails its check.
+      {16, Field::kPatchFormatVersion, true, true},
+      {17, Field::kPatchFormatVersion, true, true},
+      {18, Field::kPatchTileFileNum, true, true},
+      {20, Field::kPatchSlotCount, true, true},
+      {22, Field::kPatchTileTotal, false, true},
+      {25, Field::kPatchTileTotal, false, true},
+      {26, Field::kNone, false, false},
+  };
+  for (const Expect& e : rows) {
+    SCOPED_TRACE(e.size);
+    PatchHeader h;
+    expect_status(h.decode_from(good.data(), e.size, 12, 37), e);
+  }
+  PatchHeader h;
+  expect_status(h.decode_from(patch_header(1, 12, 37).data(), 26, 12, 37), {26, Field::kPatchFormatVersion, true, false});
+  expect_status(h.decode_from(patch_header(2, 13, 37).data(), 26, 12, 37), {26, Field::kPatchTileFileNum, true, false});
+  expect_status(h.decode_from(patch_header(2, 12, 36).data(), 26, 12, 37), {26, Field::kPatchSlotCount, true, false});
+  // For tile file number -1 a cut-off number passes its check, and the slot
+  // count after it fails.
+  expect_status(h.decode_from(patch_header(2, -1, 37).data(), 19, -1, 37), {19, Field::kPatchSlotCount, true, true});
+
+  PatchHeader made;
+  made.tile_file_num = 12;
+  made.slot_count = 37;
+  made.tile_total = 3027;
+  uint8_t bytes[kPatchHeaderSize];
+  made.encode_to(bytes);
+  EXPECT_EQ(Bytes(bytes, bytes + sizeof bytes), good);
+}
+
+TEST(Formats, SlotRecords) {
+  SlotRecord changed;
+  changed.token = kTokenChanged;
+  changed.width = -3;
+  changed.height = 300;
+  changed.attribute = 0xA1B2C3D4u;
+  uint8_t bytes[kChangedRecordHeadSize];
+  ASSERT_EQ(changed.encode_to(bytes), kChangedRecordHeadSize);
+  SlotRecord r;
+  ASSERT_TRUE(r.decode_from(bytes, sizeof bytes).ok());
+  EXPECT_EQ(r.width, -3);
+  EXPECT_EQ(r.height, 300);
+  EXPECT_EQ(r.attribute, 0xA1B2C3D4u);
+  expect_status(r.decode_from(bytes, 8), {8, Field::kRecordHead, false, true});
+  expect_status(r.decode_from(bytes, 0), {0, Field::kRecordToken, true, true});  // the end where a token is due
+  const uint8_t two = 2;
+  expect_status(r.decode_from(&two, 1), {1, Field::kRecordToken, true, false});
+  SlotRecord same;
+  EXPECT_EQ(same.encode_to(bytes), kTokenSize);
+  EXPECT_EQ(bytes[0], kTokenSame);
+}
+
+TEST(Messages, FileNamesZeroFillTheNumberAsPrintfDoes) {
+  struct Row {
+    int16_t n;
+    const char* art;
+    const char* patch;
+  } rows[] = {
+      {12, "TILES012.ART", "tiles012.dff"},     {0, "TILES000.ART", "tiles000.dff"},
+      {5, "TILES005.ART", "tiles005.dff"},      {-5, "TILES-05.ART", "tiles-05.dff"},
+      {1234, "TILES1234.ART", "tiles1234.dff"}, {-1234, "TILES-1234.ART", "tiles-1234.dff"},
+      {-32768, "TILES-32768.ART", "tiles-32768.dff"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(art_file_name(row.n), row.art);
+    EXPECT_EQ(patch_file_name(row.n), row.patch);
+  }
+}
+
+TEST(Messages, ARecordCutOffByAFailedReadIsAReadError) {
+  const platform::Status end = platform::Status::failure(platform::Op::kRead, platform::Code::kEndOfFile, "x");
+  const platform::Status error = platform::Status::failure(platform::Op::kRead, platform::Code::kFailure, "x");
+  struct Row {
+    File file;
+    FormatStatus format;
+    platform::Status read;
+    const char* line;
+  } rows[] = {
+      {File::kGroup, FormatStatus::invalid(Field::kGroupSignature, true), end, "Error: Invalid GRP file."},
+      {File::kGroup, FormatStatus::invalid(Field::kGroupSignature, true), error, "Error: couldn't read DUKE3D.GRP"},
+      {File::kGroup, FormatStatus::invalid(Field::kGroupSignature), error, "Error: Invalid GRP file."},
+      {File::kGroup, FormatStatus::cut_off(Field::kGroupEntryCount), end, "Error: DUKE3D.GRP is truncated."},
+      {File::kGroup, FormatStatus::invalid(Field::kArtVersion), end, "Error: invalid art file."},
+      {File::kArt, FormatStatus::invalid(Field::kArtTileRange), end, "Error: invalid input ART file"},
+      {File::kArt, FormatStatus::cut_off(Field::kArtTileRange), error, "Error: couldn't read TILES-05.ART"},
+      {File::kPatch, FormatStatus::invalid(Field::kPatchTileFileNum, true), end,
+       "Error: conflicting filenames. (supplied on cmdline: TILES-05.ART)"},
+      {File::kPatch, FormatStatus::cut_off(Field::kRecordHead), end, "Error: tiles-05.dff is truncated."},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(line_for(Failure::bad_record(row.file, row.format, row.read), -5), row.line);
+  }
+  EXPECT_EQ(line_for(Failure::read_failed(File::kPatch, end), 12), "Error: tiles012.dff is truncated.");
+  EXPECT_EQ(line_for(Failure::read_failed(File::kPatch, error), 12), "Error: couldn't read tiles012.dff");
+}
+
+}  // namespace
+}  // namespace tilefix

@@ -1,0 +1,28 @@
+#include "tool/group_format.h"
+
+#include <cstring>
+
+#include "platform/text.h"
+#include "tool/byte_order.h"
+
+namespace tilefix {
+
+FormatStatus GroupHeader::decode_from(const uint8_t* bytes, size_t size) {
+  bool whole_signature = size >= kGroupSignatureSize;
+  if (!whole_signature || std::memcmp(bytes, kGroupSignature, kGroupSignatureSize) != 0) {
+    return FormatStatus::invalid(Field::kGroupSignature, !whole_signature);
+  }
+  if (size < kGroupHeaderSize) return FormatStatus::cut_off(Field::kGroupEntryCount);
+  entry_count = get_i32(bytes + kGroupSignatureSize);
+  return FormatStatus();
+}
+
+void GroupEntry::decode_from(const uint8_t* bytes) { size = get_u32(bytes + kGroupNameSize); }
+
+bool group_name_matches(const uint8_t* entry, std::string_view file_name) {
+  size_t length = 0;
+  while (length < kGroupNameSize && entry[length] != 0) ++length;
+  return platform::equal_ignoring_case(std::string_view(reinterpret_cast<const char*>(entry), length), file_name);
+}
+
+}  // namespace tilefix

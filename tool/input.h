@@ -1,0 +1,34 @@
+// Reading the tool's inputs: records decoded from the bytes there are of
+// them, the slot tables, and pixel bytes passed on or over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/stream.h"
+#include "tool/failure.h"
+#include "tool/slot_table.h"
+
+namespace tilefix {
+
+// Reads up to `size` bytes into `bytes` and returns how many there were; a
+// short count leaves its cause in the stream's status.
+size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size);
+
+// Nothing when `decoded` is ok, else the failure of `file` as read by `in`.
+Failure check_record(File file, const FormatStatus& decoded, const platform::Reader& in);
+
+// Reads the three tables of an ART file into `widths`, `heights` and the
+// attributes of `slots`.
+Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
+                    Column<int16_t>& heights);
+
+// Writes the tables of the target sizes and the attributes.
+void write_target_tables(platform::Writer& out, SlotTable& slots);
+
+// Copies n pixel bytes of `in` to `out`, or moves `in` past them.  A failure
+// of `out` is left to the writer, whose status the caller checks.
+Failure copy_pixels(platform::Reader& in, File file, platform::Writer& out, int64_t n);
+Failure skip_pixels(platform::Reader& in, File file, int64_t n);
+
+}  // namespace tilefix

@@ -1,0 +1,40 @@
+// The tool's catalogue of lines and the names they quote.  Every line a run
+// prints comes from here; a failure becomes its line in line_for().
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tool/failure.h"
+
+namespace tilefix {
+
+// The group file as the tool opens it, and as its lines quote it.
+inline constexpr char kGroupFileName[] = "duke3d.grp";
+inline constexpr char kGroupFileLabel[] = "DUKE3D.GRP";
+
+// "TILES%03d.ART" and "tiles%03d.dff": the number zero-filled to three
+// characters, a minus sign counting as one ("TILES-05.ART", "TILES1234.ART").
+std::string art_file_name(int16_t tile_file_num);
+std::string patch_file_name(int16_t tile_file_num);
+
+inline constexpr char kBannerLine[] = "TILEFIX v1.00";
+inline constexpr char kSearchingLine[] = "Searching group file...";
+inline constexpr char kInvalidTokenLine[] = "Warning! Invalid token encountered in diff file";
+inline constexpr char kCompleteLine[] = "Complete.";
+
+// The usage text, line by line, after the banner.
+extern const char* const kUsageLines[5];
+// The two lines for a switch that is neither /make nor /apply.
+std::string invalid_switch_line(const std::string& lowered_switch);
+inline constexpr char kHelpHintLine[] = "(TILEFIX /? for help)";
+
+std::string comparing_line(const std::string& art_name);
+std::string creating_line(const std::string& art_name);
+// The last line of a /make that wrote its patch.
+std::string made_line(int changed_slots, int same_slots);
+
+// The line a run that stopped with `failure` ends with.
+std::string line_for(const Failure& failure, int16_t tile_file_num);
+
+}  // namespace tilefix

@@ -1,0 +1,24 @@
+// What the steps of one run share.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_system.h"
+#include "tool/console.h"
+
+namespace tilefix {
+
+struct Session {
+  // Names used exactly as given: the temporaries, which the tool names itself.
+  platform::FileSystem& files;
+  // Names under the kit's letter-case rules: the inputs, found whatever their
+  // letter case.
+  platform::FileSystem& names;
+  int16_t tile_file_num;
+  // The number of this process, which keeps the names of temporaries apart
+  // from those of another run in the same directory.
+  int64_t process_id;
+  LineSink& out;
+};
+
+}  // namespace tilefix
