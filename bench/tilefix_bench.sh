@@ -17,9 +17,10 @@ if [[ $# -ne 1 || ! -d $1 ]]; then
 fi
 build=$(cd "$1" && pwd)
 bin=$build/bin
-for program in TILEFIX mksample streamcopy; do
-  if [[ ! -x $bin/$program ]]; then
-    echo "$0: $bin/$program is missing; build the tree first (cmake --build $1)" >&2
+helpers=$build/test-bin
+for program in $bin/TILEFIX $bin/mksample $helpers/streamcopy; do
+  if [[ ! -x $program ]]; then
+    echo "$0: $program is missing; build the tree first (cmake --build $1)" >&2
     exit 2
   fi
 done
@@ -87,7 +88,7 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@")
 have_xdelta=0
 command -v xdelta3 >/dev/null 2>&1 && have_xdelta=1
 
-copy_cmd=("$bin/streamcopy" DUKE3D.GRP TILES012.ART "$work/copy.out")
+copy_cmd=("$helpers/streamcopy" DUKE3D.GRP TILES012.ART "$work/copy.out")
 make_cmd=("$bin/TILEFIX" 12 /make)
 apply_cmd=("$bin/TILEFIX" 12 /apply)
 xenc_cmd=(xdelta3 -e -f -s DUKE3D.GRP TILES012.ART "$work/x.vcdiff")

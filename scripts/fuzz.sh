@@ -17,7 +17,7 @@ limits=(-timeout=10 -rss_limit_mb=2048)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}" >/dev/null
-bin=build/fuzz/bin
+bin=build/fuzz/test-bin
 findings=build/fuzz/findings
 rm -rf "$findings"
 work=$(mktemp -d)
