@@ -134,6 +134,7 @@ void check_create_write_read() {
   check_code(files.open_read("NOSUCH.DAT", f), Code::kNotFound, "open_read_missing");
   check_code(files.open_read("NODIR\\X.DAT", f), Code::kPathNotFound, "open_read_missing_dir");
   check_code(files.open_read("NUL", f), Code::kAccessDenied, "open_read_device");
+  check_code(files.open_read("SUB", f), Code::kAccessDenied, "open_read_directory");
 }
 
 void check_update_and_create_new() {
@@ -183,6 +184,13 @@ void check_stat_and_modes() {
             (info.attributes & platform::kDirectory),
         "stat_directory");
   check_code(files.stat("NOSUCH.DAT", info), Code::kNotFound, "stat_missing");
+  // DOSBox answers 2 (file not found) here where MS-DOS answers 3.
+  Status missing_dir = files.stat("NODIR\\X.DAT", info);
+  check(missing_dir.is_missing(), "stat_missing_dir", dostest::describe(missing_dir));
+  dostest::note("stat_missing_dir_code", platform::decimal(missing_dir.host_code()));
+  check(files.stat("C:\\", info).ok() && info.kind == platform::EntryKind::kDirectory, "stat_root_with_drive");
+  check(files.stat("\\", info).ok() && info.kind == platform::EntryKind::kDirectory, "stat_root");
+  check(files.stat("SUB\\", info).ok() && info.kind == platform::EntryKind::kDirectory, "stat_trailing_separator");
   FileInfo a, b, c;
   check(files.stat("T1.DAT", a).ok() && files.stat("t1.dat", b).ok() && files.stat("NEW.DAT", c).ok() &&
             a.same_file(b) && !a.same_file(c),
