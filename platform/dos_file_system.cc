@@ -295,9 +295,22 @@ bool DosFileSystem::exists(const std::string& name) {
   return get_attributes(name, attributes) == 0;
 }
 
+namespace {
+
+// Every entry of `dir`: DOS takes "\" or "/" between components, and a
+// drive alone ("C:") means its current directory.
+std::string everything_in(const std::string& dir) {
+  if (dir.empty()) return "*.*";
+  char last = dir.back();
+  if (last == '\\' || last == '/' || last == ':') return dir + "*.*";
+  return dir + "\\*.*";
+}
+
+}  // namespace
+
 Status DosFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
-  std::string pattern = join_path(dir, "*.*", '\\');
+  std::string pattern = everything_in(dir);
   uint8_t block[43];
   int code = dos_find_first(pattern, kAnyEntry, block);
   for (; code == 0; code = dos_find_next(block)) {

@@ -221,7 +221,9 @@ void check_list() {
         "list_current", platform::decimal(static_cast<int64_t>(names.size())));
   write_file("SUB\\INNER.TXT", "inner");
   check(files.list("SUB", names).ok() && names.size() == 1 && contains(names, "INNER.TXT"), "list_subdirectory");
-  check(!files.list("NOSUCH", names).ok(), "list_missing");
+  check(files.list("SUB/", names).ok() && names.size() == 1, "list_trailing_separator");
+  check(files.list("C:", names).ok() && contains(names, "T1.DAT"), "list_drive");
+  check_code(files.list("NOSUCH", names), Code::kPathNotFound, "list_missing");
 }
 
 // Every name find_first/find_next give for `pattern` and `mask`.
