@@ -17,6 +17,9 @@
 namespace {
 
 using fuzzing::require;
+using installer::PathParts;
+using installer::backup_name;
+using installer::split_path;
 
 // Longer patterns are cut for the checks that try every position.
 constexpr size_t kWidenLimit = 64;

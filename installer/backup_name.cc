@@ -1,11 +1,14 @@
 #include "installer/backup_name.h"
 
-#include <cstdio>
+#include "platform/host_conventions.h"
+#include "platform/text.h"
+
+namespace installer {
 
 PathParts split_path(const std::string& path) {
   PathParts parts;
-  // The host has no drive letters: only "/" ends the directory part.
-  size_t name_start = path.find_last_of('/');
+  // The host has no drive letters: only the separator ends the directory part.
+  size_t name_start = path.find_last_of(platform::kDirectorySeparator);
   name_start = name_start == std::string::npos ? 0 : name_start + 1;
   size_t dot = path.find('.', name_start);
   if (dot == std::string::npos) dot = path.size();
@@ -17,7 +20,7 @@ PathParts split_path(const std::string& path) {
 
 std::string backup_name(const std::string& path, unsigned number) {
   PathParts parts = split_path(path);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03u", number);
-  return parts.directory + parts.name + "." + digits;
+  return parts.directory + parts.name + "." + platform::decimal(number, 3);
 }
+
+}  // namespace installer

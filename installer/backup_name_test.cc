@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace installer;
+
 TEST(SplitPath, DirectoryNameAndExtension) {
   struct Case {
     const char* path;

@@ -3,12 +3,14 @@
 // the 16-colour text-mode palette (foreground 0-15, background 0-7).  The
 // installer's run takes the console as a parameter, so the same run draws on a
 // real terminal (terminal_console.h) or on an in-memory screen for tests
-// (screen_model.h).
+// (testing/screen_model.h).
 #pragma once
 
 #include <string>
 
 #include "installer/text_output.h"
+
+namespace installer {
 
 class Console : public TextOutput {
  public:
@@ -39,3 +41,5 @@ class Console : public TextOutput {
   // delivered without the Enter.
   virtual std::string read_line() = 0;
 };
+
+}  // namespace installer

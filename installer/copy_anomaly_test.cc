@@ -11,22 +11,28 @@
 #include <optional>
 #include <random>
 
-#include "installer/copy_file.h"
+#include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
-#include "installer/dos_test_support.h"
-#include "installer/installer_exit.h"
-#include "platform/name_case.h"
+#include "installer/dos_error_code.h"
+#include "installer/posix_host.h"
+#include "platform/text.h"
 #include "testing/backup_names.h"
+#include "testing/faulty_host.h"
+#include "testing/files.h"
+#include "testing/in_temp_dir.h"
+#include "testing/recording_output.h"
 
 namespace {
 
+using namespace installer;
 using namespace test_support;
+namespace fs = std::filesystem;
+using platform::Code;
+using platform::Op;
 using Snapshot = std::map<std::string, std::string>;  // name -> content
 
 // The installer's copy list, in its order.
-const std::vector<std::string> kInstallerPatterns = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP",
-                                                     "*.WAV", "*.VOC",       "*.DAT", "*.BAT",
-                                                     "*.DFF", "*.TXT",       "*.ANM"};
+const std::vector<std::string> kInstallerPatterns(std::begin(kCopyList), std::end(kCopyList));
 
 std::string noise(size_t size, unsigned seed) {
   std::mt19937 gen(seed);
@@ -110,18 +116,21 @@ const Scenario kScenarios[] = {
 // close by the destination close; file_exists closes right after its open.
 enum class Role { copy_open, copy_create, copy_read, copy_write, close_source, close_destination, compare, quiet };
 
-Role role_of(const std::vector<dos::Op>& log, size_t i) {
+Role role_of(const std::vector<Op>& log, size_t i) {
+  auto before = [&](Op op) { return i > 0 && log[i - 1] == op; };
+  auto after = [&](Op op) { return i + 1 < log.size() && log[i + 1] == op; };
   switch (log[i]) {
-    case dos::Op::open_read:
-      return i + 1 < log.size() && log[i + 1] == dos::Op::get_execute_bits ? Role::copy_open : Role::quiet;
-    case dos::Op::create:
-    case dos::Op::create_new: return Role::copy_create;
-    case dos::Op::get_identity: return Role::compare;
-    case dos::Op::read: return Role::copy_read;
-    case dos::Op::write: return Role::copy_write;
-    case dos::Op::close:
-      if (i > 0 && log[i - 1] == dos::Op::open_read) return Role::quiet;
-      return i + 1 < log.size() && log[i + 1] == dos::Op::close ? Role::close_source : Role::close_destination;
+    case Op::kOpenRead: return after(Op::kGetMode) ? Role::copy_open : Role::quiet;
+    case Op::kCreate:
+    case Op::kCreateNew: return Role::copy_create;
+    // The two looks at a match and its destination come in a pair; the look
+    // at the target, and the one before a create, stand alone.
+    case Op::kStat: return before(Op::kStat) || after(Op::kStat) ? Role::compare : Role::quiet;
+    case Op::kRead: return Role::copy_read;
+    case Op::kWrite: return Role::copy_write;
+    case Op::kClose:
+      if (before(Op::kOpenRead)) return Role::quiet;
+      return after(Op::kClose) ? Role::close_source : Role::close_destination;
     default: return Role::quiet;
   }
 }
@@ -152,16 +161,23 @@ class CopyAnomaly : public InTempDir {
   }
 
   // The outcome of one run: nullopt when it ended normally.
-  std::optional<std::string> run(const Scenario& s, dos::Services& services) {
+  std::optional<std::string> run(const Scenario& s, platform::Host host) {
     out_.lines.clear();
-    try {
-      for (const std::string& pattern : s.patterns) copy_with_backups(services, out_, pattern, s.target);
-    } catch (const RuntimeErrorExit& e) {
-      return runtime_error_report(e);
-    } catch (const InstallerStop& stop) {
-      return "stop " + std::to_string(stop.status);
+    for (const std::string& pattern : s.patterns) {
+      Outcome o = copy_with_backups(host, out_, pattern, s.target);
+      if (o.kind == Outcome::Kind::kRuntimeError) return runtime_error_report(o);
+      if (o.kind == Outcome::Kind::kExit) return "stop " + std::to_string(o.status);
     }
     return std::nullopt;
+  }
+  // The same run with `plan_faults` applied to the host; the plan's log.
+  template <typename Faults>
+  std::optional<std::string> run_with_faults(const Scenario& s, Faults plan_faults, std::vector<Op>* log = nullptr) {
+    FaultyHost faulty(posix_.host());
+    plan_faults(faulty.plan);
+    std::optional<std::string> outcome = run(s, faulty.host());
+    if (log) *log = faulty.plan.log();
+    return outcome;
   }
 
   // Nothing of the game directory lost, no backup overwritten, the add-on's
@@ -197,6 +213,7 @@ class CopyAnomaly : public InTempDir {
     EXPECT_LE(incomplete, finished ? 0 : 1) << "incomplete files in the game directory";
   }
 
+  PosixHost posix_;
   RecordingOutput out_;
   Snapshot before_, sources_;
 };
@@ -205,14 +222,14 @@ TEST_F(CopyAnomaly, RunsWithoutFaultsCopyEverything) {
   for (const Scenario& s : kScenarios) {
     SCOPED_TRACE(s.title);
     fresh(s);
-    EXPECT_EQ(run(s, dos::posix_services()), std::nullopt);
+    EXPECT_EQ(run(s, posix_.host()), std::nullopt);
     check_nothing_lost(s, true);
   }
   // The installation in detail: every add-on file in place, each replaced
   // file in the first free backup.
   const Scenario& s = kScenarios[0];
   fresh(s);
-  ASSERT_EQ(run(s, dos::posix_services()), std::nullopt);
+  ASSERT_EQ(run(s, posix_.host()), std::nullopt);
   Snapshot game = snapshot(root_ / "game");
   for (const char* name : {"tiles012.art", "TILEFIX.EXE", "GAME.CON", "game.map", "E1L1.MAP", "EMPTY.VOC",
                            ".HIDDEN.DAT", "tiles012.dff", "README.TXT"}) {
@@ -246,14 +263,12 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     fresh(kScenarios[0]);
-    dos::FaultyServices faulty(dos::posix_services());
-    faulty.plan.fail(dos::Op::open_read, c.failing_open, platform::kDosTooManyOpenFiles);
-    try {
-      copy_with_backups(faulty.services(), out_, "README.TXT", "game");
-      ADD_FAILURE() << "no report";
-    } catch (const RuntimeErrorExit& e) {
-      EXPECT_EQ(runtime_error_report(e), "Runtime error 080 at 0001:0A6B.");
-    }
+    FaultyHost faulty(posix_.host());
+    faulty.plan.fail(Op::kOpenRead, c.failing_open, Code::kTooManyOpenFiles);
+    platform::Host host = faulty.host();
+    Outcome o = copy_with_backups(host, out_, "README.TXT", "game");
+    ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError) << "no report";
+    EXPECT_EQ(runtime_error_report(o), "Runtime error 080 at 0001:0A6B.");
     EXPECT_EQ(snapshot(root_ / "game"), before_);
   }
 }
@@ -263,37 +278,27 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
 // and place; a failure elsewhere passes silently, or ends the run at the
 // create that would otherwise replace a file nothing saved.
 TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
-  const int kCodes[] = {platform::kDosFileNotFound,   platform::kDosPathNotFound,  platform::kDosTooManyOpenFiles,
-                        platform::kDosAccessDenied,   platform::kDosWriteProtected, platform::kDosDriveNotReady,
-                        platform::kDosGeneralFailure};
+  const Code kCodes[] = {Code::kNotFound,       Code::kPathNotFound, Code::kTooManyOpenFiles, Code::kAccessDenied,
+                         Code::kWriteProtected, Code::kNotReady,     Code::kFailure};
   int injected = 0;
   for (const Scenario& s : kScenarios) {
     fresh(s);
-    std::vector<dos::Op> log;
-    {
-      dos::FaultyServices dry(dos::posix_services());
-      ASSERT_EQ(run(s, dry.services()), std::nullopt) << s.title;
-      log = dry.plan.log();
-    }
-    int nth[dos::kOpCount] = {};
+    std::vector<Op> log;
+    ASSERT_EQ(run_with_faults(s, [](FaultPlan&) {}, &log), std::nullopt) << s.title;
+    int nth[platform::kOpCount] = {};
     int writes = 0;
     for (size_t i = 0; i < log.size(); ++i) {
       const int n = ++nth[static_cast<int>(log[i])];
       const Role role = role_of(log, i);
-      const int code = kCodes[injected % std::size(kCodes)];
-      SCOPED_TRACE(std::string(s.title) + ": call " + std::to_string(i + 1) + ", " + dos::op_name(log[i]) + " #" +
-                   std::to_string(n) + " fails with " + std::to_string(code));
+      const Code code = kCodes[injected % std::size(kCodes)];
+      SCOPED_TRACE(std::string(s.title) + ": call " + std::to_string(i + 1) + ", " + platform::op_name(log[i]) +
+                   " #" + std::to_string(n) + " fails with " + std::to_string(dos_error_code(code)));
       fresh(s);
-      std::optional<std::string> outcome;
-      {
-        dos::FaultyServices faulty(dos::posix_services());
-        faulty.plan.fail(log[i], n, code);
-        outcome = run(s, faulty.services());
-      }
+      std::optional<std::string> outcome = run_with_faults(s, [&](FaultPlan& plan) { plan.fail(log[i], n, code); });
       ++injected;
       if (role != Role::quiet) {
         char expected[64];
-        std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", code, place_of(role));
+        std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code), place_of(role));
         EXPECT_EQ(outcome, std::optional<std::string>(expected));
       } else if (outcome) {
         // Only the create that refuses to replace an unsaved file may follow.
@@ -301,16 +306,12 @@ TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
             << *outcome;
       }
       check_nothing_lost(s, !outcome);
-      if (log[i] != dos::Op::write) continue;
+      if (log[i] != Op::kWrite) continue;
 
       ++writes;
       SCOPED_TRACE("write #" + std::to_string(writes) + " falls short");
       fresh(s);
-      {
-        dos::FaultyServices faulty(dos::posix_services());
-        faulty.plan.short_write(writes);
-        outcome = run(s, faulty.services());
-      }
+      outcome = run_with_faults(s, [&](FaultPlan& plan) { plan.short_write(writes); });
       ++injected;
       EXPECT_EQ(outcome, std::optional<std::string>("Runtime error 101 at 0001:0AE4."));
       check_nothing_lost(s, false);

@@ -1,21 +1,36 @@
-// One file copied byte for byte, and the test for a readable file, over the
-// host layer.
+// One file copied byte for byte as the installer copies, with DOS's rules
+// for the file it makes, over any FileSystem.
 #pragma once
 
 #include <string>
 
-#include "installer/dos.h"
+#include "installer/outcome.h"
+#include "platform/file_system.h"
+
+namespace installer {
 
 // What the copy does with a file that is already at the destination: `replace`
 // empties it (the caller has saved it); `keep` refuses to touch it, because
 // the caller found nothing there, and a file it did not see was not saved.
 enum class Existing { keep, replace };
 
-// Copies `source` to `destination` (created anew) with the source's stamp and
-// execute bits.  Returns only when the whole copy succeeded; otherwise throws
-// RuntimeErrorExit with the failed call's code and that call's fixed place.
-void copy_file(dos::Files& files, const std::string& source, const std::string& destination,
-               Existing existing);
+// The destination file for writing, as DOS makes it, carrying `execute_bits`
+// (a subset of 0111) and nothing else of a mode's special bits.  With
+// `replace`, an existing entry that is no regular file, or that is read-only,
+// is refused with kAccessDenied whoever asks (root could write it), and an
+// emptied file keeps its permission bits but takes the new execute bits.
+// With `keep`, the file is made only where no entry of that name, in any
+// letter case, exists (kExists; kAccessDenied for a directory).
+platform::Status open_destination(platform::FileSystem& files, const std::string& name, unsigned execute_bits,
+                                  Existing existing, platform::FilePtr& file);
 
-// True when `name` can be opened for reading and closed again.  Never throws.
-bool file_exists(dos::Files& files, const std::string& name);
+// Copies `source` to `destination` with the source's stamp and execute bits.
+// A failed call ends the run: the outcome has the call's DOS code and the
+// place of its check.
+Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
+                  Existing existing);
+
+// True when `name` can be opened for reading and closed again.
+bool file_exists(platform::FileSystem& files, const std::string& name);
+
+}  // namespace installer

@@ -4,14 +4,37 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/copy_file.h"
-#include "installer/dos_test_support.h"
-#include "installer/installer_exit.h"
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "installer/dos_error_code.h"
+#include "installer/posix_host.h"
+#include "testing/faulty_host.h"
+#include "testing/files.h"
+#include "testing/in_temp_dir.h"
+#include "testing/recording_output.h"
 
 namespace {
 
+using namespace installer;
 using namespace test_support;
+namespace fs = std::filesystem;
+using platform::Code;
+using platform::Op;
 using Lines = std::vector<std::string>;
+
+// The report of a run that ended with a run-time error, or what ended it
+// instead.
+std::string report_of(const Outcome& outcome) {
+  switch (outcome.kind) {
+    case Outcome::Kind::kRuntimeError: return runtime_error_report(outcome);
+    case Outcome::Kind::kExit: return "exit " + std::to_string(outcome.status);
+    case Outcome::Kind::kGoOn: return "no report";
+  }
+  return "?";
+}
 
 class CopyWithBackups : public InTempDir {
  protected:
@@ -20,21 +43,28 @@ class CopyWithBackups : public InTempDir {
     fs::create_directory(root_ / "game");
     game_ = (root_ / "game").string();
   }
+  // A copy that must go through.
   void copy(const std::string& pattern, const std::string& target) {
-    copy_with_backups(dos::posix_services(), out_, pattern, target);
+    Outcome outcome = copy_ending(pattern, target);
+    EXPECT_FALSE(outcome.ends_run()) << report_of(outcome);
+  }
+  Outcome copy_ending(const std::string& pattern, const std::string& target) {
+    platform::Host host = posix_.host();
+    return copy_with_backups(host, out_, pattern, target);
   }
   static std::string exists_line(const std::string& destination, const std::string& backup) {
     return "  \"" + destination + "\" already exists.  Backed up to \"" + backup + "\".";
   }
+  PosixHost posix_;
   std::string game_;
   RecordingOutput out_;
 };
 
 TEST_F(CopyWithBackups, NewFilesAreCopiedSilentlyWithTheirStamp) {
   write_file("tiles012.art", "art bytes");
-  set_mtime("tiles012.art", 1000000000, 123456789);
+  ASSERT_TRUE(set_mtime("tiles012.art", 1000000000, 123456789));
   write_file("empty.art", "");
-  set_mtime("empty.art", 900000000, 5);
+  ASSERT_TRUE(set_mtime("empty.art", 900000000, 5));
   write_file("readme.txt", "not matched");
   copy("*.ART", game_);
   copy("*.DFF", game_);  // nothing matches
@@ -51,7 +81,7 @@ TEST_F(CopyWithBackups, NewFilesAreCopiedSilentlyWithTheirStamp) {
 TEST_F(CopyWithBackups, ExistingDestinationIsBackedUpWithItsStampAndReported) {
   write_file("TILES012.ART", std::string(200000, 'n'));  // several buffers
   write_file(game_ + "/TILES012.ART", "old");
-  set_mtime(game_ + "/TILES012.ART", 800000000, 42);
+  ASSERT_TRUE(set_mtime(game_ + "/TILES012.ART", 800000000, 42));
   copy("*.ART", game_ + "/");  // a trailing separator is not doubled
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/TILES012.ART", game_ + "/TILES012.000")});
   EXPECT_EQ(read_file(game_ + "/TILES012.000"), "old");
@@ -94,12 +124,9 @@ TEST_F(CopyWithBackups, NumbersPastAByteAndNoneLeft) {
   }
   write_file("README", "newer");
   out_.lines.clear();
-  try {
-    copy("README", game_);
-    FAIL() << "no stop";
-  } catch (const InstallerStop& stop) {
-    EXPECT_NE(stop.status, 0);
-  }
+  Outcome stop = copy_ending("README", game_);
+  EXPECT_EQ(stop.kind, Outcome::Kind::kExit);
+  EXPECT_NE(stop.status, 0);
   EXPECT_EQ(out_.lines, Lines{"  \"" + game_ + "/README\" already exists.  No backup number is left, so it was not replaced."});
   EXPECT_EQ(read_file(game_ + "/README"), "new");
   EXPECT_EQ(list_dir(game_).size(), 1001u);
@@ -114,7 +141,7 @@ TEST_F(CopyWithBackups, NumberNineHundredNinetyNineIsTheLastOneUsed) {
     std::snprintf(name, sizeof name, "/README.%03d", i);
     write_file(game_ + name, "kept");
   }
-  EXPECT_NO_THROW(copy("README", game_));
+  copy("README", game_);
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/README", game_ + "/README.999")});
   EXPECT_EQ(read_file(game_ + "/README.999"), "old");
   EXPECT_EQ(read_file(game_ + "/README"), "new");
@@ -206,12 +233,7 @@ TEST_F(CopyWithBackups, SourceAlreadyInPlaceIsLeftAlone) {
 TEST_F(CopyWithBackups, MatchingSubdirectoryEndsTheRunAfterItsBackup) {
   fs::create_directory("MAPS.DAT");
   write_file(game_ + "/MAPS.DAT", "old");
-  try {
-    copy("*.DAT", game_);
-    FAIL() << "no report";
-  } catch (const RuntimeErrorExit& e) {
-    EXPECT_EQ(runtime_error_report(e), "Runtime error 005 at 0001:0A40.");
-  }
+  EXPECT_EQ(report_of(copy_ending("*.DAT", game_)), "Runtime error 005 at 0001:0A40.");
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/MAPS.DAT", game_ + "/MAPS.000")});
   EXPECT_EQ(read_file(game_ + "/MAPS.000"), "old");
   EXPECT_EQ(read_file(game_ + "/MAPS.DAT"), "old");
@@ -221,12 +243,7 @@ TEST_F(CopyWithBackups, ReadOnlyDestinationEndsTheRunAfterItsBackup) {
   write_file("ZOVRA.CON", "new");
   write_file(game_ + "/ZOVRA.CON", "old");
   fs::permissions(game_ + "/ZOVRA.CON", fs::perms::owner_read);
-  try {
-    copy("*.CON", game_);
-    FAIL() << "no report";
-  } catch (const RuntimeErrorExit& e) {
-    EXPECT_EQ(runtime_error_report(e), "Runtime error 005 at 0001:0A6B.");
-  }
+  EXPECT_EQ(report_of(copy_ending("*.CON", game_)), "Runtime error 005 at 0001:0A6B.");
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/ZOVRA.CON", game_ + "/ZOVRA.000")});
   EXPECT_EQ(read_file(game_ + "/ZOVRA.CON"), "old");
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old");
@@ -255,56 +272,56 @@ class CopyFaults : public CopyWithBackups {
   // The calls that belong to copy_file, by their place in the call log: its
   // open is followed by the execute-bit query, and its closes do not follow
   // an open (file_exists closes right after opening).
-  static bool in_copy(const std::vector<dos::Op>& log, size_t i) {
+  static bool in_copy(const std::vector<Op>& log, size_t i) {
     switch (log[i]) {
-      case dos::Op::open_read: return i + 1 < log.size() && log[i + 1] == dos::Op::get_execute_bits;
-      case dos::Op::close: return i > 0 && log[i - 1] != dos::Op::open_read;
-      case dos::Op::create:
-      case dos::Op::read:
-      case dos::Op::write: return true;
+      case Op::kOpenRead: return i + 1 < log.size() && log[i + 1] == Op::kGetMode;
+      case Op::kClose: return i > 0 && log[i - 1] != Op::kOpenRead;
+      case Op::kCreate:
+      case Op::kRead:
+      case Op::kWrite: return true;
       default: return false;
     }
+  }
+  // Runs the copy over the host with `plan_faults` applied; the plan's log.
+  template <typename Faults>
+  Outcome copy_with_faults(Faults plan_faults, std::vector<Op>* log = nullptr) {
+    FaultyHost faulty(posix_.host());
+    plan_faults(faulty.plan);
+    platform::Host host = faulty.host();
+    Outcome outcome = copy_with_backups(host, out_, "*.ART", game_);
+    if (log) *log = faulty.plan.log();
+    return outcome;
   }
 };
 
 TEST_F(CopyFaults, EachFatalCallFailingInTurn) {
   prepare();
-  std::vector<dos::Op> log;
-  {
-    dos::FaultyServices dry(dos::posix_services());
-    copy_with_backups(dry.services(), out_, "*.ART", game_);
-    log = dry.plan.log();
-  }
+  std::vector<Op> log;
+  EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
   // Closes: the source's comes first.
-  int nth[dos::kOpCount] = {};
+  int nth[platform::kOpCount] = {};
   int copy_closes = 0;
   int tried = 0;
   for (size_t i = 0; i < log.size(); ++i) {
     int n = ++nth[static_cast<int>(log[i])];
     if (!in_copy(log, i)) continue;
     const char* place = nullptr;
-    int code = platform::kDosGeneralFailure;
+    Code code = Code::kFailure;
     switch (log[i]) {
-      case dos::Op::open_read: place = "0001:0A40"; code = platform::kDosTooManyOpenFiles; break;
-      case dos::Op::create: place = "0001:0A6B"; code = platform::kDosWriteProtected; break;
-      case dos::Op::read: place = "0001:0AB2"; code = platform::kDosDriveNotReady; break;
-      case dos::Op::write: place = "0001:0AD9"; code = platform::kDosWriteProtected; break;
-      case dos::Op::close: place = (copy_closes++ % 2 == 0) ? "0001:0B2C" : "0001:0B3F"; break;
+      case Op::kOpenRead: place = "0001:0A40"; code = Code::kTooManyOpenFiles; break;
+      case Op::kCreate: place = "0001:0A6B"; code = Code::kWriteProtected; break;
+      case Op::kRead: place = "0001:0AB2"; code = Code::kNotReady; break;
+      case Op::kWrite: place = "0001:0AD9"; code = Code::kWriteProtected; break;
+      case Op::kClose: place = (copy_closes++ % 2 == 0) ? "0001:0B2C" : "0001:0B3F"; break;
       default: break;
     }
     SCOPED_TRACE("call " + std::to_string(i) + " nth " + std::to_string(n));
     prepare();
     out_.lines.clear();
-    dos::FaultyServices faulty(dos::posix_services());
-    faulty.plan.fail(log[i], n, code);
-    try {
-      copy_with_backups(faulty.services(), out_, "*.ART", game_);
-      ADD_FAILURE() << "no report";
-    } catch (const RuntimeErrorExit& e) {
-      char expected[64];
-      std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", code, place);
-      EXPECT_EQ(runtime_error_report(e), expected);
-    }
+    Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.fail(log[i], n, code); });
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code), place);
+    EXPECT_EQ(report_of(outcome), expected);
     check_nothing_lost();
     ++tried;
   }
@@ -314,33 +331,26 @@ TEST_F(CopyFaults, EachFatalCallFailingInTurn) {
 
 TEST_F(CopyFaults, ShortWriteIsADiskWriteError) {
   prepare();
-  int writes = 0;
-  {
-    dos::FaultyServices dry(dos::posix_services());
-    copy_with_backups(dry.services(), out_, "*.ART", game_);
-    writes = dry.plan.calls(dos::Op::write);
-  }
+  std::vector<Op> log;
+  EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
+  const int writes = static_cast<int>(std::count(log.begin(), log.end(), Op::kWrite));
   for (int n = 1; n <= writes; ++n) {
     prepare();
-    dos::FaultyServices faulty(dos::posix_services());
-    faulty.plan.short_write(n);
-    try {
-      copy_with_backups(faulty.services(), out_, "*.ART", game_);
-      ADD_FAILURE() << "no report for write " << n;
-    } catch (const RuntimeErrorExit& e) {
-      EXPECT_EQ(runtime_error_report(e), "Runtime error 101 at 0001:0AE4.") << n;
-    }
+    Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.short_write(n); });
+    EXPECT_EQ(report_of(outcome), "Runtime error 101 at 0001:0AE4.") << n;
     check_nothing_lost();
   }
 }
 
 TEST_F(CopyFaults, QuietFailuresLeaveTheCopyWhole) {
-  for (dos::Op op : {dos::Op::get_stamp, dos::Op::set_stamp, dos::Op::get_execute_bits}) {
+  for (Op op : {Op::kGetStamp, Op::kSetStamp, Op::kGetMode, Op::kSetMode}) {
+    SCOPED_TRACE(platform::op_name(op));
     prepare();
     out_.lines.clear();
-    dos::FaultyServices faulty(dos::posix_services());
-    for (int n = 1; n <= 4; ++n) faulty.plan.fail(op, n, platform::kDosGeneralFailure);
-    copy_with_backups(faulty.services(), out_, "*.ART", game_);
+    Outcome outcome = copy_with_faults([&](FaultPlan& plan) {
+      for (int n = 1; n <= 4; ++n) plan.fail(op, n, Code::kFailure);
+    });
+    EXPECT_FALSE(outcome.ends_run()) << report_of(outcome);
     EXPECT_EQ(out_.lines.size(), 1u);
     EXPECT_EQ(read_file(game_ + "/TILES012.ART"), std::string(150000, 'n'));
     EXPECT_EQ(read_file(game_ + "/TILES012.001"), std::string(70000, 'o'));
@@ -348,9 +358,8 @@ TEST_F(CopyFaults, QuietFailuresLeaveTheCopyWhole) {
   // A failed search is no match.
   prepare();
   out_.lines.clear();
-  dos::FaultyServices faulty(dos::posix_services());
-  faulty.plan.fail(dos::Op::find_first, 1, platform::kDosDriveNotReady);
-  copy_with_backups(faulty.services(), out_, "*.ART", game_);
+  Outcome outcome = copy_with_faults([](FaultPlan& plan) { plan.fail(Op::kFindFirst, 1, Code::kNotReady); });
+  EXPECT_FALSE(outcome.ends_run());
   EXPECT_EQ(out_.lines, Lines{});
   EXPECT_EQ(read_file(game_ + "/TILES012.ART"), std::string(70000, 'o'));
 }

@@ -1,5 +1,7 @@
 #include "installer/key_input.h"
 
+#include "installer/utf8.h"
+
 namespace keys {
 
 namespace {
@@ -8,17 +10,6 @@ constexpr unsigned char kEscape = 0x1B;
 // An escape sequence that has not ended after this many bytes is cut here, so
 // a stray ESC [ cannot swallow the keys typed after it.
 constexpr size_t kLongestSequence = 32;
-
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Bytes that a UTF-8 character starting with `lead` has after it (0 for a byte
-// that starts no multi-byte character).
-size_t continuation_count(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;
-}
 
 size_t sequence_length(std::string_view bytes, bool at_end) {
   unsigned char second = static_cast<unsigned char>(bytes[1]);
@@ -50,10 +41,10 @@ size_t key_length(std::string_view bytes, bool at_end) {
     if (bytes.size() == 1) return at_end ? 1 : 0;
     return sequence_length(bytes, at_end);
   }
-  size_t more = continuation_count(first);
+  size_t more = utf8::continuation_count(first);
   for (size_t i = 1; i <= more; ++i) {
     if (i >= bytes.size()) return at_end ? bytes.size() : 0;
-    if (!is_continuation(static_cast<unsigned char>(bytes[i]))) return i;
+    if (!utf8::is_continuation(static_cast<unsigned char>(bytes[i]))) return i;
   }
   return more + 1;
 }
@@ -64,8 +55,7 @@ LineEdit edit_line(std::string& line, std::string_view key, std::string& erased)
   if (key.size() == 1 && (first == '\r' || first == '\n')) return LineEdit::kEnded;
   if (key.size() == 1 && (first == 0x7F || first == 0x08)) {
     if (line.empty()) return LineEdit::kIgnored;
-    size_t start = line.size() - 1;
-    while (start > 0 && is_continuation(static_cast<unsigned char>(line[start]))) --start;
+    size_t start = utf8::last_char_start(line);
     erased = line.substr(start);
     line.resize(start);
     return LineEdit::kErased;
@@ -73,16 +63,12 @@ LineEdit edit_line(std::string& line, std::string_view key, std::string& erased)
   if (first < 0x20 || first == 0x7F) return LineEdit::kIgnored;
   // A multi-byte press is a character only when it is one UTF-8 character.
   if (key.size() > 1) {
-    if (key.size() != continuation_count(first) + 1) return LineEdit::kIgnored;
+    if (key.size() != utf8::continuation_count(first) + 1) return LineEdit::kIgnored;
   }
   if (line.size() + key.size() > kLineLimit) return LineEdit::kIgnored;
   line.append(key);
   return LineEdit::kAdded;
 }
-
-}  // namespace keys
-
-namespace keys {
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Key presses as the keyboard sends them: one press may be several bytes (an
 // arrow or function key's escape sequence, a UTF-8 character), and several
 // presses may arrive in one read.  Both consoles cut their input into whole
-// presses here and edit the typed line with the same rules.
+// presses here and edit the typed line with the same rules; the reading
+// itself is in key_reader.h.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +29,6 @@ enum class LineEdit {
 // Applies one whole key press to `line`.  With kErased, `erased` holds the
 // bytes taken off (one character, several bytes when it was UTF-8).
 LineEdit edit_line(std::string& line, std::string_view key, std::string& erased);
-
-}  // namespace keys
-
-namespace keys {
 
 // Takes the first cursor position report (ESC [ row ; column R) out of
 // `bytes`, leaving every byte before and after it, typed keys among them.

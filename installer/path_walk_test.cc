@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace installer;
+
 using Candidates = std::vector<std::string>;
 
 TEST(PathCandidates, DosExamples) {

@@ -1,6 +1,9 @@
 #include "installer/run_command.h"
 
 #include "installer/path_walk.h"
+#include "platform/host_conventions.h"
+
+namespace installer {
 
 namespace {
 
@@ -10,13 +13,17 @@ constexpr char kInterpreter[] = "command.com";
 
 }  // namespace
 
-void run_command(dos::Services& dos, const std::string& command) {
-  std::string path_value = dos.environment.path();
+void run_command(platform::Programs& programs, const std::string& command) {
+  const std::string path_value = programs.path_variable();
   std::string tail = "/c " + command;
   if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
+  int exit_status = 0;
   // A bare name: on this host as on DOS, the current directory only.
-  if (dos.loader.execute(kInterpreter, tail) == 0) return;
-  for (const std::string& candidate : path_candidates(path_value, ':', '/', kInterpreter)) {
-    if (dos.loader.execute(candidate, tail) == 0) return;
+  if (programs.run(kInterpreter, tail, exit_status).ok()) return;
+  for (const std::string& candidate :
+       path_candidates(path_value, platform::kPathListSeparator, platform::kDirectorySeparator, kInterpreter)) {
+    if (programs.run(candidate, tail, exit_status).ok()) return;
   }
 }
+
+}  // namespace installer

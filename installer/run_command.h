@@ -3,10 +3,14 @@
 
 #include <string>
 
-#include "installer/dos.h"
+#include "platform/programs.h"
+
+namespace installer {
 
 // Starts "command.com" from the current directory, else from each PATH entry
 // in turn, with the command tail "/c " + command, and waits until it ends.
 // Writes nothing and reports nothing: a command that could not be started at
 // all goes unnoticed, as does the command's exit status.
-void run_command(dos::Services& dos, const std::string& command);
+void run_command(platform::Programs& programs, const std::string& command);
+
+}  // namespace installer

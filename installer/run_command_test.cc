@@ -4,60 +4,63 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
-#include "installer/dos_test_support.h"
+#include "installer/posix_host.h"
+#include "testing/files.h"
+#include "testing/in_temp_dir.h"
 
 namespace {
 
+using namespace installer;
 using namespace test_support;
+namespace fs = std::filesystem;
+using platform::Code;
 using Strings = std::vector<std::string>;
 
-struct FakeLoader : dos::Loader {
-  int execute(const std::string& program, const std::string& command_tail) override {
+// Programs that load or fail as told, and a PATH value; what was asked of them.
+struct FakePrograms : platform::Programs {
+  platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
+    exit_status = 0;
     programs.push_back(program);
     tails.push_back(command_tail);
     auto it = outcomes.find(program);
-    return it == outcomes.end() ? platform::kDosFileNotFound : it->second;
+    Code code = it == outcomes.end() ? Code::kNotFound : it->second;
+    return code == Code::kOk ? platform::Status() : platform::Status::failure(platform::Op::kStartProgram, code, program);
   }
-  std::map<std::string, int> outcomes;  // the programs that load, and others' codes
+  std::string path_variable() override {
+    ++reads;
+    return path_value;
+  }
+  std::map<std::string, Code> outcomes;  // the programs that load, and others' failures
   Strings programs;
   Strings tails;
-};
-
-struct FakeEnvironment : dos::Environment {
-  std::string path() override {
-    ++reads;
-    return value;
-  }
-  std::string value;
+  std::string path_value;
   int reads = 0;
 };
 
 class RunCommandFake : public ::testing::Test {
  protected:
-  Strings run(const std::string& path_value, std::map<std::string, int> outcomes,
+  Strings run(const std::string& path_value, std::map<std::string, Code> outcomes,
               const std::string& command = "TILEFIX 12 /APPLY") {
-    environment_.value = path_value;
+    loader_.path_value = path_value;
     loader_.outcomes = std::move(outcomes);
-    run_command(services_, command);
+    run_command(loader_, command);
     return loader_.programs;
   }
-  FakeLoader loader_;
-  FakeEnvironment environment_;
-  dos::Services& real_ = dos::posix_services();
-  dos::Services services_{real_.files, real_.search, real_.directory, loader_, environment_};
+  FakePrograms loader_;
 };
 
 TEST_F(RunCommandFake, AttemptsInOrderUntilOneLoads) {
   struct Case {
     const char* path;
-    std::map<std::string, int> outcomes;
+    std::map<std::string, Code> outcomes;
     Strings attempts;
   };
   const Case cases[] = {
-      {"/dos:/util", {{"command.com", 0}}, {"command.com"}},  // the current directory wins
-      {"/dos:/util:/later", {{"/util/command.com", 0}, {"/dos/command.com", platform::kDosNotEnoughMemory}},
+      {"/dos:/util", {{"command.com", Code::kOk}}, {"command.com"}},  // the current directory wins
+      {"/dos:/util:/later", {{"/util/command.com", Code::kOk}, {"/dos/command.com", Code::kNoMemory}},
        {"command.com", "/dos/command.com", "/util/command.com"}},
       {"", {}, {"command.com"}},
       {":/util::/dos/:", {}, {"command.com", "/util/command.com", "/dos/command.com"}},
@@ -72,7 +75,7 @@ TEST_F(RunCommandFake, AttemptsInOrderUntilOneLoads) {
 TEST_F(RunCommandFake, TailIsSlashCAndTheCommandCutAt126) {
   run("/a:/b", {});
   EXPECT_EQ(loader_.tails, Strings(3, "/c TILEFIX 12 /APPLY"));
-  EXPECT_EQ(environment_.reads, 1);
+  EXPECT_EQ(loader_.reads, 1);
 
   loader_.tails.clear();
   std::string long_command(200, 'x');
@@ -99,13 +102,14 @@ class RunCommandReal : public InTempDir {
     InTempDir::TearDown();
   }
   std::string old_path_;
+  PosixHost host_;
 };
 
 TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::setenv("PROBE_STATUS", "3", 1);  // not looked at
-  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  run_command(host_.programs, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/tilefix.exe").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -114,7 +118,7 @@ TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
 TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/COMMAND.COM");  // stands in for an interpreter
-  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  run_command(host_.programs, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/COMMAND.COM").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=command.com\narg=/c\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -123,7 +127,7 @@ TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
 TEST_F(RunCommandReal, NoInterpreterAnywhereReturnsSilently) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::testing::internal::CaptureStdout();
-  run_command(dos::posix_services(), "TILEFIX 12 /APPLY");
+  run_command(host_.programs, "TILEFIX 12 /APPLY");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fs::exists(root_ / "probe.out"));
 }

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/run_command.h"
+
+namespace installer {
 
 namespace {
 
@@ -26,13 +29,8 @@ constexpr char kLowerHalf = '\xDC';
 // A text built by joining pieces holds at most this many characters.
 constexpr size_t kTextLimit = 255;
 
-// Every pattern of the add-on's files, in the order they are copied.
-constexpr const char* kCopyList[] = {
-    "*.ART", "TILEFIX.EXE", "*.CON", "*.MAP", "*.WAV", "*.VOC",
-    "*.DAT", "*.BAT",       "*.DFF", "*.TXT", "*.ANM",
-};
-
 constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
+constexpr int kCannotEnterStatus = 1;
 
 // A frame line of the closing notes; a line with a command in it has the
 // command in white between the two light grey pieces.
@@ -142,9 +140,8 @@ void show_first_page(Console& console) {
   }
 }
 
-}  // namespace
-
-int run_installer(Console& console, dos::Services& dos) {
+// Asks for the game directory: empty when the user wants out.
+std::string ask_for_game_directory(Console& console) {
   draw_title_bar(console);
   console.write_line_end();
   write_line(console, "   Please enter the name of the Duke Nukem 3D Atomic plus eDuke directory to");
@@ -152,26 +149,21 @@ int run_installer(Console& console, dos::Services& dos) {
   console.write_line_end();
   console.write_text("   ");
   // Used exactly as typed: spaces, case and separators are the user's.
-  std::string game_directory = console.read_line();
-  if (game_directory.empty()) return 0;
+  return console.read_line();
+}
 
+Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory) {
   console.set_text_colour(kLightBlue);
   write_line(console, joined("   Copying files to \"" + game_directory + "\"..."));
   console.set_text_colour(kLightGrey);
   console.write_line_end();
-  for (const char* pattern : kCopyList) copy_with_backups(dos, console, pattern, game_directory);
-
-  // The tool would look for the group file in whatever directory is current
-  // and could write TILES012.ART there, so it does not run outside the game
-  // directory, and the notes do not claim an installation that did not happen.
-  if (dos.directory.change_directory(game_directory) != 0) {
-    console.set_text_colour(kLightRed);
-    write_line(console, joined("   Cannot enter the game directory \"" + game_directory + "\"."));
-    console.set_text_colour(kLightGrey);
-    return 1;
+  for (const char* pattern : kCopyList) {
+    if (Outcome o = copy_with_backups(host, console, pattern, game_directory); o.ends_run()) return o;
   }
-  run_command(dos, kToolCommand);
+  return Outcome::go_on();
+}
 
+void show_notes(Console& console) {
   console.write_line_end();
   show_first_page(console);
   key_pause(console);
@@ -181,5 +173,27 @@ int run_installer(Console& console, dos::Services& dos) {
   key_pause(console);
   console.set_background(kBlack);
   console.insert_line();
-  return 0;
 }
+
+}  // namespace
+
+Outcome run_installer(Console& console, platform::Host& host) {
+  const std::string game_directory = ask_for_game_directory(console);
+  if (game_directory.empty()) return Outcome::go_on();
+  if (Outcome o = copy_files(console, host, game_directory); o.ends_run()) return o;
+
+  // The tool would look for the group file in whatever directory is current
+  // and could write TILES012.ART there, so it does not run outside the game
+  // directory, and the notes do not claim an installation that did not happen.
+  if (!host.files.change_directory(game_directory).ok()) {
+    console.set_text_colour(kLightRed);
+    write_line(console, joined("   Cannot enter the game directory \"" + game_directory + "\"."));
+    console.set_text_colour(kLightGrey);
+    return Outcome::exit(kCannotEnterStatus);
+  }
+  run_command(host.programs, kToolCommand);
+  show_notes(console);
+  return Outcome::go_on();
+}
+
+}  // namespace installer

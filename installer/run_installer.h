@@ -4,10 +4,15 @@
 #pragma once
 
 #include "installer/console.h"
-#include "installer/dos.h"
+#include "installer/outcome.h"
+#include "platform/host.h"
 
-// Returns the exit status: 0 after an empty answer and after the notes, 1
-// when the game directory cannot be entered once the files are copied.  A
-// failed copy ends the run from inside copy_with_backups (RuntimeErrorExit,
-// InstallerStop), with the screen as it was up to then.
-int run_installer(Console& console, dos::Services& dos);
+namespace installer {
+
+// How the run ended: status 0 after an empty answer and after the notes, exit
+// status 1 when the game directory cannot be entered once the files are
+// copied; a failed copy ends the run there (a run-time error, or a stop after
+// its screen line), with the screen as it was up to then.
+Outcome run_installer(Console& console, platform::Host& host);
+
+}  // namespace installer

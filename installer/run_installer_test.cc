@@ -11,69 +11,67 @@
 #include <string>
 #include <vector>
 
-#include "installer/installer_exit.h"
-#include "installer/screen_model.h"
+#include "platform/case_folding.h"
+#include "platform/directory_search.h"
+#include "platform/posix_file_system.h"
+#include "testing/screen_model.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
+using namespace installer;
 namespace fs = std::filesystem;
 
-class RecordingSearch : public dos::DirectorySearch {
+class RecordingSearch : public platform::DirectorySearch {
  public:
-  explicit RecordingSearch(dos::DirectorySearch& inner) : inner_(inner) {}
-  int find_first(const std::string& pattern, uint8_t mask, dos::FindData& data) override {
+  explicit RecordingSearch(platform::DirectorySearch& inner) : inner_(inner) {}
+  platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override {
     patterns.push_back(pattern);
     return inner_.find_first(pattern, mask, data);
   }
-  int find_next(dos::FindData& data) override { return inner_.find_next(data); }
+  platform::Status find_next(platform::FindData& data) override { return inner_.find_next(data); }
   std::vector<std::string> patterns;
 
  private:
-  dos::DirectorySearch& inner_;
+  platform::DirectorySearch& inner_;
 };
 
-class RecordingDirectory : public dos::Directory {
+// The host's files, with the changes of directory recorded.
+class RecordingFiles : public platform::CaseFoldingFileSystem {
  public:
-  explicit RecordingDirectory(dos::Directory& inner) : inner_(inner) {}
-  int change_directory(const std::string& path) override {
+  using CaseFoldingFileSystem::CaseFoldingFileSystem;
+  platform::Status change_directory(const std::string& path) override {
     changes.push_back(path);
-    return inner_.change_directory(path);
+    return CaseFoldingFileSystem::change_directory(path);
   }
   std::vector<std::string> changes;
-
- private:
-  dos::Directory& inner_;
 };
 
 // Stands in for the command interpreter: writes the tool's lines on the
-// screen, as the child would on the terminal, and reports `code`.
-class FakeLoader : public dos::Loader {
+// screen, as the child would on the terminal, and fails with `code` unless
+// that is kOk.  PATH is empty.
+class FakeLoader : public platform::Programs {
  public:
   explicit FakeLoader(ScreenModel& screen) : screen_(screen) {}
-  int execute(const std::string& program, const std::string& command_tail) override {
+  platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
+    exit_status = 0;
     calls.push_back(program + " " + command_tail);
-    if (code == 0) {
-      for (const std::string& line : tool_lines) {
-        screen_.write_text(line);
-        screen_.write_line_end();
-      }
-      if (end_run) throw ScriptEnded();
+    if (code != platform::Code::kOk) return platform::Status::failure(platform::Op::kStartProgram, code, program);
+    for (const std::string& line : tool_lines) {
+      screen_.write_text(line);
+      screen_.write_line_end();
     }
-    return code;
+    if (end_run) throw ScriptEnded();
+    return platform::Status();
   }
-  int code = 0;
+  std::string path_variable() override { return ""; }
+  platform::Code code = platform::Code::kOk;
   bool end_run = false;  // stop the run when the tool has ended
   std::vector<std::string> tool_lines;
   std::vector<std::string> calls;
 
  private:
   ScreenModel& screen_;
-};
-
-class NoPath : public dos::Environment {
- public:
-  std::string path() override { return ""; }
 };
 
 const Cell kBlank{' ', 7, 0};
@@ -101,23 +99,29 @@ class RunInstaller : public testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  // Runs the installer; a run that asks for a key press the script does not
-  // have stops there, with the screen as it was.
+  // Runs the installer: its exit status, or -1 when it asked for a key press
+  // the script does not have and stopped there, with the screen as it was.
+  // A run-time error is no exit status: it fails here.
   int run() {
+    Outcome outcome = run_to_end();
+    EXPECT_NE(outcome.kind, Outcome::Kind::kRuntimeError) << runtime_error_report(outcome);
+    return outcome.status;
+  }
+  Outcome run_to_end() {
     try {
-      return run_installer(screen, services);
+      return run_installer(screen, host);
     } catch (const ScriptEnded&) {
-      return -1;
+      return Outcome::exit(-1);
     }
   }
 
   ScreenModel screen;
-  dos::Services& host = dos::posix_services();
-  RecordingSearch search{host.search};
-  RecordingDirectory directory{host.directory};
+  platform::PosixFileSystem posix;
+  RecordingFiles files{posix};
+  platform::ListingSearch listing{files};
+  RecordingSearch search{listing};
   FakeLoader loader{screen};
-  NoPath environment;
-  dos::Services services{host.files, search, directory, loader, environment};
+  platform::Host host{files, search, loader};
   test_support::TempDir temp_;
   fs::path start_, root_, kit_;
   std::string game_;
@@ -169,7 +173,7 @@ TEST_F(RunInstaller, AnEmptyAnswerEndsTheRunBeforeAnythingIsCopied) {
   EXPECT_EQ(screen.cursor_row(), 9);
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(screen.row_trimmed(row), "") << row;
   EXPECT_TRUE(search.patterns.empty());
-  EXPECT_TRUE(directory.changes.empty());
+  EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
   EXPECT_TRUE(fs::is_empty(game_));
   EXPECT_EQ(screen.keys_left(), 1u);
@@ -183,7 +187,7 @@ TEST_F(RunInstaller, CopiesChangesDirectoryAndRunsTheToolThenShowsTheFirstPage) 
   EXPECT_EQ(run(), -1);  // stops at the first pause
 
   EXPECT_EQ(search.patterns, kCopyList);
-  EXPECT_EQ(directory.changes, std::vector<std::string>{game_});
+  EXPECT_EQ(files.changes, std::vector<std::string>{game_});
   EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
   std::ifstream backup(fs::path(game_) / "GAME.000");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), "old");
@@ -320,7 +324,7 @@ TEST_F(RunInstaller, ADirectoryThatCannotBeEnteredEndsTheRunWithoutTheTool) {
   // Both matches went to the one file name, the first one backed up.
   EXPECT_TRUE(fs::is_regular_file(target));
   EXPECT_TRUE(fs::is_regular_file(target + ".000"));
-  EXPECT_EQ(directory.changes, std::vector<std::string>{target});
+  EXPECT_EQ(files.changes, std::vector<std::string>{target});
   EXPECT_TRUE(loader.calls.empty());
   int row = screen.cursor_row() - 1;
   EXPECT_EQ(screen.row_trimmed(row), "   Cannot enter the game directory \"" + target + "\".");
@@ -335,12 +339,12 @@ TEST_F(RunInstaller, AnAnswerOfSpacesIsUsedAsTyped) {
   screen.script_line("  ");
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(search.patterns, kCopyList);
-  EXPECT_EQ(directory.changes, std::vector<std::string>{"  "});
+  EXPECT_EQ(files.changes, std::vector<std::string>{"  "});
   EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"  \"...");
 }
 
 TEST_F(RunInstaller, TheNotesFollowWhenNoInterpreterRuns) {
-  loader.code = 2;
+  loader.code = platform::Code::kNotFound;
   screen.script_line(game_);
   screen.script_key("a");
   screen.script_key("b");
@@ -352,14 +356,11 @@ TEST_F(RunInstaller, TheNotesFollowWhenNoInterpreterRuns) {
 TEST_F(RunInstaller, AFailedCopyEndsTheRunThere) {
   fs::create_directories(kit_ / "SUB.ART");  // a directory cannot be opened for reading
   screen.script_line(game_);
-  try {
-    run();
-    FAIL() << "the copy did not fail";
-  } catch (const RuntimeErrorExit& error) {
-    EXPECT_EQ(error.code, 5);
-  }
+  Outcome outcome = run_to_end();
+  ASSERT_EQ(outcome.kind, Outcome::Kind::kRuntimeError) << "the copy did not fail";
+  EXPECT_EQ(outcome.status, 5);
   EXPECT_EQ(search.patterns, std::vector<std::string>{"*.ART"});
-  EXPECT_TRUE(directory.changes.empty());
+  EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
   EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"" + game_ + "\"...");
 }

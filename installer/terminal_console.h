@@ -4,36 +4,23 @@
 // colours in force, as on DOS.  The keyboard is switched to raw input only
 // while a key press or a line is read; the child and the shell get the
 // terminal in its normal mode.
+//
+// The console is made of the drawing (terminal_writer.h), the reading
+// (key_reader.h) and, for the whole process, the putting back of the terminal
+// however the process ends (terminal_restore.h).
 #pragma once
-
-#include <termios.h>
 
 #include <string>
 
 #include "installer/console.h"
+#include "installer/key_reader.h"
+#include "installer/terminal_restore.h"
+#include "installer/terminal_setup.h"
+#include "installer/terminal_writer.h"
 
-struct TerminalSetup {
-  bool input_is_terminal = false;  // raw key presses; otherwise a stream of lines
-  bool escapes = false;            // cursor and colour sequences; otherwise plain text
-  bool colour = false;             // colour sequences (off with NO_COLOR)
-  bool utf8 = false;               // the block characters as UTF-8, otherwise ASCII
-  int rows = 25;                   // the terminal's height, for tracking the cursor's row
-};
-
-// What the terminals on `in_fd` and `out_fd` can take: escapes when the output
-// is a terminal whose TERM is set and not "dumb", colour unless NO_COLOR is set
-// and not empty, UTF-8 after the locale's character set (setlocale first).
-TerminalSetup detect_terminal(int in_fd, int out_fd);
-
-// Makes the process put the terminal back (colours, input mode) at exit and on
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT, which then end it as they would have; a
-// stop (Ctrl-Z) gives the shell the normal mode and takes raw input back on
-// return.  For the one console of the process.
-void install_terminal_restore();
-
-class TerminalConsole : public Console {
+class TerminalConsole : public installer::Console {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kColumns = TerminalWriter::kColumns;
 
   TerminalConsole(int in_fd, int out_fd, const TerminalSetup& setup);
   ~TerminalConsole() override;
@@ -49,42 +36,19 @@ class TerminalConsole : public Console {
   // prints the run-time error report or ends.
   void restore();
 
-  void set_text_colour(int colour) override;
-  void set_background(int colour) override;
-  void clear_screen() override;
-  void insert_line() override;
-  int cursor_row() override { return row_; }
-  void move_cursor(int column, int row) override;
-  void write_text(std::string_view text) override;
-  void write_line_end() override;
-  bool key_waiting() override;
-  void take_key() override;
-  std::string read_line() override;
+  void set_text_colour(int colour) override { writer_.set_text_colour(colour); }
+  void set_background(int colour) override { writer_.set_background(colour); }
+  void clear_screen() override { writer_.clear_screen(); }
+  void insert_line() override { writer_.insert_line(); }
+  int cursor_row() override { return writer_.row(); }
+  void move_cursor(int column, int row) override { writer_.move_cursor(column, row); }
+  void write_text(std::string_view text) override { writer_.write_text(text); }
+  void write_line_end() override { writer_.write_line_end(); }
+  bool key_waiting() override { return reader_.key_waiting(); }
+  void take_key() override { reader_.take_key(); }
+  std::string read_line() override { return reader_.read_line(writer_); }
 
  private:
-  void emit(std::string_view bytes);
-  void emit_colours();
-  void enter_raw();
-  void leave_raw();
-  bool fill(int timeout_ms);
-  size_t whole_key(int timeout_ms);
-  void erase_back();
-  std::string read_typed_line();
-  std::string read_stream_line();
-
-  int in_ = 0;
-  int out_ = 1;
-  TerminalSetup setup_;
-  termios saved_{};
-  termios raw_{};
-  bool raw_active_ = false;
-  int fg_ = 7;
-  int bg_ = 0;
-  int shown_fg_ = -1;  // the colours last sent to the terminal
-  int shown_bg_ = -1;
-  int column_ = 1;
-  int row_ = 1;
-  std::string pending_;  // bytes read and not yet taken
-  bool end_of_input_ = false;
-  bool report_due_ = false;  // a cursor report was asked for and has not come
+  TerminalWriter writer_;
+  KeyReader reader_;
 };

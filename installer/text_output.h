@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace installer {
+
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
@@ -12,3 +14,5 @@ class TextOutput {
   // The cursor to column 1 of the next row, scrolling from the bottom row.
   virtual void write_line_end() = 0;
 };
+
+}  // namespace installer

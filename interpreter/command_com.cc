@@ -4,13 +4,15 @@
 // and starts no shell.
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "interpreter/program_search.h"
+#include "platform/posix_file_system.h"
+#include "platform/posix_programs.h"
 #include "platform/spawn.h"
 
 namespace {
@@ -33,17 +35,37 @@ int run(const std::string& path, char** argv) {
   return 1;
 }
 
+const char kHelp[] =
+    "Usage: command.com /c PROGRAM [ARGUMENTS...]\n"
+    "Runs PROGRAM, looked for as given, then with .COM, then with .EXE, ignoring\n"
+    "letter case, in the current directory and then along PATH (or only in the\n"
+    "directory it names), without a shell, and exits with its status.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "See command.com(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("command.com (tile kit) " KIT_VERSION);
+    return 0;
+  }
   if (argc < 2 || !is_run_switch(argv[1])) {
     std::fputs("Usage: command.com /c PROGRAM [ARGUMENTS...]\n", stderr);
     return 1;
   }
   if (argc < 3) return 0;  // an empty command does nothing
   std::fflush(stdout);
-  const char* path_value = std::getenv("PATH");
-  auto program = find_program(argv[2], path_value ? path_value : "");
+  platform::PosixFileSystem files;
+  const std::string path_value = platform::PosixPrograms(files).path_variable();
+  auto program = interpreter::find_program(files, argv[2], path_value);
   if (!program) return bad_command();
   std::vector<char*> child_argv(argv + 2, argv + argc);
   child_argv.push_back(nullptr);

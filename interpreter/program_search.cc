@@ -1,47 +1,51 @@
 #include "interpreter/program_search.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include "platform/case_folding.h"
+#include "platform/host_conventions.h"
+#include "platform/text.h"
 
-#include "platform/name_case.h"
+namespace interpreter {
 
 namespace {
 
-std::optional<std::string> find_in(const std::string& dir, const std::string& name) {
+using platform::kDirectorySeparator;
+
+// A regular file that this process may execute.  Whether it may is the
+// host's to say for this user, which no mode bits alone tell.
+bool is_program(platform::FileSystem& files, const std::string& path) {
+  platform::FileInfo info;
+  return files.stat(path, info).ok() && info.kind == platform::EntryKind::kFile &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> find_in(platform::FileSystem& files, const std::string& dir, const std::string& name) {
   for (const char* extension : {"", ".COM", ".EXE"}) {
-    auto entry = platform::find_entry(dir, name + extension);
+    auto entry = platform::look_up_entry(files, dir, name + extension).name;
     if (!entry) continue;
-    std::string path = dir.empty() ? *entry : dir + (dir.back() == '/' ? "" : "/") + *entry;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) {
-      // A bare name would send posix_spawn nowhere else, but keep it explicit.
-      return dir.empty() ? "./" + path : path;
-    }
+    std::string path = platform::join_path(dir, *entry, kDirectorySeparator);
+    // A bare name would send posix_spawn nowhere else, but keep it explicit.
+    if (is_program(files, path)) return dir.empty() ? std::string(".") + kDirectorySeparator + path : path;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> find_program(const std::string& name, const std::string& path_value) {
+std::optional<std::string> find_program(platform::FileSystem& files, const std::string& name,
+                                        const std::string& path_value) {
   if (name.empty()) return std::nullopt;
-  size_t slash = name.find_last_of('/');
+  size_t slash = name.find_last_of(kDirectorySeparator);
   if (slash != std::string::npos) {
-    std::string dir = platform::resolve_path(name.substr(0, slash + 1));
-    return find_in(dir, name.substr(slash + 1));
+    std::string dir = platform::resolve_path(files, name.substr(0, slash + 1));
+    return find_in(files, dir, name.substr(slash + 1));
   }
-  if (auto found = find_in("", name)) return found;
-  size_t start = 0;
-  while (start <= path_value.size()) {
-    size_t end = path_value.find(':', start);
-    if (end == std::string::npos) end = path_value.size();
-    std::string dir = path_value.substr(start, end - start);
-    if (!dir.empty()) {
-      if (auto found = find_in(dir, name)) return found;
-    }
-    start = end + 1;
+  if (auto found = find_in(files, "", name)) return found;
+  for (std::string_view dir : platform::list_entries(path_value, platform::kPathListSeparator)) {
+    if (auto found = find_in(files, std::string(dir), name)) return found;
   }
   return std::nullopt;
 }
+
+}  // namespace interpreter

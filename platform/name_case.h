@@ -8,12 +8,10 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "platform/text.h"
 
 namespace platform {
-
-// True when a and b are equal with ASCII letters compared without case.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // What a lookup of a name in a directory found.
 struct EntryLookup {

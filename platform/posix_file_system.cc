@@ -198,8 +198,11 @@ Status PosixFileSystem::create(const std::string& name, unsigned mode, FilePtr& 
 
 Status PosixFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
   Status s = open_file(Op::kCreateNew, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
-  // DOS refuses to create over a directory with "access denied".
-  if (s.code() == Code::kExists && is_directory(path(name))) {
+  // DOS refuses to create over a directory with "access denied".  A link,
+  // even to a directory, is an entry of its own that the name already
+  // names, as a file is.
+  struct stat st;
+  if (s.code() == Code::kExists && ::lstat(path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return Status::failure(Op::kCreateNew, Code::kAccessDenied, name, EISDIR);
   }
   return s;

@@ -5,11 +5,14 @@
 # fuzz/regressions/<target>/ are replayed first.  Any finding (crash,
 # sanitizer report, broken invariant, leak, hang past 10 s, 2 GB of memory)
 # fails the script; the inputs behind it are kept in build/fuzz/findings/.
+# The last line counts the targets: "fuzzing: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/packages.sh
+kit_setup test
 seconds=${1:-${FUZZ_SECONDS:-60}}
 targets=(fuzz_group_file fuzz_make fuzz_apply fuzz_wildcard)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 limits=(-timeout=10 -rss_limit_mb=2048)
 
 cmake --preset fuzz >/dev/null
@@ -21,6 +24,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 status=0
+passed=0
+failed=0
 for target in "${targets[@]}"; do
   log="$work/$target.log"
   mkdir -p "$findings/$target"
@@ -30,6 +35,7 @@ for target in "${targets[@]}"; do
       echo "$target: a committed reproducer fails again"
       tail -n 40 "$log"
       status=1
+      failed=$((failed + 1))
       continue
     fi
   fi
@@ -41,10 +47,13 @@ for target in "${targets[@]}"; do
       -artifact_prefix="$findings/$target/" "$corpus" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     printf '%-16s %12s executions in %s s, no finding\n' "$target" "${runs:-?}" "$seconds"
+    passed=$((passed + 1))
   else
     echo "$target: FINDING (inputs in $findings/$target/)"
     tail -n 60 "$log"
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzzing: $passed passed, $failed failed"
 exit "$status"

@@ -9,9 +9,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. scripts/packages.sh
+kit_setup build
 
+# Only the programs the demo runs are built; the tests are left to
+# scripts/test.sh (without GoogleTest the configure skips them anyway).
 cmake -S . -B build >/dev/null
-cmake --build build -j
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" --target TILEFIX installer command_com mksample
 
 bin=$root/build/bin
 demo=$root/build/install-demo

@@ -27,7 +27,8 @@ const char kUsage[] =
     "  --changed-fraction F  share of slots the modified copy changes (default 0.03)\n"
     "  --kinds LIST          changes to make, comma-separated, in turn (default all):\n"
     "                        pixels,sizes,last-pixel,attribute,filled,emptied\n"
-    "  --lower-case          name the files duke3d.grp and tilesnnn.art\n";
+    "  --lower-case          name the files duke3d.grp and tilesnnn.art\n"
+    "mksample --help | --version             show this text, or the version\n";
 
 struct Options {
   std::string command;
@@ -168,6 +169,14 @@ std::string report(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("mksample (tile kit) " KIT_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse(argc, argv, o)) {
     std::fputs(kUsage, stderr);

@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
   // half-way with the temporary left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The host's conventions, in the first argument only: --help is the DOS
+  // tool's own "/?", and --version its banner line alone.
+  if (!args.empty() && args[0] == "--help") args[0] = "/?";
+  if (!args.empty() && args[0] == "--version") {
+    std::puts("TILEFIX v1.00");
+    return 0;
+  }
   tilefix::PosixFileOps files;
   StandardOutput out;
   return tilefix::run(args, files, out);

@@ -15,17 +15,16 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
-#include "installer/dos.h"
-#include "installer/installer_exit.h"
+#include "installer/outcome.h"
+#include "installer/posix_host.h"
 #include "installer/text_output.h"
+#include "testing/faulty_host.h"
 
 namespace {
 
-const char* const kCopyList[] = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP", "*.WAV", "*.VOC",
-                                 "*.DAT", "*.BAT",       "*.DFF", "*.TXT", "*.ANM"};
-
-class StdoutLines : public TextOutput {
+class StdoutLines : public installer::TextOutput {
  public:
   void write_text(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
   void write_line_end() override {
@@ -58,22 +57,23 @@ int main(int argc, char** argv) {
   if (i >= argc) return usage();
   const std::string target = argv[i++];
   std::vector<std::string> patterns(argv + i, argv + argc);
-  if (patterns.empty()) patterns.assign(std::begin(kCopyList), std::end(kCopyList));
+  if (patterns.empty()) patterns.assign(std::begin(installer::kCopyList), std::end(installer::kCopyList));
 
-  dos::FaultyServices services(dos::posix_services());
-  services.plan.kill_at(kill_at);
+  installer::PosixHost posix_host;
+  test_support::FaultyHost faulty(posix_host.host());
+  faulty.plan.kill_at(kill_at);
+  platform::Host host = faulty.host();
   StdoutLines out;
-  int status = 0;
-  try {
-    for (const std::string& pattern : patterns) copy_with_backups(services.services(), out, pattern, target);
-  } catch (const RuntimeErrorExit& error) {
-    std::printf("%s\n", runtime_error_report(error).c_str());
-    status = error.code;
-  } catch (const InstallerStop& stop) {
-    status = stop.status;
+  installer::Outcome outcome;
+  for (const std::string& pattern : patterns) {
+    outcome = installer::copy_with_backups(host, out, pattern, target);
+    if (outcome.ends_run()) break;
+  }
+  if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
+    std::printf("%s\n", installer::runtime_error_report(outcome).c_str());
   }
   if (log_calls) {
-    for (dos::Op op : services.plan.log()) std::fprintf(stderr, "%s\n", dos::op_name(op));
+    for (platform::Op op : faulty.plan.log()) std::fprintf(stderr, "%s\n", platform::op_name(op));
   }
-  return status;
+  return outcome.status;
 }

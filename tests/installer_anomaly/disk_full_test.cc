@@ -5,6 +5,7 @@
 
 #include "tests/installer_anomaly/game_files.h"
 #include "testing/child_process.h"
+#include "testing/files.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
 
 #include "testing/backup_names.h"
+#include "testing/files.h"
 
 namespace anomaly {
 namespace {
 
 using test_support::is_backup_name;
+using test_support::read_file;
 
 std::string upper_stem(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
@@ -32,20 +32,6 @@ std::string noise(size_t size, uint64_t seed) {
     std::memcpy(&bytes[i], &x, std::min<size_t>(8, size - i));
   }
   return bytes;
-}
-
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string content(fs::file_size(path), '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return content;
 }
 
 std::map<std::string, uintmax_t> sizes_in(const fs::path& dir) {

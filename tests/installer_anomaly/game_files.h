@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 // `size` bytes that depend on `seed` only.
 std::string noise(size_t size, uint64_t seed);
 
-void write_file(const fs::path& path, const std::string& content);
-std::string read_file(const fs::path& path);
-
 // Name -> size of the regular files of a directory.
 std::map<std::string, uintmax_t> sizes_in(const fs::path& dir);
 

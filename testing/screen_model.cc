@@ -1,4 +1,4 @@
-#include "installer/screen_model.h"
+#include "testing/screen_model.h"
 
 #include <algorithm>
 

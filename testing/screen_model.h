@@ -22,7 +22,7 @@ struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("the script has no more key presses") {}
 };
 
-class ScreenModel : public Console {
+class ScreenModel : public installer::Console {
  public:
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;

@@ -1,0 +1,30 @@
+// The DOS error codes that the installer reports, and the one mapping from
+// the host layer's failures to them.
+#pragma once
+
+#include "platform/status.h"
+
+namespace installer {
+
+enum DosError : int {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosNotEnoughMemory = 8,
+  kDosInvalidFormat = 11,
+  kDosInvalidDrive = 15,
+  kDosNoMoreFiles = 18,
+  kDosFileExists = 80,
+  kDosDiskWriteError = 101,  // a write that wrote fewer bytes than asked: the disk is full
+  kDosWriteProtected = 150,
+  kDosDriveNotReady = 152,
+  kDosGeneralFailure = 162,
+};
+
+// The DOS code of a failure's category; 0 for ok.
+int dos_error_code(platform::Code code);
+inline int dos_error_code(const platform::Status& status) { return dos_error_code(status.code()); }
+
+}  // namespace installer

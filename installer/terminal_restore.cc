@@ -1,0 +1,100 @@
+#include "installer/terminal_restore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "installer/terminal_writer.h"
+
+namespace {
+
+// What the signal handlers and the exit handler need to put the terminal back;
+// only async-signal-safe calls touch it there.
+struct RestoreState {
+  int in_fd = 0;
+  int out_fd = 1;
+  termios saved{};
+  termios raw{};
+  volatile sig_atomic_t raw_active = 0;
+  volatile sig_atomic_t coloured = 0;
+  char colours[32] = {};
+  volatile sig_atomic_t colours_length = 0;
+};
+RestoreState g_restore;
+
+void put_terminal_back() {
+  if (g_restore.coloured) write_all(g_restore.out_fd, "\x1b[0m");
+  if (g_restore.raw_active) ::tcsetattr(g_restore.in_fd, TCSADRAIN, &g_restore.saved);
+}
+
+void restore_at_exit() {
+  put_terminal_back();
+  g_restore.raw_active = 0;
+  g_restore.coloured = 0;
+}
+
+void on_ending_signal(int sig) {
+  int saved_errno = errno;
+  put_terminal_back();
+  // The handler was reset to the default and the signal is not blocked here,
+  // so this ends the process with the signal's own status.
+  ::raise(sig);
+  errno = saved_errno;
+}
+
+void on_stop_signal(int) {
+  int saved_errno = errno;
+  put_terminal_back();
+  ::kill(::getpid(), SIGSTOP);
+  // Continued: back to where the console was.
+  if (g_restore.raw_active) ::tcsetattr(g_restore.in_fd, TCSADRAIN, &g_restore.raw);
+  if (g_restore.coloured) {
+    write_all(g_restore.out_fd, std::string_view(g_restore.colours,
+                                                 static_cast<size_t>(g_restore.colours_length)));
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void install_terminal_restore() {
+  std::atexit(restore_at_exit);
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  stop.sa_flags = SA_RESTART;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+}
+
+namespace terminal_restore {
+
+void watch(int in_fd, int out_fd, const termios& normal, const termios& raw) {
+  g_restore.in_fd = in_fd;
+  g_restore.out_fd = out_fd;
+  g_restore.saved = normal;
+  g_restore.raw = raw;
+}
+
+void raw_input(bool on) { g_restore.raw_active = on ? 1 : 0; }
+
+void colours(std::string_view sequence) {
+  if (sequence.empty()) {
+    g_restore.coloured = 0;
+    return;
+  }
+  size_t length = std::min(sequence.size(), sizeof g_restore.colours);
+  std::memcpy(g_restore.colours, sequence.data(), length);
+  g_restore.colours_length = static_cast<sig_atomic_t>(length);
+  g_restore.coloured = 1;
+}
+
+}  // namespace terminal_restore

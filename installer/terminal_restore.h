@@ -1,0 +1,31 @@
+// Putting the terminal back however the process ends or stops: the colours
+// the console set and the raw input mode it may be in.  The console tells
+// this module what it has changed as it goes, so that a signal handler, which
+// may run at any moment, knows what to undo.  There is one terminal per
+// process.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+// Makes the process put the terminal back (colours, input mode) at exit and on
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, which then end it as they would have; a
+// stop (Ctrl-Z) gives the shell the normal mode and takes raw input back on
+// return.  For the one console of the process.
+void install_terminal_restore();
+
+namespace terminal_restore {
+
+// The terminal to put back: where its input and output are, and its normal
+// and raw input modes.
+void watch(int in_fd, int out_fd, const termios& normal, const termios& raw);
+
+// Raw input is about to be on, or has just been turned off.
+void raw_input(bool on);
+
+// The colour sequence about to be sent, which a return from a stop sends
+// again; empty when the terminal's own colours are about to come back.
+void colours(std::string_view sequence);
+
+}  // namespace terminal_restore

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Debian packages the kit's scripts need, and the set-up that installs
+# the missing ones.  Sourced by scripts/install_demo.sh, scripts/test.sh and
+# .ci/run, or run as `bash scripts/packages.sh build|test`:
+#   build  what building the programs and the sample installation use
+#   test   that, and what the tests, the manual pages and the fuzzing use
+# A package counts as present when the command or file that the build or the
+# tests really use is there, not when dpkg lists it.  As root the missing ones
+# are installed (apt-get update once, then one apt-get install); otherwise one
+# line says what to install and the set-up fails.
+
+kit_have_cmd() { command -v "$1" >/dev/null 2>&1; }
+
+# The build program CMake drives: its default generator is Unix Makefiles
+# unless CMAKE_GENERATOR names another.
+kit_build_program() {
+  case ${CMAKE_GENERATOR:-Unix Makefiles} in
+    Ninja*) echo ninja ;;
+    *) echo make ;;
+  esac
+}
+
+# libFuzzer's runtime of the clang++ that the fuzz preset uses.
+kit_have_fuzzer_runtime() {
+  kit_have_cmd clang++ || return 1
+  local dir
+  dir=$(clang++ --print-resource-dir 2>/dev/null) || return 1
+  [ -f "$dir/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]
+}
+
+# g++ finds the 32-bit C++ library only with the multilib files installed.
+kit_have_32bit_gxx() {
+  kit_have_cmd g++ || return 1
+  case $(g++ -m32 -print-file-name=libstdc++.so 2>/dev/null) in
+    /*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# The packages MODE needs that are missing, one per line.
+kit_missing_packages() {
+  local mode=$1
+  need() {  # need MODE PACKAGE CHECK...: PACKAGE is missing when CHECK fails
+    local for_mode=$1 package=$2
+    shift 2
+    if [ "$for_mode" = build ] || [ "$mode" = test ]; then
+      "$@" || echo "$package"
+    fi
+  }
+  local make_program
+  make_program=$(kit_build_program)
+  # mode  package          present when                                   needed by
+  need build cmake           kit_have_cmd cmake                             # configuring every build
+  if [ "$make_program" = ninja ]; then
+    need build ninja-build   kit_have_cmd ninja                             # the build program of CMAKE_GENERATOR=Ninja
+  else
+    need build make          kit_have_cmd make                              # the build program of CMake's default generator
+  fi
+  need build g++             kit_have_cmd g++                               # compiling the programs (C++20, GCC 12 or later)
+  need test  libgtest-dev    test -f /usr/include/gtest/gtest.h             # the unit and program tests (GoogleTest)
+  need test  tmux            kit_have_cmd tmux                              # the installer's tests in a real terminal
+  need test  ncurses-bin     kit_have_cmd tic                               # those tests compile their terminal's description
+  need test  groff-base      kit_have_cmd groff                             # the test that renders the manual pages
+  need test  clang           kit_have_cmd clang++                           # the fuzz targets (libFuzzer is clang's)
+  need test  libclang-rt-dev kit_have_fuzzer_runtime                        # libFuzzer's runtime, linked into the fuzz targets
+  need test  g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
+  need test  binutils        kit_have_cmd objcopy                           # turning those into DOS executables
+  need test  dosbox          kit_have_cmd dosbox                            # running the DOS programs in the tests
+  unset -f need
+}
+
+# Installs what MODE needs and is missing; returns non-zero when it cannot.
+kit_setup() {
+  local mode=${1:?build or test}
+  local missing
+  missing=$(kit_missing_packages "$mode" | sort -u | tr '\n' ' ')
+  missing=${missing% }
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing packages; install with: sudo apt-get install --no-install-recommends $missing" >&2
+    return 1
+  fi
+  if ! kit_have_cmd apt-get; then
+    echo "missing packages (Debian's names, no apt-get here): $missing" >&2
+    return 1
+  fi
+  echo "== installing: $missing =="
+  # shellcheck disable=SC2086  # one word per package
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing ||
+    return 1
+  local still
+  still=$(kit_missing_packages "$mode" | sort -u | tr '\n' ' ')
+  if [ -n "$still" ]; then
+    echo "still missing after the install: ${still% }" >&2
+    return 1
+  fi
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  case ${1:-} in
+    build | test) kit_setup "$1" ;;
+    *)
+      echo "usage: bash scripts/packages.sh build|test" >&2
+      exit 2
+      ;;
+  esac
+fi
