@@ -1,0 +1,36 @@
+# Real-mode DOS programs from Debian's own compiler: GCC's -m16 makes code
+# for a 386 running in real mode, and ld links it into a flat .COM image at
+# offset 100h (dos/com.ld).  Used by the `dos` preset.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_LINKER ld)
+
+# The root CMakeLists.txt builds only the DOS pieces when it sees this.
+set(KIT_HOST DOS)
+
+# -march=i386: without it GCC emits cmov, which DOSBox's CPU lacks.  No
+# exceptions, RTTI, unwind tables or stack protector: the runtime in dos/
+# supports none of them.  -mpreferred-stack-boundary=2: nothing here needs
+# 16-byte stack alignment, and it costs stack and code.  Sections per
+# function and object let the link drop what nothing calls.
+set(CMAKE_CXX_FLAGS_INIT
+    "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector \
+-fno-asynchronous-unwind-tables -Os -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
+-ffunction-sections -fdata-sections -DKIT_HOST_DOS")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
+# Release would add -O3: the programs must fit one 64 KiB segment.
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
+endif()
+
+# The compiler check cannot link a program without the kit's runtime.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# The link: the objects and libraries in one group (the runtime and the host
+# layer call each other), through the linker script, to a flat image with a
+# map beside it.  No libgcc: it is 32-bit protected-mode code.
+set(KIT_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../dos/com.ld)
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_LINKER> -m elf_i386 -T ${KIT_DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error \
+-Map=<TARGET>.map <LINK_FLAGS> -o <TARGET> --start-group <OBJECTS> <LINK_LIBRARIES> --end-group")

@@ -1,0 +1,56 @@
+// The C string functions GCC's code and libstdc++'s headers call.  Built
+// with -fno-tree-loop-distribute-patterns (CMakeLists.txt), so that GCC does
+// not turn these very loops back into calls of themselves.  Every near
+// object lies below 64 KiB, so the 16-bit string instructions of .code16gcc
+// (CX, SI, DI) cover any size.
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+void* memcpy(void* destination, const void* source, size_t n) {
+  void* d = destination;
+  asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(n) : : "memory");
+  return destination;
+}
+
+void* memmove(void* destination, const void* source, size_t n) {
+  auto* d = static_cast<uint8_t*>(destination);
+  auto* s = static_cast<const uint8_t*>(source);
+  if (d <= s || d >= s + n) return memcpy(destination, source, n);
+  // Overlapping with the destination above: copy from the last byte down.
+  for (size_t i = n; i > 0; --i) d[i - 1] = s[i - 1];
+  return destination;
+}
+
+void* memset(void* destination, int value, size_t n) {
+  void* d = destination;
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+  return destination;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+  auto* x = static_cast<const uint8_t*>(a);
+  auto* y = static_cast<const uint8_t*>(b);
+  for (size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+void* memchr(const void* s, int c, size_t n) {
+  auto* p = static_cast<const uint8_t*>(s);
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == static_cast<uint8_t>(c)) return const_cast<uint8_t*>(p + i);
+  }
+  return nullptr;
+}
+
+size_t strlen(const char* s) {
+  size_t n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+
+}  // extern "C"

@@ -1,0 +1,86 @@
+// Ending the program, writing text, and the pieces of C++ language support
+// that GCC's code and libstdc++'s headers call on: static destructors
+// registered at construction, pure virtual calls, and the throw helpers of
+// the containers.  Without exceptions each of those ends the program with a
+// one-line message.
+
+#include "dos/runtime.h"
+
+#include <cstring>
+
+#include "dos/int21.h"
+
+namespace dosrt {
+
+namespace {
+
+struct ExitFunction {
+  void (*function)(void*);
+  void* argument;
+};
+// Static objects with destructors; a program of the kit has a handful.
+constexpr int kMaxExitFunctions = 32;
+ExitFunction exit_functions[kMaxExitFunctions];
+int exit_function_count;
+
+}  // namespace
+
+void write_handle(uint16_t handle, std::string_view text) {
+  while (!text.empty()) {
+    Registers r = registers_for(0x4000);
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(text.size() > 0x4000 ? 0x4000 : text.size());
+    r.dx = near_offset(text.data());
+    // A failed or empty write would only fail again.
+    if (!int21(r) || r.ax == 0) return;
+    text.remove_prefix(r.ax);
+  }
+}
+
+void exit(int status) {
+  while (exit_function_count > 0) {
+    ExitFunction& f = exit_functions[--exit_function_count];
+    f.function(f.argument);
+  }
+  Registers r = registers_for(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
+  for (;;) int21(r);
+}
+
+void fail(std::string_view message) {
+  write_stdout("Error: ");
+  write_stdout(message);
+  write_stdout(".\r\n");
+  exit(1);
+}
+
+}  // namespace dosrt
+
+extern "C" {
+
+void* __dso_handle = &__dso_handle;
+
+int __cxa_atexit(void (*function)(void*), void* argument, void*) {
+  if (dosrt::exit_function_count == dosrt::kMaxExitFunctions) return -1;
+  dosrt::exit_functions[dosrt::exit_function_count++] = {function, argument};
+  return 0;
+}
+
+void __cxa_pure_virtual() { dosrt::fail("pure virtual function called"); }
+
+}  // extern "C"
+
+// libstdc++'s containers call these where a hosted library would throw.  A
+// container that cannot grow is out of memory, whatever the reason it gives.
+namespace std {
+
+void __throw_bad_alloc() { dosrt::fail("out of memory"); }
+void __throw_bad_array_new_length() { dosrt::fail("out of memory"); }
+void __throw_length_error(const char*) { dosrt::fail("out of memory"); }
+void __throw_logic_error(const char* what) { dosrt::fail(what); }
+void __throw_out_of_range(const char* what) { dosrt::fail(what); }
+// The text is a format; its arguments are left out.
+void __throw_out_of_range_fmt(const char* format, ...) { dosrt::fail(format); }
+void __throw_invalid_argument(const char* what) { dosrt::fail(what); }
+void __throw_bad_optional_access() { dosrt::fail("bad optional access"); }
+
+}  // namespace std

@@ -1,0 +1,33 @@
+// The little a DOS program of the kit needs from its runtime beyond the
+// C++ language support: writing text, ending the program, and the program
+// segment prefix (PSP) that DOS built below the image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The 256 bytes of the PSP, at offset 0 of the program's segment (com.ld).
+extern "C" uint8_t kit_psp[256];
+
+namespace dosrt {
+
+// Writes all of `text` to a DOS handle (1 is standard output); text that
+// cannot be written is dropped, as there is nowhere to report it.
+void write_handle(uint16_t handle, std::string_view text);
+inline void write_stdout(std::string_view text) { write_handle(1, text); }
+
+// Runs what __cxa_atexit registered, last first, and ends the program with
+// status `status` (DOS keeps its low byte).
+[[noreturn]] void exit(int status);
+
+// Writes "Error: " + `message` + "." as one line and exits with status 1:
+// the end of a program that cannot go on (no memory, a broken invariant).
+[[noreturn]] void fail(std::string_view message);
+
+// The segment of the environment block DOS gave the program (0: none).
+inline uint16_t environment_segment() {
+  return static_cast<uint16_t>(kit_psp[0x2C] | (kit_psp[0x2D] << 8));
+}
+
+}  // namespace dosrt

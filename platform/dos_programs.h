@@ -1,0 +1,25 @@
+// Programs started on DOS: EXEC (function 4B00h) waits for the child, and
+// function 4Dh gives its exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/programs.h"
+
+namespace platform {
+
+class DosPrograms : public Programs {
+ public:
+  // `program` is the file's name with its extension, as EXEC takes it (no
+  // search along PATH); `command_tail` goes to the child as given, cut to
+  // the 126 characters a tail holds.  The child inherits the environment.
+  Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
+  std::string path_variable() override;
+};
+
+// The value of variable `name` (letter case ignored) in the environment
+// block DOS gave the program; empty when it is not set.
+std::string dos_environment_value(std::string_view name);
+
+}  // namespace platform

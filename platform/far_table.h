@@ -1,0 +1,58 @@
+// A table of fixed-size elements that may be larger than a DOS program's
+// 64 KiB segment (the tool's 32767 slots of 12 bytes take 384 KiB): in DOS's
+// memory outside the segment on DOS, an ordinary heap array elsewhere.
+// Values are read and written by element and byte offset within it, little
+// endian on every host; a new table is all zeros.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class FarTable {
+ public:
+  FarTable() = default;
+  FarTable(const FarTable&) = delete;
+  FarTable& operator=(const FarTable&) = delete;
+  ~FarTable();
+
+  // Room for `count` elements of `element_size` bytes, all zero; false when
+  // the memory is not there (any table held before is given back first).
+  bool allocate(uint32_t count, uint32_t element_size);
+  void release();
+
+  uint32_t count() const { return count_; }
+  uint32_t element_size() const { return element_size_; }
+
+  // The value at byte `offset` of element `index`.  A value that does not
+  // lie inside the table reads as 0 and is not written: memory past a DOS
+  // block belongs to DOS.
+  uint16_t get16(uint32_t index, uint32_t offset = 0) const;
+  uint32_t get32(uint32_t index, uint32_t offset = 0) const;
+  void set16(uint32_t index, uint32_t offset, uint16_t value);
+  void set32(uint32_t index, uint32_t offset, uint32_t value);
+  void set16(uint32_t index, uint16_t value) { set16(index, 0, value); }
+  void set32(uint32_t index, uint32_t value) { set32(index, 0, value); }
+
+ private:
+  // Whether `width` bytes at `offset` of element `index` lie inside; the
+  // byte position in `position`.
+  bool locate(uint32_t index, uint32_t offset, uint32_t width, uint32_t& position) const;
+
+  uint32_t count_ = 0;
+  uint32_t element_size_ = 0;
+#if defined(KIT_HOST_DOS)
+  uint16_t segment_ = 0;
+#else
+  std::unique_ptr<uint8_t[]> bytes_;
+#endif
+};
+
+inline bool FarTable::locate(uint32_t index, uint32_t offset, uint32_t width, uint32_t& position) const {
+  if (index >= count_ || offset > element_size_ || width > element_size_ - offset) return false;
+  position = index * element_size_ + offset;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// FarTable in a block of DOS memory (function 48h).
+
+#include "platform/far_table.h"
+
+#include "platform/dos_memory.h"
+
+namespace platform {
+
+FarTable::~FarTable() { release(); }
+
+bool FarTable::allocate(uint32_t count, uint32_t element_size) {
+  release();
+  uint64_t bytes = static_cast<uint64_t>(count) * element_size;
+  uint64_t paragraphs = (bytes + 15) / 16;
+  // The real-mode address space ends at 1 MiB: 65535 paragraphs is beyond
+  // any block DOS can give.
+  if (paragraphs == 0 || paragraphs > 0xFFFF) return false;
+  uint16_t segment = 0;
+  if (dos_allocate(static_cast<uint16_t>(paragraphs), segment) != 0) return false;
+  for (uint32_t at = 0; at < paragraphs * 16; at += 4) far_set32(segment, at, 0);
+  segment_ = segment;
+  count_ = count;
+  element_size_ = element_size;
+  return true;
+}
+
+void FarTable::release() {
+  if (segment_ != 0) dos_free(segment_);
+  segment_ = 0;
+  count_ = 0;
+  element_size_ = 0;
+}
+
+uint16_t FarTable::get16(uint32_t index, uint32_t offset) const {
+  uint32_t at;
+  return locate(index, offset, 2, at) ? far_get16(segment_, at) : 0;
+}
+
+uint32_t FarTable::get32(uint32_t index, uint32_t offset) const {
+  uint32_t at;
+  return locate(index, offset, 4, at) ? far_get32(segment_, at) : 0;
+}
+
+void FarTable::set16(uint32_t index, uint32_t offset, uint16_t value) {
+  uint32_t at;
+  if (locate(index, offset, 2, at)) far_set16(segment_, at, value);
+}
+
+void FarTable::set32(uint32_t index, uint32_t offset, uint32_t value) {
+  uint32_t at;
+  if (locate(index, offset, 4, at)) far_set32(segment_, at, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# hosttest.sh SOURCE_DIR DOS_BUILD_DIR
+#
+# Builds the DOS programs with the `dos` preset into DOS_BUILD_DIR, runs
+# HOSTTEST and then SCRDUMP in DOSBox (run_dosbox.sh), and fails on any FAIL
+# line, a missing "done" line, a child whose output did not come through,
+# or a screen dump without what HOSTTEST drew.
+set -euo pipefail
+
+src=${1:?usage: hosttest.sh SOURCE_DIR DOS_BUILD_DIR}
+build=${2:?usage: hosttest.sh SOURCE_DIR DOS_BUILD_DIR}
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian package dosbox to run the DOS tests"
+here=$(cd "$(dirname "$0")" && pwd)
+
+log=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$log" "$work"' EXIT
+
+if ! { cmake -S "$src" --preset dos -B "$build" && cmake --build "$build" -j 2; } >"$log" 2>&1; then
+  cat "$log"
+  fail "the DOS build failed"
+fi
+
+cp "$build"/test-bin/HOSTTEST.COM "$build"/test-bin/SCRDUMP.COM "$build"/test-bin/CHILD.COM "$work"/
+printf 'xy\r\nsecond line\r\n' >"$work/KEYS.TXT"
+# DOS batch files want CR LF.  HOSTTEST checks this PATH and these words.
+printf '%s\r\n' '@echo off' 'set PATH=C:\BIN;Z:\' 'HOSTTEST alpha  beta < KEYS.TXT > HOST.OUT' \
+  'SCRDUMP SCREEN.BIN' >"$work/RUN.BAT"
+
+"$here/run_dosbox.sh" "$work" RUN.BAT 120 || fail "DOSBox did not run the batch"
+
+[[ -f $work/HOST.OUT ]] || fail "HOSTTEST wrote no output"
+tr -d '\r' <"$work/HOST.OUT" >"$work/host.txt"
+cat "$work/host.txt"
+
+if grep -q '^FAIL' "$work/host.txt"; then fail "HOSTTEST reported failed checks"; fi
+tail -n 1 "$work/host.txt" | grep -Eq '^done [0-9]+ ok, 0 failed$' || fail "HOSTTEST did not finish"
+# Lines the children wrote into HOSTTEST's redirected output.
+grep -qx 'ok child 3' "$work/host.txt" || fail "the child started through the shell wrote nothing"
+grep -qx 'Error: out of memory.' "$work/host.txt" || fail "the child out of memory did not say so"
+
+# HOSTTEST left "KIT-SCREEN" in attribute 4Eh at row 2, column 5.
+[[ -f $work/SCREEN.BIN ]] || fail "SCRDUMP wrote no screen"
+size=$(stat -c %s "$work/SCREEN.BIN")
+[[ $size == 4000 ]] || fail "SCREEN.BIN has $size bytes, not 4000"
+expected=$(printf 'KIT-SCREEN' | od -An -tx1 -v | tr -s ' \n' ' ' | sed 's/ \([0-9a-f][0-9a-f]\)/ \1 4e/g')
+actual=$(od -An -tx1 -v -j $(((2 * 80 + 5) * 2)) -N 20 "$work/SCREEN.BIN" | tr -s ' \n' ' ')
+[[ ${actual% } == "${expected% }" ]] || fail "SCREEN.BIN row 2: $actual, expected $expected"
+echo "ok screen_dump"

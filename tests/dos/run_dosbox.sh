@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# run_dosbox.sh DIR BATCH [SECONDS]
+#
+# Runs DOSBox without a window, with host folder DIR as drive C: and C:\ as
+# the current directory, calls the batch file BATCH (a name in DIR) and
+# exits.  Whatever the batch leaves in DIR (redirected output, dumps) is
+# for the caller to check.  DOSBox is killed after SECONDS (default 120): a
+# program that hangs never returns by itself.
+set -euo pipefail
+
+dir=${1:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
+batch=${2:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
+seconds=${3:-120}
+
+if ! command -v dosbox >/dev/null 2>&1; then
+  echo "run_dosbox.sh: dosbox not found (install the Debian package dosbox)" >&2
+  exit 1
+fi
+[[ -d $dir ]] || { echo "run_dosbox.sh: no directory $dir" >&2; exit 1; }
+[[ -f $dir/$batch ]] || { echo "run_dosbox.sh: no batch file $dir/$batch" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The [autoexec] section stays short: DOSBox cuts one longer than about
+# 4 KiB, so the commands live in the batch file.
+cat >"$work/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "$(cd "$dir" && pwd)"
+c:
+call $batch
+exit
+CONF
+
+# HOME points into the scratch folder: DOSBox writes its default
+# configuration there on a first run.
+status=0
+HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout --kill-after=5 "$seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
+  >"$work/dosbox.log" 2>&1 || status=$?
+if [[ $status == 124 || $status == 137 ]]; then
+  echo "run_dosbox.sh: DOSBox did not finish within $seconds s (a DOS program hung?)" >&2
+  exit 1
+fi
+if [[ $status != 0 ]]; then
+  echo "run_dosbox.sh: DOSBox failed with status $status:" >&2
+  cat "$work/dosbox.log" >&2
+  exit 1
+fi
