@@ -13,6 +13,11 @@ EXTERN(_start)
 /* The PSP is the first 256 bytes of the program's own segment. */
 kit_psp = 0;
 
+/* The stack's bytes, at the top of the program's block (below), and the
+   heap's (0: all that the image and the stack leave of 64 KiB). */
+PROVIDE(kit_stack_size = 0x2000);
+PROVIDE(kit_heap_size = 0);
+
 SECTIONS
 {
   . = 0x100;
@@ -43,6 +48,17 @@ SECTIONS
   }
   kit_image_end = .;
 
+  /* The block of conventional memory the program keeps, PSP included, with
+     the stack at its top and the heap between the image and the stack.  By
+     default the whole 64 KiB segment; a program that starts others links
+     with --defsym=kit_heap_size=N (and kit_stack_size) and keeps only its
+     image, a heap of N bytes and the stack, leaving the rest of memory to
+     the programs it starts. */
+  kit_block_size = kit_heap_size != 0 ? ALIGN(kit_image_end + kit_heap_size + kit_stack_size, 16) : 0x10000;
+  kit_block_paragraphs = kit_block_size / 16;
+  kit_stack_top = kit_block_size - 16;
+  kit_heap_end = kit_block_size - kit_stack_size;
+
   /* Static destructors never run from these lists: exit() runs what
      __cxa_atexit registered.  Unwind tables and notes have no use here. */
   /DISCARD/ : {
@@ -50,6 +66,9 @@ SECTIONS
     *(.eh_frame .eh_frame_hdr .gcc_except_table .comment .note .note.*)
   }
 
-  /* Heap and a stack of 8 KiB must still fit above the image. */
-  ASSERT(kit_image_end <= 0xD000, "the program leaves too little of its 64 KiB segment for heap and stack")
+  /* The block lies in one segment, and holds a heap of 4 KiB at least
+     (or the one asked for) above the image. */
+  ASSERT(kit_block_size <= 0x10000, "the image, heap and stack do not fit one 64 KiB segment")
+  ASSERT(kit_image_end + (kit_heap_size != 0 ? kit_heap_size : 0x1000) <= kit_heap_end,
+         "the program leaves too little of its block for heap and stack")
 }

@@ -4,8 +4,9 @@
 // GCC's -m16 code assumes: a stack whose address has a zero high half (the
 // code addresses memory through 32-bit registers, and an offset past 64 KiB
 // is outside the segment), the direction flag clear and .bss zeroed.  The
-// C++ part then gives back the memory beyond the segment, so that the
-// program can allocate far memory and start other programs, and calls main.
+// C++ part then gives back the memory beyond the program's block (its 64 KiB
+// segment, or less: dos/com.ld), so that the program can allocate far memory
+// and start other programs, and calls main.
 
 #include <cstdint>
 
@@ -16,18 +17,14 @@
 
 int main(int argc, char** argv);
 
-namespace {
-
-// The stack starts at FFF0h (set in _start), below the end of the segment so
-// that an access just above the stack pointer still lies inside it; the heap
-// ends where the stack's 8 KiB begin.
-constexpr uint32_t kHeapEnd = 0x10000 - 0x2000;
-constexpr uint16_t kSegmentParagraphs = 0x1000;
-
-}  // namespace
-
 extern "C" {
 
+// The program's block, from dos/com.ld: its size in paragraphs, and the end
+// of the heap where the stack begins.  The stack starts 16 bytes below the
+// block's end (set in _start), so that an access just above the stack
+// pointer still lies inside it.
+extern uint8_t kit_block_paragraphs[];
+extern uint8_t kit_heap_end[];
 extern uint8_t kit_image_end[];
 using Constructor = void (*)();
 extern Constructor kit_init_array_start[];
@@ -50,9 +47,9 @@ _start:
   movw 2, %ax
   movw %cs, %bx
   subw %bx, %ax
-  cmpw $0x1000, %ax
+  cmpw $kit_block_paragraphs, %ax
   jb 1f
-  movl $0xFFF0, %esp
+  movl $kit_stack_top, %esp
   movw $kit_bss_start, %di
   movw $kit_bss_end, %cx
   subw %di, %cx
@@ -87,11 +84,11 @@ kit_critical_error_handler:
 
 namespace {
 
-// A .COM program owns all free memory when it starts; it keeps its one
-// segment (code, data, heap, stack) and gives back the rest.
-void shrink_to_segment() {
+// A .COM program owns all free memory when it starts; it keeps its block
+// (code, data, heap, stack) and gives back the rest.
+void shrink_to_block() {
   dosrt::Registers r = dosrt::registers_for(0x4A00);
-  r.bx = kSegmentParagraphs;
+  r.bx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kit_block_paragraphs));
   dosrt::int21(r);
 }
 
@@ -104,10 +101,10 @@ void install_critical_error_handler() {
 }  // namespace
 
 extern "C" [[noreturn]] void kit_start() {
-  shrink_to_segment();
+  shrink_to_block();
   // DOS restores the vector from the PSP when the program ends.
   install_critical_error_handler();
-  dosrt::heap_init(kit_image_end, reinterpret_cast<uint8_t*>(kHeapEnd));
+  dosrt::heap_init(kit_image_end, kit_heap_end);
   for (Constructor* c = kit_init_array_start; c != kit_init_array_end; ++c) (*c)();
   char** argv;
   int argc = dosrt::command_line_arguments(argv);

@@ -23,6 +23,8 @@ constexpr size_t kSmallestBlock = 8;
 
 uint8_t* heap_begin;
 uint8_t* heap_end;
+size_t in_use;
+size_t peak_use;
 
 Header* header_at(uint8_t* p) { return reinterpret_cast<Header*>(p); }
 
@@ -68,6 +70,8 @@ void* heap_allocate(size_t size) {
     if (header_at(p)->size < need) continue;
     split(p, need);
     header_at(p)->used = 1;
+    in_use += header_at(p)->size;
+    if (in_use > peak_use) peak_use = in_use;
     return p + kHeaderSize;
   }
   return nullptr;
@@ -75,7 +79,9 @@ void* heap_allocate(size_t size) {
 
 void heap_free(void* block) {
   if (block == nullptr) return;
-  header_at(static_cast<uint8_t*>(block) - kHeaderSize)->used = 0;
+  Header* h = header_at(static_cast<uint8_t*>(block) - kHeaderSize);
+  h->used = 0;
+  in_use -= h->size;
 }
 
 size_t heap_largest_free() {
@@ -88,6 +94,10 @@ size_t heap_largest_free() {
   }
   return largest;
 }
+
+size_t heap_size() { return static_cast<size_t>(heap_end - heap_begin); }
+
+size_t heap_peak_use() { return peak_use; }
 
 }  // namespace dosrt
 

@@ -17,5 +17,9 @@ void heap_free(void* block);
 
 // The largest block heap_allocate could hand out now, for tests and reports.
 size_t heap_largest_free();
+// The heap's bytes, and the most of them in use at once so far (block
+// headers included), for reports of what a program needs.
+size_t heap_size();
+size_t heap_peak_use();
 
 }  // namespace dosrt

@@ -1,7 +1,7 @@
 #include "installer/copy_file.h"
 
 #include "installer/dos_error_code.h"
-#include "platform/stream.h"
+#include "installer/host_limits.h"
 
 namespace installer {
 
@@ -32,11 +32,10 @@ constexpr Place kCloseDestination{0x0001, 0x0B3F};
 constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
 
-// DOS copied through 2 KiB for want of memory; the copy takes the host's
-// block size (64 KiB on POSIX).  One buffer serves every copy, since the
-// installer copies one file at a time, and a buffer that is never allocated
-// cannot fail to be.
-char copy_buffer[platform::kStreamBlockSize];
+// The host's copy buffer (2 KiB on DOS, 64 KiB on POSIX).  One buffer serves
+// every copy, since the installer copies one file at a time, and a buffer
+// that is never allocated cannot fail to be.
+char copy_buffer[kCopyBufferSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
 

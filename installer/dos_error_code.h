@@ -2,6 +2,7 @@
 // the host layer's failures to them.
 #pragma once
 
+#include "installer/host_limits.h"
 #include "platform/status.h"
 
 namespace installer {
@@ -25,6 +26,11 @@ enum DosError : int {
 
 // The DOS code of a failure's category; 0 for ok.
 int dos_error_code(platform::Code code);
-inline int dos_error_code(const platform::Status& status) { return dos_error_code(status.code()); }
+// The DOS code of a failure: the host's own where that is a DOS code, else
+// its category's.
+inline int dos_error_code(const platform::Status& status) {
+  if (kHostCodesAreDos && status.host_code() != 0) return status.host_code();
+  return dos_error_code(status.code());
+}
 
 }  // namespace installer

@@ -4,6 +4,7 @@
 
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
+#include "installer/host_limits.h"
 #include "installer/run_command.h"
 
 namespace installer {
@@ -25,9 +26,6 @@ enum Colour : int {
 constexpr char kFullBlock = '\xDB';
 constexpr char kUpperHalf = '\xDF';
 constexpr char kLowerHalf = '\xDC';
-
-// A text built by joining pieces holds at most this many characters.
-constexpr size_t kTextLimit = 255;
 
 constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
 constexpr int kCannotEnterStatus = 1;

@@ -87,13 +87,17 @@ void DosConsole::move_cursor(int row, int column) {
   set_cursor_position(row, column);
 }
 
+// Function 09h writes at the cursor without moving it.
+void DosConsole::put(char c) {
+  Registers r = video(static_cast<uint16_t>(0x0900 | static_cast<uint8_t>(c)));
+  r.bx = attribute_;
+  r.cx = 1;
+  dosrt::int10(r);
+}
+
 void DosConsole::write(std::string_view text) {
   for (char c : text) {
-    // Function 09h writes at the cursor without moving it.
-    Registers r = video(static_cast<uint16_t>(0x0900 | static_cast<uint8_t>(c)));
-    r.bx = attribute_;
-    r.cx = 1;
-    dosrt::int10(r);
+    put(c);
     advance_cursor();
   }
 }
@@ -144,6 +148,8 @@ bool DosConsole::key_waiting() {
   if (!dosrt::int21(r)) return false;
   return r.al() != 0;
 }
+
+bool DosConsole::input_is_keyboard() { return input_is_console(); }
 
 int DosConsole::read_key() {
   if (!input_is_console()) return read_input_byte();

@@ -38,6 +38,8 @@ class DosConsole {
   // A position outside the screen is ignored.
   void move_cursor(int row, int column);
 
+  // The character as a glyph in the attribute at the cursor, which stays.
+  void put(char c);
   // Each character as a glyph in the attribute at the cursor, which moves
   // on; after column 79 the text goes on at the next row, and past the
   // bottom row the screen scrolls up.
@@ -51,6 +53,9 @@ class DosConsole {
   // The character (low byte) and attribute (high byte) at a cell.
   uint16_t read_cell(int row, int column);
 
+  // Whether standard input is the console device (the keyboard) rather
+  // than a file or another device it was redirected from.
+  bool input_is_keyboard();
   // Whether a key (or a byte of redirected input) is waiting (function 0Bh).
   bool key_waiting();
   // The next key without echo: its character, or 0x100 + the scan code of

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# run_dosbox.sh DIR BATCH [SECONDS]
+# run_dosbox.sh DIR BATCH [SECONDS [DIR_D]]
 #
-# Runs DOSBox without a window, with host folder DIR as drive C: and C:\ as
-# the current directory, calls the batch file BATCH (a name in DIR) and
-# exits.  Whatever the batch leaves in DIR (redirected output, dumps) is
-# for the caller to check.  DOSBox is killed after SECONDS (default 120): a
-# program that hangs never returns by itself.
+# Runs DOSBox without a window, with host folder DIR as drive C: (and DIR_D,
+# when given, as drive D:) and C:\ as the current directory, calls the batch
+# file BATCH (a name in DIR) and exits.  Whatever the batch leaves in the
+# folders (redirected output, dumps) is for the caller to check.  DOSBox is
+# killed after SECONDS (default 120): a program that hangs never returns by
+# itself.
 set -euo pipefail
 
 dir=${1:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
 batch=${2:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
 seconds=${3:-120}
+dir_d=${4:-}
 
 if ! command -v dosbox >/dev/null 2>&1; then
   echo "run_dosbox.sh: dosbox not found (install the Debian package dosbox)" >&2
@@ -18,12 +20,15 @@ if ! command -v dosbox >/dev/null 2>&1; then
 fi
 [[ -d $dir ]] || { echo "run_dosbox.sh: no directory $dir" >&2; exit 1; }
 [[ -f $dir/$batch ]] || { echo "run_dosbox.sh: no batch file $dir/$batch" >&2; exit 1; }
+[[ -z $dir_d || -d $dir_d ]] || { echo "run_dosbox.sh: no directory $dir_d" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The [autoexec] section stays short: DOSBox cuts one longer than about
 # 4 KiB, so the commands live in the batch file.
+mount_d=
+[[ -z $dir_d ]] || mount_d="mount d \"$(cd "$dir_d" && pwd)\""
 cat >"$work/dosbox.conf" <<CONF
 [sdl]
 output=surface
@@ -36,6 +41,7 @@ nosound=true
 pcspeaker=false
 [autoexec]
 mount c "$(cd "$dir" && pwd)"
+$mount_d
 c:
 call $batch
 exit

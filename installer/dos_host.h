@@ -1,0 +1,32 @@
+// The installer's host on DOS, as posix_host.h is on POSIX: DOS's own files,
+// its own directory search (its matches, in the directory's order) and
+// EXEC, each behind the cut of names to DOS's 79 characters.  DOS ignores
+// the letter case of names itself, so nothing here resolves case as the
+// POSIX host must.
+#pragma once
+
+#include "installer/host_limits.h"
+#include "installer/name_limit.h"
+#include "platform/dos_file_system.h"
+#include "platform/dos_programs.h"
+#include "platform/dos_search.h"
+#include "platform/host.h"
+
+namespace installer {
+
+struct DosHost {
+  DosHost() = default;
+  DosHost(const DosHost&) = delete;
+  DosHost& operator=(const DosHost&) = delete;
+
+  platform::DosFileSystem dos_files;
+  NameLimitFileSystem files{dos_files, kNameLimit};
+  platform::DosSearch dos_search;
+  NameLimitSearch search{dos_search, kNameLimit};
+  platform::DosPrograms dos_programs;
+  NameLimitPrograms programs{dos_programs, kNameLimit};
+
+  platform::Host host() { return platform::Host{files, search, programs}; }
+};
+
+}  // namespace installer

@@ -1,0 +1,24 @@
+#include "installer/dos_run.h"
+
+#include <string>
+
+#include "dos/runtime.h"
+#include "installer/bios_console.h"
+#include "installer/dos_host.h"
+#include "installer/outcome.h"
+#include "installer/run_installer.h"
+
+namespace installer {
+
+int run_on_dos() {
+  BiosConsole console;
+  DosHost dos_host;
+  platform::Host host = dos_host.host();
+  const Outcome outcome = run_installer(console, host);
+  // Where the screen left off, in whatever colours its cells have, as a
+  // DOS program's last words are written.
+  if (outcome.kind == Outcome::Kind::kRuntimeError) dosrt::write_stdout(runtime_error_report(outcome) + "\r\n");
+  return outcome.status;
+}
+
+}  // namespace installer

@@ -1,0 +1,67 @@
+// The host as the installer reaches it on DOS: every name it hands over is
+// cut to a limit first, as a DOS program of the kind kept its names in
+// 79-character buffers.  The screen lines still show the whole name; only
+// the call sees the cut one, so a copy to a longer name goes wherever the
+// cut name points.  Each class wraps one service of the host.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/directory_search.h"
+#include "platform/file_system.h"
+#include "platform/programs.h"
+
+namespace installer {
+
+// `name` without what lies past `limit` characters.
+std::string cut_name(const std::string& name, size_t limit);
+
+class NameLimitFileSystem : public platform::FileSystem {
+ public:
+  NameLimitFileSystem(platform::FileSystem& inner, size_t limit) : inner_(inner), limit_(limit) {}
+
+  platform::Status open_read(const std::string& name, platform::FilePtr& file) override;
+  platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
+  platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  bool exists(const std::string& name) override;
+  platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
+  platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status remove(const std::string& name) override;
+  platform::Status change_directory(const std::string& path) override;
+
+ private:
+  std::string cut(const std::string& name) const { return cut_name(name, limit_); }
+
+  platform::FileSystem& inner_;
+  size_t limit_;
+};
+
+class NameLimitSearch : public platform::DirectorySearch {
+ public:
+  NameLimitSearch(platform::DirectorySearch& inner, size_t limit) : inner_(inner), limit_(limit) {}
+  platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override;
+  platform::Status find_next(platform::FindData& data) override { return inner_.find_next(data); }
+
+ private:
+  platform::DirectorySearch& inner_;
+  size_t limit_;
+};
+
+// The program's name is cut; the command tail has its own limit of 126
+// characters, which the caller keeps.
+class NameLimitPrograms : public platform::Programs {
+ public:
+  NameLimitPrograms(platform::Programs& inner, size_t limit) : inner_(inner), limit_(limit) {}
+  platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
+  std::string path_variable() override { return inner_.path_variable(); }
+
+ private:
+  platform::Programs& inner_;
+  size_t limit_;
+};
+
+}  // namespace installer

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# installtest.sh SOURCE_DIR DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE
+#
+# INSTALL.EXE in DOSBox, one case a run.  Builds the DOS programs with the
+# `dos` preset into DOS_BUILD_DIR, lays out a generated game directory as
+# D:\GAME and an add-on kit as C:\KIT (its patch made by the POSIX TILEFIX),
+# runs `INSTALL < C:\KEYS.TXT` from the kit under DOSBox's own shell, takes
+# the exit status with `if errorlevel`, and dumps the screen with SCRDUMP
+# right after.  Then it checks the files left on both drives, and holds the
+# status, the run-time error report and the screen, cell by cell, against
+# what MODEL (dos_install_model) makes of the same directories, input, PATH
+# and tool output.  The tool's lines in the model are those of the POSIX
+# TILEFIX 12 /apply on the same files.
+#
+# Cases:
+#   whole           a whole installation: copies, backups, TILES012.ART rebuilt
+#                   by the DOS TILEFIX that DOSBox's COMMAND.COM starts
+#   enter           Enter alone: nothing copied, status 0
+#   missing         a game directory that is not there
+#   no_interpreter  no COMMAND.COM in the game directory or along PATH
+#   unreadable      a kit entry that cannot be read (a directory named
+#                   FLAG.WAV): the copies before it, then the run-time error
+#                   report with DOS's code
+#   memory          INSTMEM, the same run in the same block, with MEMFREE
+#                   in place of the tool: the memory the installer keeps,
+#                   and what the tool gets
+set -euo pipefail
+
+src=${1:?usage: installtest.sh SOURCE_DIR DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE}
+build=${2:?}
+model=${3:?}
+mksample=${4:?}
+posix_tilefix=${5:?}
+case=${6:?}
+
+fail() {
+  echo "FAIL: $case: $*"
+  exit 1
+}
+
+command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian package dosbox to run the DOS tests"
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/build.log
+if ! { cmake -S "$src" --preset dos -B "$build" && cmake --build "$build" -j 2; } >"$log" 2>&1; then
+  cat "$log"
+  fail "the DOS build failed"
+fi
+dos_tilefix=$build/bin/TILEFIX.EXE
+[[ -f $dos_tilefix ]] || fail "the DOS build made no TILEFIX.EXE"
+
+c=$work/c
+d=$work/d
+kit=$c/KIT
+game=$d/GAME
+oracle=$work/oracle
+mkdir -p "$kit" "$game" "$oracle"
+
+# --- The game and the kit ----------------------------------------------------
+# Attribute-only changes never reach a patch; without them the rebuilt
+# TILES012.ART equals the modified one byte for byte.
+kinds=pixels,sizes,last-pixel,filled,emptied
+"$mksample" game "$game" --kinds "$kinds" >/dev/null
+"$mksample" modified "$oracle" --kinds "$kinds" >/dev/null
+cp "$game/DUKE3D.GRP" "$oracle/"
+(cd "$oracle" && "$posix_tilefix" 12 /make >/dev/null) || fail "the POSIX TILEFIX made no patch"
+mv "$oracle/TILES012.ART" "$work/MODIFIED.ART"
+# What the tool writes on the screen when it rebuilds the file.
+(cd "$oracle" && "$posix_tilefix" 12 /apply >"$work/tool.txt") || fail "the POSIX TILEFIX did not apply the patch"
+cmp -s "$oracle/TILES012.ART" "$work/MODIFIED.ART" || fail "the POSIX TILEFIX rebuilt another file"
+
+# The game's own files, three of which the kit replaces, and an older
+# backup, so that the new one of GAME.CON is GAME.001.  Host names in upper
+# case, as DOS spells them.  One replaced file per pattern: DOS copies the
+# matches of a pattern in its directory's order, the model in byte order.
+printf '// the game'"'"'s own code\r\n' >"$game/GAME.CON"
+printf 'an older backup\r\n' >"$game/GAME.000"
+printf 'the game'"'"'s first level\r\n' >"$game/CTF1.MAP"
+printf 'the game'"'"'s read-me\r\n' >"$game/README.TXT"
+
+cp "$build/bin/INSTALL.EXE" "$kit/"
+cp "$dos_tilefix" "$kit/TILEFIX.EXE"
+cp "$oracle/tiles012.dff" "$kit/TILES012.DFF"
+printf '// capture the flag game code\r\n' >"$kit/GAME.CON"
+printf '// flag definitions\r\n' >"$kit/FLAGS.CON"
+printf 'level one\r\n' >"$kit/CTF1.MAP"
+printf 'level two\r\n' >"$kit/CTF2.MAP"
+printf 'How to play capture the flag.\r\n' >"$kit/README.TXT"
+cp "$build/test-bin/SCRDUMP.COM" "$c/"
+
+# --- The case ------------------------------------------------------------------
+answer='D:\GAME'
+keys=xy                    # the two key presses after the answer
+path='Z:\'                 # DOSBox's own, where its COMMAND.COM is
+program=INSTALL
+case $case in
+  whole) ;;
+  enter) answer= ;;
+  missing) answer='D:\NOSUCH\GAME' ;;
+  no_interpreter) path='C:\NOWHERE' ;;
+  unreadable) mkdir "$kit/FLAG.WAV" ;;
+  memory)
+    program='INSTMEM C:\INSTMEM.TXT'
+    cp "$build/test-bin/INSTMEM.COM" "$kit/"
+    cp "$build/test-bin/MEMFREE.COM" "$kit/TILEFIX.EXE"
+    cp "$build/test-bin/MEMFREE.COM" "$c/"
+    ;;
+  *) fail "no such case" ;;
+esac
+printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
+
+# The batch: the run, its status by `if errorlevel` (highest first, as each
+# is true for its number and above) into STATUS.TXT, then the screen.  The
+# run leaves the current drive on D: when it entered the game directory, so
+# everything after it is named with its drive.
+{
+  echo '@echo off'
+  echo "set PATH=$path"
+  echo "set COMSPEC=${path%\\}\\COMMAND.COM"
+  if [[ $case == memory ]]; then
+    echo 'set MEMFREE=C:\MEMTOP.TXT'
+    echo 'C:\MEMFREE'
+    echo 'set MEMFREE=C:\MEMCHILD.TXT'
+  fi
+  echo 'cd \KIT'
+  echo "$program < C:\\KEYS.TXT"
+  for n in $(seq 255 -1 1); do printf 'if errorlevel %d goto s%03d\n' "$n" "$n"; done
+  echo 'echo status 0>C:\STATUS.TXT'
+  echo 'goto done'
+  for n in $(seq 1 255); do printf ':s%03d\necho status %d>C:\\STATUS.TXT\ngoto done\n' "$n" "$n"; done
+  echo ':done'
+  echo 'C:\SCRDUMP C:\SCREEN.BIN'
+} | sed 's/$/\r/' >"$c/RUN.BAT"
+
+cp -a "$c" "$work/c_before"
+cp -a "$d" "$work/d_before"
+"$here/run_dosbox.sh" "$c" RUN.BAT 120 "$d" || fail "DOSBox did not run the batch"
+
+[[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
+status=$(tr -d '\r' <"$c/STATUS.TXT" | sed -n 's/^status \([0-9]*\) *$/\1/p')
+[[ -f $c/SCREEN.BIN ]] || fail "SCRDUMP wrote no screen"
+echo "INSTALL.EXE ended with status $status"
+
+# --- The model's run, and the screen cell by cell --------------------------------
+programs=()
+[[ $case == no_interpreter ]] || programs=(--program 'Z:\COMMAND.COM')
+tool_output=$work/tool.txt
+if [[ $case == memory ]]; then
+  # MEMFREE, in the tool's place, writes to a file.
+  : >"$work/none.txt"
+  tool_output=$work/none.txt
+fi
+if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' --input "$c/KEYS.TXT" \
+  --path "$path" "${programs[@]}" --tool-output "$tool_output" --compare "$c/SCREEN.BIN" >"$work/model.txt"; then
+  cat "$work/model.txt"
+  fail "the screen differs from the model's"
+fi
+cat "$work/model.txt"
+model_status=$(sed -n 's/^status //p' "$work/model.txt")
+[[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
+echo "ok screen: every cell as the model draws it"
+
+# --- The files ----------------------------------------------------------------
+# Names and bytes of a directory's files, one "NAME SUM" line each.
+listing() { (cd "$1" && for f in *; do [[ -f $f ]] && echo "$f $(cksum <"$f")"; done) | sort; }
+same_file() { cmp -s "$1" "$2" || fail "$3"; }
+unchanged() { [[ "$(listing "$1")" == "$(listing "$2")" ]] || fail "$3: $(diff <(listing "$2") <(listing "$1") | tr '\n' ' ')"; }
+names_in() { (cd "$1" && ls | sort | tr '\n' ' '); }
+
+unchanged "$kit" "$work/c_before/KIT" "the kit changed"
+game_before=$work/d_before/GAME
+# The game directory's names afterwards: what was there, what the copies up
+# to FROM (a file of the kit, in the order of the copies) add, and the
+# rebuilt TILES012.ART when the tool ran.
+copied_up_to() {
+  local names="CTF1.MAP DUKE3D.GRP GAME.000 GAME.CON README.TXT" f
+  for f in TILEFIX.EXE FLAGS.CON GAME.001 CTF1.000 CTF2.MAP TILES012.DFF README.000; do
+    names+=" $f"
+    [[ $f == "$1" ]] && break
+  done
+  [[ ${2:-} == rebuilt ]] && names+=" TILES012.ART"
+  echo "$names" | tr ' ' '\n' | sort | tr '\n' ' '
+}
+check_copies() {
+  same_file "$game/DUKE3D.GRP" "$game_before/DUKE3D.GRP" "DUKE3D.GRP changed"
+  same_file "$game/GAME.000" "$game_before/GAME.000" "the older backup GAME.000 changed"
+  for f in "$@"; do
+    case $f in
+      GAME.001) same_file "$game/$f" "$game_before/GAME.CON" "GAME.001 does not hold the game's GAME.CON" ;;
+      CTF1.000) same_file "$game/$f" "$game_before/CTF1.MAP" "CTF1.000 does not hold the game's CTF1.MAP" ;;
+      README.000) same_file "$game/$f" "$game_before/README.TXT" "README.000 does not hold the game's README.TXT" ;;
+      *) same_file "$game/$f" "$kit/$f" "$f is not the kit's" ;;
+    esac
+  done
+  echo "ok copies and backups: $*"
+}
+all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
+
+case $case in
+  whole | no_interpreter | memory)
+    [[ $status == 0 ]] || fail "status $status, not 0"
+    check_copies "${all_copies[@]}"
+    ;;&
+  whole)
+    [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
+    same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
+    echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"
+    ;;
+  no_interpreter | memory)
+    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
+    ;;&
+  no_interpreter)
+    grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
+    echo "ok no interpreter: nothing run, the notes shown"
+    ;;
+  enter | missing)
+    unchanged "$game" "$game_before" "the game directory changed"
+    [[ "$(names_in "$d")" == "GAME " ]] || fail "drive D holds: $(names_in "$d")"
+    ;;&
+  enter)
+    [[ $status == 0 ]] || fail "status $status, not 0"
+    echo "ok nothing copied"
+    ;;
+  missing)
+    [[ $status != 0 ]] || fail "status 0 for a game directory that is not there"
+    echo "ok nothing copied, status $status"
+    ;;
+  unreadable)
+    [[ "$(names_in "$game")" == "$(copied_up_to CTF2.MAP)" ]] || fail "the game directory holds: $(names_in "$game")"
+    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP
+    grep -q '^report Runtime error' "$work/model.txt" || fail "no run-time error"
+    echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
+    ;;
+  memory)
+    for f in INSTMEM MEMTOP MEMCHILD; do [[ -f $c/$f.TXT ]] || fail "no $f.TXT"; done
+    figure() { tr -d '\r' <"$c/$1.TXT" | sed -n "s/^$2 //p"; }
+    block=$(figure INSTMEM block)
+    heap=$(figure INSTMEM heap)
+    peak=$(figure INSTMEM peak)
+    top=$(figure MEMTOP free)
+    child=$(figure MEMCHILD free)
+    held=$(figure MEMCHILD parent | sed -n 2p)
+    stack=$(figure INSTMEM stack)
+    stack_peak=$(figure INSTMEM stack_peak)
+    echo "block $block bytes, heap $heap bytes, at most $peak in use, $((heap - peak)) never used"
+    echo "stack $stack bytes, at most $stack_peak in use"
+    echo "during the run of the tool DOS holds $held bytes for the installer (the shell between them)"
+    echo "the tool gets $child bytes where a program run from the shell gets $top: $((top - child)) held"
+    [[ $held == "$block" ]] || fail "DOS holds $held bytes for the installer, not its block of $block"
+    ((peak < heap)) || fail "the heap ran full"
+    ((stack_peak < stack)) || fail "the stack ran full"
+    ;;
+esac
+echo "ok $case"
