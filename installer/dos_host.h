@@ -19,14 +19,12 @@ struct DosHost {
   DosHost(const DosHost&) = delete;
   DosHost& operator=(const DosHost&) = delete;
 
-  platform::DosFileSystem dos_files;
-  NameLimitFileSystem files{dos_files, kNameLimit};
-  platform::DosSearch dos_search;
-  NameLimitSearch search{dos_search, kNameLimit};
-  platform::DosPrograms dos_programs;
-  NameLimitPrograms programs{dos_programs, kNameLimit};
+  platform::DosFileSystem files;
+  platform::DosSearch search;
+  platform::DosPrograms programs;
+  NameLimitHost limited{platform::Host{files, search, programs}, kNameLimit};
 
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return limited.host(); }
 };
 
 }  // namespace installer

@@ -3,17 +3,12 @@
 #include <string>
 
 #include "dos/runtime.h"
-#include "installer/bios_console.h"
-#include "installer/dos_host.h"
 #include "installer/outcome.h"
 #include "installer/run_installer.h"
 
 namespace installer {
 
-int run_on_dos() {
-  BiosConsole console;
-  DosHost dos_host;
-  platform::Host host = dos_host.host();
+int run_on_dos(Console& console, platform::Host& host) {
   const Outcome outcome = run_installer(console, host);
   // Where the screen left off, in whatever colours its cells have, as a
   // DOS program's last words are written.

@@ -1,12 +1,15 @@
 // The installer's whole run on DOS, for INSTALL.EXE's main and for the test
-// program that measures its memory.
+// programs that run it the same way and look at it (INSTMEM, INSTSHOT).
 #pragma once
+
+#include "installer/console.h"
+#include "platform/host.h"
 
 namespace installer {
 
-// Runs the installer on the BIOS screen over the DOS host; a run that ends
-// with a run-time error writes its report to DOS's standard output.  The
-// exit status for DOS.
-int run_on_dos();
+// Runs the installer on `console` over `host`; a run that ends with a
+// run-time error writes its report to DOS's standard output.  The exit
+// status for DOS.
+int run_on_dos(Console& console, platform::Host& host);
 
 }  // namespace installer

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "dos/heap.h"
+#include "installer/bios_console.h"
+#include "installer/dos_host.h"
 #include "installer/dos_run.h"
 #include "platform/dos_file_system.h"
 #include "platform/text.h"
@@ -49,7 +51,10 @@ int main(int argc, char** argv) {
   if (argc != 2) return 255;
   const std::string report_name = argv[1];
   paint_stack();
-  const int status = installer::run_on_dos();
+  installer::BiosConsole console;
+  installer::DosHost dos_host;
+  platform::Host host = dos_host.host();
+  const int status = installer::run_on_dos(console, host);
   const size_t stack = stack_used();
   const size_t block = static_cast<size_t>(reinterpret_cast<uintptr_t>(kit_block_paragraphs)) * 16;
   const std::string report = figure("block", block) + figure("heap", dosrt::heap_size()) +

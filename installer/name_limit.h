@@ -11,6 +11,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/host.h"
 #include "platform/programs.h"
 
 namespace installer {
@@ -62,6 +63,20 @@ class NameLimitPrograms : public platform::Programs {
  private:
   platform::Programs& inner_;
   size_t limit_;
+};
+
+// The three over a host, for DOS's host and for its model in the tests.
+struct NameLimitHost {
+  NameLimitHost(platform::Host inner, size_t limit)
+      : files(inner.files, limit), search(inner.search, limit), programs(inner.programs, limit) {}
+  NameLimitHost(const NameLimitHost&) = delete;
+  NameLimitHost& operator=(const NameLimitHost&) = delete;
+
+  NameLimitFileSystem files;
+  NameLimitSearch search;
+  NameLimitPrograms programs;
+
+  platform::Host host() { return platform::Host{files, search, programs}; }
 };
 
 }  // namespace installer

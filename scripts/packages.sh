@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian packages the kit's scripts need, and the set-up that installs
-# the missing ones.  Sourced by scripts/install_demo.sh, scripts/test.sh and
-# .ci/run, or run as `bash scripts/packages.sh build|test`:
+# the missing ones.  Sourced by scripts/install_demo.sh, scripts/dos_demo.sh,
+# scripts/test.sh and .ci/run, or run as `bash scripts/packages.sh MODE`:
 #   build  what building the programs and the sample installation use
-#   test   that, and what the tests, the manual pages and the fuzzing use
+#   dos    that, and what building the DOS programs and running them in DOSBox
+#          use (scripts/dos_demo.sh)
+#   test   all of it, and what the tests, the manual pages and the fuzzing use
 # A package counts as present when the command or file that the build or the
 # tests really use is there, not when dpkg lists it.  As root the missing ones
 # are installed (apt-get update once, then one apt-get install); otherwise one
@@ -43,7 +45,7 @@ kit_missing_packages() {
   need() {  # need MODE PACKAGE CHECK...: PACKAGE is missing when CHECK fails
     local for_mode=$1 package=$2
     shift 2
-    if [ "$for_mode" = build ] || [ "$mode" = test ]; then
+    if [ "$for_mode" = build ] || [ "$for_mode" = "$mode" ] || [ "$mode" = test ]; then
       "$@" || echo "$package"
     fi
   }
@@ -63,15 +65,15 @@ kit_missing_packages() {
   need test  groff-base      kit_have_cmd groff                             # the test that renders the manual pages
   need test  clang           kit_have_cmd clang++                           # the fuzz targets (libFuzzer is clang's)
   need test  libclang-rt-dev kit_have_fuzzer_runtime                        # libFuzzer's runtime, linked into the fuzz targets
-  need test  g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
-  need test  binutils        kit_have_cmd objcopy                           # turning those into DOS executables
-  need test  dosbox          kit_have_cmd dosbox                            # running the DOS programs in the tests
+  need dos   g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
+  need dos   binutils        kit_have_cmd objcopy                           # turning those into DOS executables
+  need dos   dosbox          kit_have_cmd dosbox                            # running the DOS programs (the tests, the DOS demo)
   unset -f need
 }
 
 # Installs what MODE needs and is missing; returns non-zero when it cannot.
 kit_setup() {
-  local mode=${1:?build or test}
+  local mode=${1:?build, dos or test}
   local missing
   missing=$(kit_missing_packages "$mode" | sort -u | tr '\n' ' ')
   missing=${missing% }
@@ -99,9 +101,9 @@ kit_setup() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   case ${1:-} in
-    build | test) kit_setup "$1" ;;
+    build | dos | test) kit_setup "$1" ;;
     *)
-      echo "usage: bash scripts/packages.sh build|test" >&2
+      echo "usage: bash scripts/packages.sh build|dos|test" >&2
       exit 2
       ;;
   esac

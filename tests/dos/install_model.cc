@@ -1,23 +1,30 @@
 // dos_install_model: what INSTALL.EXE's run in DOSBox must leave on the
 // screen, worked out without DOS: the same installer core, built with DOS's
-// rules (KIT_HOST_DOS: "\" and ";", the name and buffer limits, DOS's codes),
-// runs on the in-memory screen that the POSIX tests hold the console to,
-// over the kit and game directories loaded into memory as DOS drives.  What
-// the real run takes from DOS and DOSBox comes in from outside: the bytes of
-// its standard input, PATH, the programs EXEC finds, and the lines that the
-// tool writes (the POSIX TILEFIX's output on the same files); those lines
-// and the run-time error report are drawn as the BIOS teletype of DOSBox
-// 0.74 draws a program's output: in the attributes the cells already have,
-// scrolling with light grey on black.
+// rules (KIT_HOST_DOS: "\" and ";", the name and buffer limits, DOS's codes)
+// and its host built as DOS's is, runs on the in-memory screen that the
+// POSIX tests hold the console to, over the kit and game directories loaded
+// into memory as DOS drives.  What the real run takes from DOS and DOSBox
+// comes in from outside: the bytes of its standard input, PATH, the programs
+// EXEC finds, and the lines that the tool writes (the POSIX TILEFIX's output
+// on the same files); those lines and the run-time error report are drawn
+// as the BIOS teletype of DOSBox 0.74 draws a program's output: in the
+// attributes the cells already have, scrolling with light grey on black.
 //
-//   dos_install_model --drive X=DIR... --cd PATH --input FILE --path VALUE
-//                     [--program NAME...] [--tool-output FILE]
-//                     [--screen OUT] [--compare DUMP]
+//   dos_install_model --drive X=DIR... --cd PATH (--input FILE | --typed KEYS)
+//                     --path VALUE [--program NAME...] [--tool-output FILE]
+//                     [--screen OUT] [--compare DUMP] [--shots PREFIX]
+//
+// --input is the redirected standard input; --typed the keys typed on the
+// keyboard, one a character, "~" for Enter and "#" for Backspace (as
+// KEYSTUFF takes them), which the in-memory screen's own keyboard takes.
 //
 // Prints "status N", and "report TEXT" after a run-time error.  --screen
 // writes the screen as SCRDUMP does (a character and its attribute per
 // cell); --compare holds it cell by cell against SCRDUMP's dump and exits
-// with 1, naming the cells, when they differ.  DOS lists a directory in its
+// with 1, naming the cells, when they differ.  --shots holds the screens
+// that INSTSHOT took during the run (PREFIX1.BIN, ...: after each program
+// started, before each key press taken) against the model's at the same
+// moments.  DOS lists a directory in its
 // own order, this model in byte order: a kit must not have two matches of a
 // pattern that both draw a line.
 #include <cstdint>
@@ -32,6 +39,8 @@
 #include <vector>
 
 #include "installer/console.h"
+#include "installer/host_limits.h"
+#include "installer/name_limit.h"
 #include "installer/outcome.h"
 #include "installer/run_installer.h"
 #include "platform/directory_search.h"
@@ -53,11 +62,14 @@ struct Options {
   std::vector<std::pair<char, std::string>> drives;
   std::string start_directory;
   std::string input;
+  bool typed = false;
+  std::string keys;
   std::string path;
   std::vector<std::string> programs;
   std::vector<std::string> tool_lines;
   std::string screen_out;
   std::string compare_with;
+  std::string shots;
 };
 
 std::string read_bytes(const std::string& name) {
@@ -90,6 +102,9 @@ Options parse(int argc, char** argv) {
       o.start_directory = value;
     } else if (flag == "--input") {
       o.input = read_bytes(value);
+    } else if (flag == "--typed") {
+      o.typed = true;
+      o.keys = value;
     } else if (flag == "--path") {
       o.path = value;
     } else if (flag == "--program") {
@@ -100,6 +115,8 @@ Options parse(int argc, char** argv) {
       o.screen_out = value;
     } else if (flag == "--compare") {
       o.compare_with = value;
+    } else if (flag == "--shots") {
+      o.shots = value;
     } else {
       throw std::runtime_error("unknown option " + flag);
     }
@@ -132,6 +149,18 @@ void load(test_support::MemoryFileSystem& memory, const fs::path& dir, const std
       memory.put(child, test_support::MemoryFileSystem::Bytes(bytes.begin(), bytes.end()));
     }
   }
+}
+
+std::string dump_of(const ScreenModel& screen) {
+  std::string bytes;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const Cell& c = screen.cell(column, row);
+      bytes.push_back(static_cast<char>(c.ch));
+      bytes.push_back(static_cast<char>((c.bg << 4) | c.fg));
+    }
+  }
+  return bytes;
 }
 
 // A program's output as DOSBox's CON device hands it to the BIOS teletype:
@@ -199,19 +228,55 @@ class RedirectedConsole : public installer::Console {
   std::deque<char> input_;
 };
 
+// The screens at the moments INSTSHOT takes them.
+struct Shots {
+  const ScreenModel& screen;
+  std::vector<std::string> taken;
+  void shoot() { taken.push_back(dump_of(screen)); }
+};
+
+// A console that takes a shot before each key press is taken.
+class ShotConsole : public installer::Console {
+ public:
+  ShotConsole(installer::Console& inner, Shots& shots) : inner_(inner), shots_(shots) {}
+  void set_text_colour(int colour) override { inner_.set_text_colour(colour); }
+  void set_background(int colour) override { inner_.set_background(colour); }
+  void clear_screen() override { inner_.clear_screen(); }
+  void insert_line() override { inner_.insert_line(); }
+  int cursor_row() override { return inner_.cursor_row(); }
+  void move_cursor(int column, int row) override { inner_.move_cursor(column, row); }
+  void write_text(std::string_view text) override { inner_.write_text(text); }
+  void write_line_end() override { inner_.write_line_end(); }
+  bool key_waiting() override { return inner_.key_waiting(); }
+  void take_key() override {
+    shots_.shoot();
+    inner_.take_key();
+  }
+  std::string read_line() override { return inner_.read_line(); }
+
+ private:
+  installer::Console& inner_;
+  Shots& shots_;
+};
+
 // The shell's EXEC: a program runs when it is one of those given or a file
-// on the drives; each run writes the tool's lines.
+// on the drives; each run writes the tool's lines.  A shot follows every
+// call.
 class ModelPrograms : public platform::Programs {
  public:
-  ModelPrograms(const Options& options, DosDrives& drives, ScreenModel& screen)
-      : options_(options), drives_(drives), screen_(screen) {}
+  ModelPrograms(const Options& options, DosDrives& drives, ScreenModel& screen, Shots& shots)
+      : options_(options), drives_(drives), screen_(screen), shots_(shots) {}
 
   platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
     exit_status = -1;
-    std::cout << "exec " << program << " " << command_tail << (found(program) ? "" : " (not found)") << "\n";
-    if (!found(program)) return platform::Status::failure(platform::Op::kStartProgram, platform::Code::kNotFound, program, 2);
-    for (const std::string& line : options_.tool_lines) teletype(screen_, line + "\r\n");
-    exit_status = 0;
+    const bool there = found(program);
+    std::cout << "exec " << program << " " << command_tail << (there ? "" : " (not found)") << "\n";
+    if (there) {
+      for (const std::string& line : options_.tool_lines) teletype(screen_, line + "\r\n");
+      exit_status = 0;
+    }
+    shots_.shoot();
+    if (!there) return platform::Status::failure(platform::Op::kStartProgram, platform::Code::kNotFound, program, 2);
     return platform::Status();
   }
   std::string path_variable() override { return options_.path; }
@@ -228,19 +293,8 @@ class ModelPrograms : public platform::Programs {
   const Options& options_;
   DosDrives& drives_;
   ScreenModel& screen_;
+  Shots& shots_;
 };
-
-std::string dump_of(const ScreenModel& screen) {
-  std::string bytes;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& c = screen.cell(column, row);
-      bytes.push_back(static_cast<char>(c.ch));
-      bytes.push_back(static_cast<char>((c.bg << 4) | c.fg));
-    }
-  }
-  return bytes;
-}
 
 std::string printable(const std::string& dump, int row) {
   std::string text;
@@ -292,11 +346,21 @@ int run(const Options& options) {
   }
   platform::ListingSearch search(drives);
   ScreenModel screen;
-  RedirectedConsole console(screen, options.input);
-  ModelPrograms programs(options, drives, screen);
-  platform::Host host{drives, search, programs};
+  RedirectedConsole redirected(screen, options.input);
+  for (char c : options.keys) screen.script_key(c == '~' ? "\r" : c == '#' ? "\x08" : std::string(1, c));
+  Shots shots{screen, {}};
+  ShotConsole console(options.typed ? static_cast<installer::Console&>(screen) : redirected, shots);
+  ModelPrograms programs(options, drives, screen, shots);
+  // Built as installer/dos_host.h builds DOS's host.
+  installer::NameLimitHost limited(platform::Host{drives, search, programs}, installer::kNameLimit);
+  platform::Host host = limited.host();
 
-  const installer::Outcome outcome = installer::run_installer(console, host);
+  installer::Outcome outcome;
+  try {
+    outcome = installer::run_installer(console, host);
+  } catch (const ScriptEnded&) {
+    throw std::runtime_error("the run waits for a key press that was not typed");
+  }
   std::cout << "status " << outcome.status << "\n";
   if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
     const std::string report = installer::runtime_error_report(outcome);
@@ -306,8 +370,19 @@ int run(const Options& options) {
 
   const std::string dump = dump_of(screen);
   if (!options.screen_out.empty()) std::ofstream(options.screen_out, std::ios::binary) << dump;
-  if (!options.compare_with.empty()) return compare(dump, read_bytes(options.compare_with));
-  return 0;
+  int differing = 0;
+  if (!options.shots.empty()) {
+    for (size_t i = 0; i < shots.taken.size(); ++i) {
+      const std::string name = options.shots + std::to_string(i + 1) + ".BIN";
+      std::cout << "shot " << i + 1 << "\n";
+      if (!fs::exists(name)) throw std::runtime_error("the run in DOS took no screen " + name);
+      differing |= compare(shots.taken[i], read_bytes(name));
+    }
+    const std::string extra = options.shots + std::to_string(shots.taken.size() + 1) + ".BIN";
+    if (fs::exists(extra)) throw std::runtime_error("the run in DOS took more screens than the model: " + extra);
+  }
+  if (!options.compare_with.empty()) differing |= compare(dump, read_bytes(options.compare_with));
+  return differing;
 }
 
 }  // namespace

@@ -15,15 +15,22 @@
 # Cases:
 #   whole           a whole installation: copies, backups, TILES012.ART rebuilt
 #                   by the DOS TILEFIX that DOSBox's COMMAND.COM starts
+#   typed           the same, the answer typed on the keyboard (KEYSTUFF puts
+#                   the keys into the BIOS buffer), with a typing error
+#                   taken back by Backspace
+#   screens         the same run through INSTSHOT, which takes the screen
+#                   after the tool and before each key press: the copies'
+#                   lines and the tool's, which scroll away before the end
 #   enter           Enter alone: nothing copied, status 0
 #   missing         a game directory that is not there
 #   no_interpreter  no COMMAND.COM in the game directory or along PATH
 #   unreadable      a kit entry that cannot be read (a directory named
 #                   FLAG.WAV): the copies before it, then the run-time error
 #                   report with DOS's code
-#   memory          INSTMEM, the same run in the same block, with MEMFREE
-#                   in place of the tool: the memory the installer keeps,
-#                   and what the tool gets
+#   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
+#                   MEMFREE in place of the tool: the memory the installer
+#                   keeps, and what the tool gets; the answer "d:game" in
+#                   lower case, relative to drive D's current directory
 set -euo pipefail
 
 src=${1:?usage: installtest.sh SOURCE_DIR DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE}
@@ -88,20 +95,27 @@ printf '// flag definitions\r\n' >"$kit/FLAGS.CON"
 printf 'level one\r\n' >"$kit/CTF1.MAP"
 printf 'level two\r\n' >"$kit/CTF2.MAP"
 printf 'How to play capture the flag.\r\n' >"$kit/README.TXT"
-cp "$build/test-bin/SCRDUMP.COM" "$c/"
+cp "$build/test-bin/SCRDUMP.COM" "$build/test-bin/KEYSTUFF.COM" "$c/"
 
 # --- The case ------------------------------------------------------------------
 answer='D:\GAME'
 keys=xy                    # the two key presses after the answer
 path='Z:\'                 # DOSBox's own, where its COMMAND.COM is
 program=INSTALL
+typed=
 case $case in
   whole) ;;
+  typed) typed='D:\GAMX#E~xy' ;;
+  screens)
+    program='INSTSHOT C:\SHOT'
+    cp "$build/test-bin/INSTSHOT.COM" "$kit/"
+    ;;
   enter) answer= ;;
   missing) answer='D:\NOSUCH\GAME' ;;
   no_interpreter) path='C:\NOWHERE' ;;
   unreadable) mkdir "$kit/FLAG.WAV" ;;
   memory)
+    answer='d:game'
     program='INSTMEM C:\INSTMEM.TXT'
     cp "$build/test-bin/INSTMEM.COM" "$kit/"
     cp "$build/test-bin/MEMFREE.COM" "$kit/TILEFIX.EXE"
@@ -125,7 +139,12 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
     echo 'set MEMFREE=C:\MEMCHILD.TXT'
   fi
   echo 'cd \KIT'
-  echo "$program < C:\\KEYS.TXT"
+  if [[ -n $typed ]]; then
+    echo "C:\\KEYSTUFF $typed"
+    echo "$program"
+  else
+    echo "$program < C:\\KEYS.TXT"
+  fi
   for n in $(seq 255 -1 1); do printf 'if errorlevel %d goto s%03d\n' "$n" "$n"; done
   echo 'echo status 0>C:\STATUS.TXT'
   echo 'goto done'
@@ -152,15 +171,24 @@ if [[ $case == memory ]]; then
   : >"$work/none.txt"
   tool_output=$work/none.txt
 fi
-if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' --input "$c/KEYS.TXT" \
-  --path "$path" "${programs[@]}" --tool-output "$tool_output" --compare "$c/SCREEN.BIN" >"$work/model.txt"; then
+shots=()
+[[ $case != screens ]] || shots=(--shots "$c/SHOT")
+input=(--input "$c/KEYS.TXT")
+[[ -z $typed ]] || input=(--typed "$typed")
+if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
+  --path "$path" "${programs[@]}" --tool-output "$tool_output" "${shots[@]}" --compare "$c/SCREEN.BIN" \
+  >"$work/model.txt"; then
   cat "$work/model.txt"
   fail "the screen differs from the model's"
 fi
 cat "$work/model.txt"
 model_status=$(sed -n 's/^status //p' "$work/model.txt")
 [[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
-echo "ok screen: every cell as the model draws it"
+if [[ $case == screens ]]; then
+  echo "ok screens: every cell of the $(grep -c '^shot ' "$work/model.txt") taken during the run and of the last as the model draws them"
+else
+  echo "ok screen: every cell as the model draws it"
+fi
 
 # --- The files ----------------------------------------------------------------
 # Names and bytes of a directory's files, one "NAME SUM" line each.
@@ -199,11 +227,11 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | no_interpreter | memory)
+  whole | typed | screens | no_interpreter | memory)
     [[ $status == 0 ]] || fail "status $status, not 0"
     check_copies "${all_copies[@]}"
     ;;&
-  whole)
+  whole | typed | screens)
     [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
     echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"

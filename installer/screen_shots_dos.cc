@@ -1,0 +1,80 @@
+// INSTSHOT PREFIX: INSTALL.EXE's run, taking the text screen as SCRDUMP
+// takes it (a character and its attribute per cell, 4000 bytes) into
+// PREFIX1.BIN, PREFIX2.BIN, ... each time a program that the run started
+// has ended (or could not be started) and each time before a key press is
+// taken: the moments whose screens scroll away before the run ends.  The
+// prefix should name its drive, since the run changes the current drive.
+#include <cstdint>
+#include <string>
+
+#include "dos/far_memory.h"
+#include "installer/bios_console.h"
+#include "installer/dos_host.h"
+#include "installer/dos_run.h"
+#include "platform/dos_file_system.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr uint16_t kTextScreen = 0xB800;
+constexpr uint16_t kScreenBytes = 80 * 25 * 2;
+
+class Camera {
+ public:
+  explicit Camera(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  void shoot() {
+    static uint8_t cells[kScreenBytes];
+    for (uint16_t i = 0; i < kScreenBytes; ++i) cells[i] = dosrt::far_read8(kTextScreen, i);
+    platform::DosFileSystem files;
+    platform::FilePtr file;
+    if (files.create(prefix_ + platform::decimal(++count_) + ".BIN", 0666, file).ok()) {
+      file->write(cells, sizeof cells);
+      file->close();
+    }
+  }
+
+ private:
+  std::string prefix_;
+  int count_ = 0;
+};
+
+class ShotConsole : public installer::BiosConsole {
+ public:
+  explicit ShotConsole(Camera& camera) : camera_(camera) {}
+  void take_key() override {
+    camera_.shoot();
+    BiosConsole::take_key();
+  }
+
+ private:
+  Camera& camera_;
+};
+
+class ShotPrograms : public platform::Programs {
+ public:
+  ShotPrograms(platform::Programs& inner, Camera& camera) : inner_(inner), camera_(camera) {}
+  platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
+    platform::Status s = inner_.run(program, command_tail, exit_status);
+    camera_.shoot();
+    return s;
+  }
+  std::string path_variable() override { return inner_.path_variable(); }
+
+ private:
+  platform::Programs& inner_;
+  Camera& camera_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 255;
+  Camera camera(argv[1]);
+  ShotConsole console(camera);
+  installer::DosHost dos_host;
+  platform::Host dos = dos_host.host();
+  ShotPrograms programs(dos.programs, camera);
+  platform::Host host{dos.files, dos.search, programs};
+  return installer::run_on_dos(console, host);
+}
