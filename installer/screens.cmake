@@ -2,6 +2,7 @@
 # program.  The in-memory screen that the run is tested on is in testing/.
 add_library(installer_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/utf8.cc
+  ${CMAKE_CURRENT_LIST_DIR}/control_characters.cc
   ${CMAKE_CURRENT_LIST_DIR}/key_input.cc
   ${CMAKE_CURRENT_LIST_DIR}/key_reader.cc
   ${CMAKE_CURRENT_LIST_DIR}/terminal_setup.cc
@@ -20,6 +21,7 @@ install(TARGETS installer RUNTIME DESTINATION bin)
 if(KIT_TESTS)
   add_executable(installer_console_test
     ${CMAKE_CURRENT_LIST_DIR}/utf8_test.cc
+    ${CMAKE_CURRENT_LIST_DIR}/control_characters_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/key_input_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/terminal_setup_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/terminal_console_test.cc)
