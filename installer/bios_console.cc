@@ -25,6 +25,14 @@ void BiosConsole::set_background(int colour) {
   apply_colours();
 }
 
+void BiosConsole::write_text(std::string_view text) {
+  std::string cells(text);
+  for (char& c : cells) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  screen_.write(cells);
+}
+
 // A file has a byte to give or has ended; either way a pause passes, as it
 // does at the end of a piped input on POSIX.
 bool BiosConsole::key_waiting() { return keyboard_ ? screen_.key_waiting() : true; }
@@ -49,7 +57,7 @@ std::string BiosConsole::read_typed_line() {
     if (key < 0x20 || key > 0xFF || line.size() >= keys::kLineLimit) continue;
     const char c = static_cast<char>(key);
     line.push_back(c);
-    screen_.write(std::string_view(&c, 1));
+    write_text(std::string_view(&c, 1));
   }
   screen_.write_line_end();
   return line;
@@ -60,7 +68,7 @@ std::string BiosConsole::read_redirected_line() {
   for (int c = screen_.read_key(); c != kEndOfInput && c != '\n'; c = screen_.read_key()) {
     if (c != '\r' && line.size() < keys::kLineLimit) line.push_back(static_cast<char>(c));
   }
-  screen_.write(line);
+  write_text(line);
   screen_.write_line_end();
   return line;
 }

@@ -9,6 +9,10 @@
 // (carriage returns dropped, cut at 126 characters) and shown as if typed;
 // each byte after it is one key press, and at the end of the input every
 // pause passes.
+//
+// A control character (C0 or DEL) shows as one '?', as on the other
+// consoles; the bytes 0x80 to 0x9F, C1 controls elsewhere, are letters of
+// DOS's code page and show as such.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +34,7 @@ class BiosConsole : public Console {
   void insert_line() override { screen_.insert_line(); }
   int cursor_row() override { return screen_.cursor_row() + 1; }
   void move_cursor(int column, int row) override { screen_.move_cursor(row - 1, column - 1); }
-  void write_text(std::string_view text) override { screen_.write(text); }
+  void write_text(std::string_view text) override;
   void write_line_end() override { screen_.write_line_end(); }
   bool key_waiting() override;
   void take_key() override;
