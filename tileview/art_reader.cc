@@ -21,7 +21,7 @@ bool read_tables(platform::Reader& in, TileFile& art, Problem& problem) {
   const auto count = static_cast<size_t>(art.header.slot_count());
   std::vector<uint8_t> bytes;
   if (platform::Status s = read_block(in, static_cast<int64_t>(count * tilefix::kTableBytesPerSlot), bytes); !s.ok()) {
-    problem = read_problem(art.label, s, "the tables of its " + decimal(static_cast<int64_t>(count)) + " slots");
+    problem = read_problem(art.label, s, "the tables of its " + counted(static_cast<int64_t>(count), "slot"));
     return false;
   }
   std::vector<int16_t> widths(count), heights(count);

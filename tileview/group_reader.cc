@@ -29,7 +29,7 @@ bool read_directory(GroupFile& group, int32_t entry_count, Problem& problem) {
   std::vector<uint8_t> bytes;
   platform::Status s = read_block(group.in, int64_t{entry_count} * int64_t{tilefix::kGroupEntrySize}, bytes);
   if (!s.ok()) {
-    problem = read_problem(group.label, s, "the directory of its " + decimal(entry_count) + " entries");
+    problem = read_problem(group.label, s, "the directory of its " + counted(entry_count, "entry", "entries"));
     return false;
   }
   uint32_t offset = tilefix::first_contents_offset(entry_count);

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "tileview/changes.h"
+#include "tileview/problem.h"
 
 namespace tileview {
 
@@ -16,7 +17,7 @@ std::string right(const std::string& text, size_t width) {
 
 std::string range_text(const TileFile& art) {
   return "tiles " + decimal(art.header.first_tile) + " to " + decimal(art.header.last_tile) + " (" +
-         decimal(static_cast<int64_t>(art.tiles.size())) + " slots)";
+         counted(static_cast<int64_t>(art.tiles.size()), "slot") + ")";
 }
 
 void add_art(std::vector<std::string>& lines, const TileFile& art) {

@@ -37,7 +37,7 @@ bool read_copy(GroupFile& group, const std::string& name, const tilefix::PatchHe
   }
   if (!read_group_art(group, *entry, copy, problem)) return false;
   if (header.slot_count != copy.header.slot_count()) {
-    problem = {name, "holds " + decimal(header.slot_count) + " slots, but " + copy.label + " has " +
+    problem = {name, "holds " + counted(header.slot_count, "slot") + ", but " + copy.label + " has " +
                          decimal(copy.header.slot_count())};
     return false;
   }
@@ -89,10 +89,9 @@ bool read_patch(platform::FileSystem& files, const std::string& name, GroupFile&
   if (!read_header(in, name, header, problem)) return false;
   patched.tile_file_num = header.tile_file_num;
   if (!read_copy(group, name, header, patched.before, problem)) return false;
-  // The rebuilt file has the copy's header but the patch's tile total.
+  // A slot the patch does not hold whole is the copy's, attribute and all.
   patched.after = patched.before;
   patched.after.label = name;
-  patched.after.header.tile_total = header.tile_total;
   patched.recorded.assign(patched.before.tiles.size(), false);
   for (size_t i = 0; i < patched.before.tiles.size(); ++i) {
     if (!read_slot(in, patched, i, problem)) return false;

@@ -1,6 +1,12 @@
 #include "tileview/problem.h"
 
+#include "platform/text.h"
+
 namespace tileview {
+
+std::string counted(int64_t n, const std::string& noun, const std::string& plural) {
+  return platform::decimal(n) + " " + (n == 1 ? noun : plural.empty() ? noun + "s" : plural);
+}
 
 std::string problem_line(const Problem& problem) { return "tileview: " + problem.file + ": " + problem.what; }
 

@@ -3,6 +3,7 @@
 // there is a problem, so an author never takes a half-read file for a whole one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/status.h"
@@ -13,6 +14,9 @@ struct Problem {
   std::string file;  // as the user named it, or an entry of a group file in it
   std::string what;
 };
+
+// "1 slot", "4 slots": `n` and the noun, in the plural unless n is 1.
+std::string counted(int64_t n, const std::string& noun, const std::string& plural = "");
 
 // "tileview: FILE: WHAT".
 std::string problem_line(const Problem& problem);
