@@ -9,6 +9,15 @@ namespace {
 
 using platform::decimal;
 
+// What is wrong with an ART header that fails its check.
+std::string invalid_art_header(const tilefix::ArtHeader& header, const tilefix::FormatStatus& decoded) {
+  if (decoded.field() == tilefix::Field::kArtVersion) {
+    return "not an ART file (version " + decimal(header.version) + ", not " + decimal(tilefix::kArtVersion) + ")";
+  }
+  return "invalid tile range " + decimal(header.first_tile) + " to " + decimal(header.last_tile) +
+         " (an ART file holds 1 to " + decimal(tilefix::kMaxSlots) + " slots)";
+}
+
 bool read_header(platform::Reader& in, TileFile& art, Problem& problem) {
   uint8_t bytes[tilefix::kArtHeaderSize];
   tilefix::FormatStatus decoded = art.header.decode_from(bytes, read_up_to(in, bytes, sizeof bytes));
@@ -36,9 +45,9 @@ bool read_pixels(platform::Reader& in, TileFile& art, Problem& problem) {
   for (size_t i = 0; i < art.tiles.size(); ++i) {
     Tile& tile = art.tiles[i];
     if (platform::Status s = read_block(in, tilefix::pixel_bytes(tile.width, tile.height), tile.pixels); !s.ok()) {
-      problem = read_problem(art.label, s,
-                             "the pixels of tile " + decimal(art.tile_number(i)) + " (slot " +
-                                 decimal(static_cast<int64_t>(i)) + ")");
+      problem = read_problem(
+          art.label, s,
+          "the pixels of tile " + decimal(art.tile_number(i)) + " (slot " + decimal(static_cast<int64_t>(i)) + ")");
       return false;
     }
   }
@@ -46,14 +55,6 @@ bool read_pixels(platform::Reader& in, TileFile& art, Problem& problem) {
 }
 
 }  // namespace
-
-std::string invalid_art_header(const tilefix::ArtHeader& header, const tilefix::FormatStatus& decoded) {
-  if (decoded.field() == tilefix::Field::kArtVersion) {
-    return "not an ART file (version " + decimal(header.version) + ", not " + decimal(tilefix::kArtVersion) + ")";
-  }
-  return "invalid tile range " + decimal(header.first_tile) + " to " + decimal(header.last_tile) +
-         " (an ART file holds 1 to " + decimal(tilefix::kMaxSlots) + " slots)";
-}
 
 bool read_art(platform::Reader& in, int64_t start, TileFile& art, Problem& problem) {
   if (platform::Status s = in.seek_to(start); !s.ok()) {

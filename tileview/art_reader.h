@@ -14,7 +14,4 @@ namespace tileview {
 // Bytes after the last slot's pixels are not looked at.
 bool read_art(platform::Reader& in, int64_t start, TileFile& art, Problem& problem);
 
-// What is wrong with an ART header that fails its check.
-std::string invalid_art_header(const tilefix::ArtHeader& header, const tilefix::FormatStatus& decoded);
-
 }  // namespace tileview

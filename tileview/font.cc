@@ -36,8 +36,6 @@ bool glyph_pixel(char c, int x, int y) {
   return false;
 }
 
-int text_width(std::string_view text) {
-  return text.empty() ? 0 : static_cast<int>(text.size()) * kGlyphAdvance - 1;
-}
+int text_width(std::string_view text) { return text.empty() ? 0 : static_cast<int>(text.size()) * kGlyphAdvance - 1; }
 
 }  // namespace tileview

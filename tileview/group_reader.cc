@@ -91,8 +91,8 @@ bool read_group_palette(GroupFile& group, std::optional<Palette>& palette, Probl
   if (entry == nullptr) return true;
   const std::string label = group.label + ": " + entry->name;
   if (entry->size < kPaletteBytes) {
-    problem = {label, "holds " + decimal(entry->size) + " bytes, fewer than the " + decimal(kPaletteBytes) +
-                          " of a palette"};
+    problem = {label,
+               "holds " + decimal(entry->size) + " bytes, fewer than the " + decimal(kPaletteBytes) + " of a palette"};
     return false;
   }
   std::vector<uint8_t> bytes;

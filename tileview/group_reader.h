@@ -30,7 +30,7 @@ struct GroupFile {
 // Opens `name` and reads its header and directory.
 bool open_group(platform::FileSystem& files, const std::string& name, GroupFile& group, Problem& problem);
 
-// Whether `in` (at its start) begins as a group file does.
+// Whether `bytes` (the start of a file) begin as a group file does.
 bool looks_like_group(const uint8_t* bytes, size_t size);
 
 // The first entry that `name` names, ignoring letter case; nullptr if none.

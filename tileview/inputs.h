@@ -18,10 +18,10 @@ enum class InputKind { kArt, kGroup, kPatch };
 
 struct Input {
   InputKind kind = InputKind::kArt;
-  std::string label;            // as the user named it
-  std::vector<TileFile> arts;   // an ART file: itself; a group file: the ART entries chosen
-  PatchedArt patch;             // a patch
-  std::string group_label;      // a group file, or the one a patch is read against
+  std::string label;               // as the user named it
+  std::vector<TileFile> arts;      // an ART file: itself; a group file: the ART entries chosen
+  PatchedArt patch;                // a patch
+  std::string group_label;         // a group file, or the one a patch is read against
   std::optional<Palette> palette;  // that group file's, when asked for and there
 };
 

@@ -65,9 +65,10 @@ TEST(List, TheArtFilesOfAGroupFile) {
   second.first_tile = 256;
   second.last_tile = 259;
   TempDir dir;
-  sample::write_file(dir / "two.grp", sample::encode_group({{"TILES000.ART", sample::encode_art(test_support::small_art())},
-                                                             {"GAME.CON", {'x'}},
-                                                             {"tiles001.art", sample::encode_art(second)}}));
+  sample::write_file(dir / "two.grp",
+                     sample::encode_group({{"TILES000.ART", sample::encode_art(test_support::small_art())},
+                                           {"GAME.CON", {'x'}},
+                                           {"tiles001.art", sample::encode_art(second)}}));
   sample::write_file(dir / "none.grp", sample::encode_group({{"GAME.CON", {'x'}}}));
   std::vector<std::string> both = block("two.grp: TILES000.ART: tiles 0 to 3 (4 slots)", kSmallArtRows);
   both.push_back("");
@@ -136,7 +137,8 @@ TEST(List, APatchSaysWhatIsTheSameAndWhatChanged) {
 TEST(List, APatchOfTheSampleGame) {
   test_support::GameRecipe recipe;
   recipe.options.slots = 40;
-  recipe.changes = {{sample::Change::kSizes, 2, 5}, {sample::Change::kLastPixel, 2, 6}, {sample::Change::kAttribute, 3, 7}};
+  recipe.changes = {
+      {sample::Change::kSizes, 2, 5}, {sample::Change::kLastPixel, 2, 6}, {sample::Change::kAttribute, 3, 7}};
   const test_support::SampleGame game = test_support::make_game(recipe);
   TempDir dir;
   sample::write_file(dir / "duke3d.grp", game.group);

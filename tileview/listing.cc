@@ -20,6 +20,21 @@ std::string range_text(const TileFile& art) {
          counted(static_cast<int64_t>(art.tiles.size()), "slot") + ")";
 }
 
+// The heading of the columns.
+std::string column_heading(bool patch) {
+  return right("tile", 6) + right("size", 12) + right("frames", 7) + right("type", 5) + right("x", 5) + right("y", 5) +
+         right("speed", 6) + "  attribute" + (patch ? "   patch" : "");
+}
+
+// The line of one slot, without the patch's column.
+std::string slot_line(const TileFile& art, size_t slot) {
+  const Tile& t = art.tiles[slot];
+  tilefix::TileAttribute a = tilefix::decode_attribute(t.attribute);
+  return right(decimal(art.tile_number(slot)), 6) + right(decimal(t.width) + "x" + decimal(t.height), 12) +
+         right(decimal(a.frames), 7) + right(decimal(a.type), 5) + right(decimal(a.x_offset), 5) +
+         right(decimal(a.y_offset), 5) + right(decimal(a.speed), 6) + "  0x" + platform::hexadecimal(t.attribute, 8);
+}
+
 void add_art(std::vector<std::string>& lines, const TileFile& art) {
   lines.push_back(art.label + ": " + range_text(art));
   lines.push_back(column_heading(false));
@@ -42,19 +57,6 @@ void add_patch(std::vector<std::string>& lines, const Input& input) {
 }
 
 }  // namespace
-
-std::string column_heading(bool patch) {
-  return right("tile", 6) + right("size", 12) + right("frames", 7) + right("type", 5) + right("x", 5) +
-         right("y", 5) + right("speed", 6) + "  attribute" + (patch ? "   patch" : "");
-}
-
-std::string slot_line(const TileFile& art, size_t slot) {
-  const Tile& t = art.tiles[slot];
-  tilefix::TileAttribute a = tilefix::decode_attribute(t.attribute);
-  return right(decimal(art.tile_number(slot)), 6) + right(decimal(t.width) + "x" + decimal(t.height), 12) +
-         right(decimal(a.frames), 7) + right(decimal(a.type), 5) + right(decimal(a.x_offset), 5) +
-         right(decimal(a.y_offset), 5) + right(decimal(a.speed), 6) + "  0x" + platform::hexadecimal(t.attribute, 8);
-}
 
 std::vector<std::string> list_lines(const std::vector<Input>& inputs) {
   std::vector<std::string> lines;

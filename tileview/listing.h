@@ -14,9 +14,4 @@ namespace tileview {
 // The lines of every input in turn, a blank line between two ART files.
 std::vector<std::string> list_lines(const std::vector<Input>& inputs);
 
-// The heading of the columns, and the line of one slot (without the patch's
-// column), as list_lines writes them.
-std::string column_heading(bool patch);
-std::string slot_line(const TileFile& art, size_t slot);
-
 }  // namespace tileview

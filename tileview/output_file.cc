@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kTemporaryAttempts = 100;
 
-bool create_temporary(platform::FileSystem& files, const std::string& name, int64_t process_id,
-                      std::string& temporary, platform::FilePtr& file, platform::Status& made) {
+bool create_temporary(platform::FileSystem& files, const std::string& name, int64_t process_id, std::string& temporary,
+                      platform::FilePtr& file, platform::Status& made) {
   const size_t slash = name.rfind(platform::kDirectorySeparator);
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

@@ -15,10 +15,10 @@
 namespace tileview {
 
 struct PatchedArt {
-  std::string label;     // the patch as the user named it
+  std::string label;  // the patch as the user named it
   int16_t tile_file_num = 0;
-  TileFile before;       // the group file's copy of TILESnnn.ART
-  TileFile after;        // what applying the patch rebuilds
+  TileFile before;             // the group file's copy of TILESnnn.ART
+  TileFile after;              // what applying the patch rebuilds
   std::vector<bool> recorded;  // per slot: the patch holds the slot whole (token 1)
 };
 

@@ -34,6 +34,12 @@ Bytes joined(Bytes a, const Bytes& b) {
   return a;
 }
 
+Bytes with_version(uint8_t version) {
+  Bytes b = art_bytes();
+  b[0] = version;
+  return b;
+}
+
 // small_art() with the last tile -1, before the first.
 Bytes no_slots() {
   Bytes b = art_bytes();
@@ -118,6 +124,8 @@ std::vector<Case> cases() {
        "tileview: g.grp: invalid entry count -1"},
       {"a group file cut in an ART file", {{"g.grp", cut(group, group.size() - 2)}}, {"g.grp"},
        "tileview: g.grp: TILES012.ART: truncated inside the pixels of tile 2 (slot 2)"},
+      {"an ART entry of another version", {{"g.grp", sample::encode_group({{"TILES012.ART", with_version(2)}})}},
+       {"g.grp"}, "tileview: g.grp: TILES012.ART: not an ART file (version 2, not 1)"},
       {"an entry that is not there", {{"g.grp", group}}, {"g.grp", "--art", "TILES099.ART"},
        "tileview: g.grp: holds no TILES099.ART"},
       {"a palette too short", {{"g.grp", short_palette_group()}}, {"g.grp"},

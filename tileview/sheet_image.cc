@@ -26,11 +26,6 @@ void draw_text(Image& image, const std::string& text, Point at) {
 
 }  // namespace
 
-Rgb Image::at(int x, int y) const {
-  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-  return {rgb[i], rgb[i + 1], rgb[i + 2]};
-}
-
 void Image::set(int64_t x, int64_t y, Rgb colour) {
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
   rgb[i] = colour.r;

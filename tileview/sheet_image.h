@@ -25,7 +25,6 @@ struct Image {
   int height = 0;
   std::vector<uint8_t> rgb;  // row by row, 3 bytes a pixel
 
-  Rgb at(int x, int y) const;
   void set(int64_t x, int64_t y, Rgb colour);
 };
 

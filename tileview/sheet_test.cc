@@ -4,9 +4,8 @@
 // the checkerboard, every number in the font, and the background everywhere
 // else.  Only the positions come from the layout, which is there to be
 // computed again.
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 #include <string>
@@ -100,14 +99,16 @@ Canvas expected_sheet(const std::vector<Cell>& cells, int columns, const Colours
   std::vector<tileview::CellShape> shapes;
   for (const Cell& cell : cells) {
     tileview::CellShape shape{cell.label, {}};
-    for (const Tile* t : cell.pictures) shape.pictures.push_back(drawn(*t) ? tileview::Size{t->width, t->height} : tileview::Size{});
+    for (const Tile* t : cell.pictures)
+      shape.pictures.push_back(drawn(*t) ? tileview::Size{t->width, t->height} : tileview::Size{});
     shapes.push_back(shape);
   }
   tileview::SheetLayout layout = tileview::lay_out(shapes, columns);
   Canvas canvas(layout.width, layout.height);
   for (size_t c = 0; c < cells.size(); ++c) {
     const tileview::CellPlace& place = layout.cells[c];
-    for (size_t p = 0; p < cells[c].pictures.size(); ++p) draw_tile(canvas, *cells[c].pictures[p], place.pictures[p], colours);
+    for (size_t p = 0; p < cells[c].pictures.size(); ++p)
+      draw_tile(canvas, *cells[c].pictures[p], place.pictures[p], colours);
     if (cells[c].pictures.size() == 2) draw_text(canvas, ">", place.arrow);
     draw_text(canvas, cells[c].label, place.label);
   }
@@ -152,15 +153,15 @@ Art every_kind_of_slot() {
   Bytes holes(6 * 9);
   for (size_t i = 0; i < holes.size(); ++i) holes[i] = (i % 3 == 0) ? 255 : uint8_t(40 + i);
   art.tiles = {
-      {0, 0, 0, {}},                           // size 0
-      {1, 1, 0x44u, {77}},                     // 1x1
-      {1, 40, 0, ramp(40, 1)},                 // tall
-      {40, 1, 0, ramp(40, 2)},                 // wide
-      {-3, 5, 0, {}},                          // a negative side: no pixel bytes
-      {-2, -3, 0, {9, 9, 9, 9, 9, 9}},         // both negative: 6 bytes in the file, no picture
-      {3, 2, 0, {10, 11, 12, 13, 14, 15}},     // the columns' order shows
-      {6, 9, 0x12345678u, holes},              // transparent pixels among others
-      {9, 9, 0, Bytes(81, 255)},               // all transparent
+      {0, 0, 0, {}},                        // size 0
+      {1, 1, 0x44u, {77}},                  // 1x1
+      {1, 40, 0, ramp(40, 1)},              // tall
+      {40, 1, 0, ramp(40, 2)},              // wide
+      {-3, 5, 0, {}},                       // a negative side: no pixel bytes
+      {-2, -3, 0, {9, 9, 9, 9, 9, 9}},      // both negative: 6 bytes in the file, no picture
+      {3, 2, 0, {10, 11, 12, 13, 14, 15}},  // the columns' order shows
+      {6, 9, 0x12345678u, holes},           // transparent pixels among others
+      {9, 9, 0, Bytes(81, 255)},            // all transparent
       {12, 7, 0, ramp(84, 100)},
   };
   art.last_tile = art.first_tile + int(art.tiles.size()) - 1;
@@ -239,8 +240,8 @@ TEST(Sheet, EveryArtFileOfAGroupFileInDirectoryOrder) {
   second.last_tile = 259;
   TempDir dir;
   sample::write_file(dir / "two.grp", sample::encode_group({{"TILES001.ART", sample::encode_art(second)},
-                                                             {"palette.dat", palette_dat()},
-                                                             {"TILES000.ART", sample::encode_art(first)}}));
+                                                            {"palette.dat", palette_dat()},
+                                                            {"TILES000.ART", sample::encode_art(first)}}));
   ASSERT_EQ(run_in(dir, {"png", "two.grp", "-o", "sheet.png"}).status, 0);
   std::vector<Cell> cells = cells_of(second);
   for (const Cell& c : cells_of(first)) cells.push_back(c);
@@ -254,8 +255,8 @@ TEST(Sheet, APatchShowsItsChangedSlotsBeforeAndAfter) {
   test_support::GameRecipe recipe;
   recipe.options.slots = 64;
   recipe.options.max_side = 24;
-  recipe.changes = {{sample::Change::kSizes, 3, 5},   {sample::Change::kPixels, 3, 6},
-                    {sample::Change::kEmptied, 2, 7}, {sample::Change::kFilled, 2, 8},
+  recipe.changes = {{sample::Change::kSizes, 3, 5},     {sample::Change::kPixels, 3, 6},
+                    {sample::Change::kEmptied, 2, 7},   {sample::Change::kFilled, 2, 8},
                     {sample::Change::kLastPixel, 1, 9}, {sample::Change::kAttribute, 2, 10}};
   const test_support::SampleGame game = test_support::make_game(recipe);
   TempDir dir;

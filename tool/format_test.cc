@@ -137,10 +137,10 @@ TEST(Formats, PatchHeaderChecksItsFieldsInFileOrder) {
 TEST(Formats, PatchHeaderAloneTakesTheFieldsAsTheyAre) {
   const Bytes good = patch_header(2, -7, 300);
   const Expect rows[] = {
-      {15, Field::kPatchSignature, true, true},     {17, Field::kPatchFormatVersion, true, true},
-      {18, Field::kPatchTileFileNum, false, true},  {19, Field::kPatchTileFileNum, false, true},
-      {20, Field::kPatchSlotCount, false, true},    {22, Field::kPatchTileTotal, false, true},
-      {25, Field::kPatchTileTotal, false, true},    {26, Field::kNone, false, false},
+      {15, Field::kPatchSignature, true, true},    {17, Field::kPatchFormatVersion, true, true},
+      {18, Field::kPatchTileFileNum, false, true}, {19, Field::kPatchTileFileNum, false, true},
+      {20, Field::kPatchSlotCount, false, true},   {22, Field::kPatchTileTotal, false, true},
+      {25, Field::kPatchTileTotal, false, true},   {26, Field::kNone, false, false},
   };
   for (const Expect& e : rows) {
     SCOPED_TRACE(e.size);
