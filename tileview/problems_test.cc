@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "testdata/sample_data.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "tileview/decoded_png.h"
+#include "tileview/run.h"
 #include "tileview/test_run.h"
 
 namespace tileview_test {
@@ -253,6 +258,90 @@ TEST(Problems, FilesAfterTwoDashes) {
   EXPECT_EQ(r.status, 0);
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out[0], "-a.art: tiles 0 to 3 (4 slots)");
+}
+
+}  // namespace
+}  // namespace tileview_test
+
+namespace tileview_test {
+namespace {
+
+struct MemoryRun {
+  int status = -1;
+  std::vector<std::string> err;
+  std::map<std::string, Bytes> files;  // what the run left
+};
+
+// A patch drawn over files in memory, the calls of the host layer failing as
+// `plan` says.
+MemoryRun draw_patch(const test_support::SampleGame& game, test_support::FaultPlan& plan) {
+  test_support::MemoryFileSystem memory;
+  memory.put("DUKE3D.GRP", game.group);
+  memory.put("tiles012.dff", game.patch);
+  test_support::FaultyFileSystem faulty(memory, plan);
+  MemoryRun r;
+  std::vector<std::string> out;
+  r.status = tileview::run({"png", "tiles012.dff", "-o", "sheet.png"}, faulty, kProcessId, out, r.err);
+  r.files = memory.contents();
+  return r;
+}
+
+// Each call of the host layer failing in turn: the run either does all it
+// did without the fault, or ends with one line and no sheet, nor a
+// temporary, beside its inputs.
+TEST(Problems, EachCallFailingInTurnLeavesTheWholeSheetOrNone) {
+  test_support::GameRecipe recipe;
+  recipe.options.slots = 12;
+  recipe.changes = {{sample::Change::kSizes, 2, 5}};
+  const test_support::SampleGame game = test_support::make_game(recipe);
+  test_support::FaultPlan counting;
+  counting.fail_counted({}, 0);
+  const MemoryRun clean = draw_patch(game, counting);
+  ASSERT_EQ(clean.status, 0);
+  ASSERT_EQ(clean.files.count("sheet.png"), 1u);
+  const std::map<std::string, Bytes> inputs = {{"DUKE3D.GRP", game.group}, {"tiles012.dff", game.patch}};
+  for (int n = 1; n <= counting.counted_calls(); ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + ", " + platform::op_name(counting.log()[size_t(n - 1)]));
+    test_support::FaultPlan plan;
+    plan.fail_counted({}, n);
+    MemoryRun r = draw_patch(game, plan);
+    if (r.status == 0) {
+      EXPECT_EQ(r.files, clean.files);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.size(), 1u);
+    EXPECT_EQ(r.files, inputs);
+  }
+}
+
+TEST(Problems, HostFailuresInOneLine) {
+  test_support::GameRecipe recipe;
+  recipe.options.slots = 12;
+  recipe.changes = {{sample::Change::kSizes, 2, 5}};
+  const test_support::SampleGame game = test_support::make_game(recipe);
+  using platform::Code;
+  using platform::Op;
+  const struct {
+    Op op;
+    Code code;
+    const char* line;
+  } cases[] = {
+      {Op::kOpenRead, Code::kAccessDenied, "tileview: tiles012.dff: cannot open it: access denied, or not a regular file"},
+      {Op::kRead, Code::kFailure, "tileview: tiles012.dff: cannot read it: input/output error"},
+      {Op::kCreateNew, Code::kNoSpace, "tileview: sheet.png: cannot create it: no space left"},
+      {Op::kWrite, Code::kNoSpace, "tileview: sheet.png: cannot write it: no space left"},
+      {Op::kRename, Code::kAccessDenied, "tileview: sheet.png: cannot create it: access denied, or not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::op_name(c.op));
+    test_support::FaultPlan plan;
+    plan.fail(c.op, 1, c.code);
+    MemoryRun r = draw_patch(game, plan);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::vector<std::string>{c.line});
+    EXPECT_EQ(r.files.size(), 2u);
+  }
 }
 
 }  // namespace
