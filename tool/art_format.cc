@@ -29,6 +29,16 @@ FormatStatus ArtHeader::decode_from(const uint8_t* bytes, size_t size) {
   return FormatStatus();
 }
 
+TileAttribute decode_attribute(uint32_t word) {
+  TileAttribute a;
+  a.frames = static_cast<int>(word & 0x3F);
+  a.type = static_cast<int>((word >> 6) & 0x3);
+  a.x_offset = static_cast<int8_t>(static_cast<uint8_t>(word >> 8));
+  a.y_offset = static_cast<int8_t>(static_cast<uint8_t>(word >> 16));
+  a.speed = static_cast<int>((word >> 24) & 0xF);
+  return a;
+}
+
 void decode_tables(const uint8_t* bytes, size_t count, int16_t* widths, int16_t* heights, uint32_t* attributes) {
   for (size_t i = 0; i < count; ++i) {
     widths[i] = get_i16(bytes + 2 * i);

@@ -43,6 +43,18 @@ inline int64_t pixel_bytes(int16_t width, int16_t height) {
   return n > 0 ? n : 0;
 }
 
+// What the game reads from a slot's attribute word; the tool copies the word
+// whole and never looks inside.  Bits 28 to 31 mean nothing here.
+struct TileAttribute {
+  int frames = 0;    // bits 0-5: the frames of the animation that starts here
+  int type = 0;      // bits 6-7: how the animation runs through them
+  int x_offset = 0;  // bits 8-15, signed: where the tile is drawn from its place
+  int y_offset = 0;  // bits 16-23, signed
+  int speed = 0;     // bits 24-27
+};
+
+TileAttribute decode_attribute(uint32_t word);
+
 // The three tables take 2 + 2 + 4 bytes per slot.
 inline constexpr size_t kTableBytesPerSlot = 8;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text.h"
 #include "testing/sample_game.h"
 #include "tool/art_format.h"
 #include "tool/group_format.h"
@@ -129,6 +130,73 @@ TEST(Formats, PatchHeaderChecksItsFieldsInFileOrder) {
   uint8_t bytes[kPatchHeaderSize];
   made.encode_to(bytes);
   EXPECT_EQ(Bytes(bytes, bytes + sizeof bytes), good);
+}
+
+// A patch read on its own: the same checks of its identity, and each field
+// after them cut off where the input ends, never read as a stand-in.
+TEST(Formats, PatchHeaderAloneTakesTheFieldsAsTheyAre) {
+  const Bytes good = patch_header(2, -7, 300);
+  const Expect rows[] = {
+      {15, Field::kPatchSignature, true, true},    {17, Field::kPatchFormatVersion, true, true},
+      {18, Field::kPatchTileFileNum, false, true}, {19, Field::kPatchTileFileNum, false, true},
+      {20, Field::kPatchSlotCount, false, true},   {22, Field::kPatchTileTotal, false, true},
+      {25, Field::kPatchTileTotal, false, true},   {26, Field::kNone, false, false},
+  };
+  for (const Expect& e : rows) {
+    SCOPED_TRACE(e.size);
+    PatchHeader h;
+    expect_status(h.decode_alone_from(good.data(), e.size), e);
+  }
+  PatchHeader h;
+  ASSERT_TRUE(h.decode_alone_from(good.data(), good.size()).ok());
+  EXPECT_EQ(h.tile_file_num, -7);
+  EXPECT_EQ(h.slot_count, 300);
+  EXPECT_EQ(h.tile_total, 3027);
+  expect_status(h.decode_alone_from(patch_header(3, 12, 37).data(), 26), {26, Field::kPatchFormatVersion, true, false});
+  Bytes foreign = good;
+  foreign[3] = 'p';
+  expect_status(h.decode_alone_from(foreign.data(), 26), {26, Field::kPatchSignature, true, false});
+}
+
+TEST(Formats, GroupEntryNamesEndAtTheFirstNulOrAfterTwelveBytes) {
+  const struct {
+    Bytes entry;
+    const char* name;
+  } rows[] = {
+      {{'A', '.', 'M', 'A', 'P', 0, 'X', 'Y', 0, 0, 0, 0, 9, 9, 9, 9}, "A.MAP"},
+      {{'T', 'I', 'L', 'E', 'S', '0', '1', '2', '.', 'A', 'R', 'T', 9, 9, 9, 9}, "TILES012.ART"},
+      {Bytes(16, 0), ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(group_entry_name(row.entry.data()), row.name);
+    EXPECT_TRUE(group_name_matches(row.entry.data(), platform::to_lower(row.name)));
+  }
+}
+
+TEST(Formats, AttributeWordFields) {
+  const struct {
+    uint32_t word;
+    TileAttribute fields;
+  } rows[] = {
+      {0x00000000u, {0, 0, 0, 0, 0}},
+      {0x0000003Fu, {63, 0, 0, 0, 0}},
+      {0x000000C0u, {0, 3, 0, 0, 0}},
+      {0x00007F00u, {0, 0, 127, 0, 0}},
+      {0x00008000u, {0, 0, -128, 0, 0}},
+      {0x00FF0000u, {0, 0, 0, -1, 0}},
+      {0x0F000000u, {0, 0, 0, 0, 15}},
+      {0xF0000000u, {0, 0, 0, 0, 0}},  // bits 28-31 are no field
+      {0x1A81FD45u, {5, 1, -3, -127, 10}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    TileAttribute a = decode_attribute(row.word);
+    EXPECT_EQ(a.frames, row.fields.frames);
+    EXPECT_EQ(a.type, row.fields.type);
+    EXPECT_EQ(a.x_offset, row.fields.x_offset);
+    EXPECT_EQ(a.y_offset, row.fields.y_offset);
+    EXPECT_EQ(a.speed, row.fields.speed);
+  }
 }
 
 TEST(Formats, SlotRecords) {

@@ -6,9 +6,6 @@ namespace tilefix {
 
 namespace {
 
-// As printf's "%03d": at least three characters, the sign among them.
-std::string three_digits(int16_t n) { return platform::decimal(n, n < 0 ? 2 : 3); }
-
 std::string label_of(File file, int16_t tile_file_num) {
   switch (file) {
     case File::kGroup:
@@ -71,10 +68,6 @@ std::string bad_record_line(const Failure& failure, int16_t tile_file_num) {
 }
 
 }  // namespace
-
-std::string art_file_name(int16_t tile_file_num) { return "TILES" + three_digits(tile_file_num) + ".ART"; }
-
-std::string patch_file_name(int16_t tile_file_num) { return "tiles" + three_digits(tile_file_num) + ".dff"; }
 
 const char* const kUsageLines[5] = {
     "",

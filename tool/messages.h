@@ -6,17 +6,12 @@
 #include <string>
 
 #include "tool/failure.h"
+#include "tool/file_names.h"
 
 namespace tilefix {
 
-// The group file as the tool opens it, and as its lines quote it.
-inline constexpr char kGroupFileName[] = "duke3d.grp";
+// The group file as the lines quote it.
 inline constexpr char kGroupFileLabel[] = "DUKE3D.GRP";
-
-// "TILES%03d.ART" and "tiles%03d.dff": the number zero-filled to three
-// characters, a minus sign counting as one ("TILES-05.ART", "TILES1234.ART").
-std::string art_file_name(int16_t tile_file_num);
-std::string patch_file_name(int16_t tile_file_num);
 
 inline constexpr char kBannerLine[] = "TILEFIX v1.00";
 inline constexpr char kSearchingLine[] = "Searching group file...";
