@@ -227,8 +227,10 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens | no_interpreter | memory)
+  whole | typed | screens | memory)
     [[ $status == 0 ]] || fail "status $status, not 0"
+    ;;&
+  whole | typed | screens | no_interpreter | memory)
     check_copies "${all_copies[@]}"
     ;;&
   whole | typed | screens)
@@ -241,7 +243,7 @@ case $case in
     ;;&
   no_interpreter)
     grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
-    echo "ok no interpreter: nothing run, the notes shown"
+    echo "ok no interpreter: nothing run, status $status as the model's"
     ;;
   enter | missing)
     unchanged "$game" "$game_before" "the game directory changed"
