@@ -71,6 +71,16 @@ kit_no_memory_message:
   # that is not ready) and would otherwise ask "Abort, Retry, Fail?".  The
   # handler notes the device's error code and answers Fail (3): the DOS call
   # then fails with error 83, which dos_error_map.cc turns into 150 + code.
+  # DOS calls INT 23h on Ctrl-C or Ctrl-Break; a handler that returns at
+  # once tells DOS to go on with the call it was in (dosrt::ignore_break).
+  .pushsection .text.kit_ignore_break, "ax", @progbits
+  .globl kit_ignore_break
+  .code16
+kit_ignore_break:
+  iret
+  .code16gcc
+  .popsection
+
   .pushsection .text.kit_critical_error_handler, "ax", @progbits
   .globl kit_critical_error_handler
   .code16

@@ -10,6 +10,9 @@
 
 #include "dos/int21.h"
 
+// The handler of int 23h that ignore_break installs (dos/crt0.cc).
+extern "C" void kit_ignore_break();
+
 namespace dosrt {
 
 namespace {
@@ -44,6 +47,12 @@ void exit(int status) {
   }
   Registers r = registers_for(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
   for (;;) int21(r);
+}
+
+void ignore_break() {
+  Registers r = registers_for(0x2523);
+  r.dx = near_offset(reinterpret_cast<const void*>(&kit_ignore_break));
+  int21(r);
 }
 
 void fail(std::string_view message) {

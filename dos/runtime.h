@@ -25,6 +25,11 @@ inline void write_stdout(std::string_view text) { write_handle(1, text); }
 // the end of a program that cannot go on (no memory, a broken invariant).
 [[noreturn]] void fail(std::string_view message);
 
+// From now on Ctrl-C and Ctrl-Break do not end the program: DOS would end it
+// at the next call that looks for them, whatever it was in the middle of.
+// DOS puts the old handler back when the program ends.
+void ignore_break();
+
 // The segment of the environment block DOS gave the program (0: none).
 inline uint16_t environment_segment() {
   return static_cast<uint16_t>(kit_psp[0x2C] | (kit_psp[0x2D] << 8));

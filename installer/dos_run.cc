@@ -9,6 +9,9 @@
 namespace installer {
 
 int run_on_dos(Console& console, platform::Host& host) {
+  // Ctrl-C would end the run wherever DOS happened to look for it, in the
+  // middle of a copy too; Enter alone at the prompt is the way out.
+  dosrt::ignore_break();
   const Outcome outcome = run_installer(console, host);
   // Where the screen left off, in whatever colours its cells have, as a
   // DOS program's last words are written.

@@ -7,9 +7,9 @@
 
 namespace installer {
 
-// Runs the installer on `console` over `host`; a run that ends with a
-// run-time error writes its report to DOS's standard output.  The exit
-// status for DOS.
+// Runs the installer on `console` over `host`, with Ctrl-C and Ctrl-Break
+// ignored; a run that ends with a run-time error writes its report to DOS's
+// standard output.  The exit status for DOS.
 int run_on_dos(Console& console, platform::Host& host);
 
 }  // namespace installer
