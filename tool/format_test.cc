@@ -186,31 +186,35 @@ TEST(Messages, ControlCharactersOfTheSwitchShowAsQuestionMarksOnATerminal) {
   using namespace std::string_literals;
   struct Row {
     std::string text;
-    std::string shown;
+    std::string utf8;   // on a UTF-8 terminal
+    std::string bytes;  // on a terminal of a one-byte character set
   } rows[] = {
-      {"/x", "/x"},
-      {"/x\x1b[2j", "/x?[2j"},                            // ESC
-      {"\x1b]0;title\x07", "?]0;title?"},               // a window title, ended by BEL
-      {"a\0b\x1f\x7f"s, "a?b??"},                      // NUL, US, DEL
-      {"\xc2\x9b" "2j", "?2j"},                          // CSI as U+009B in UTF-8: one character
-      {"\xc2\x80\xc2\x9f", "??"},
-      {"\x9b" "2j", "?2j"},                               // CSI as a byte of its own
-      {"\xc0\x9b", "\xc0?"},                            // no UTF-8 character: an overlong form
-      {"\xe0\x80\x80", "\xe0??"},
-      {"\xed\xa0\x80", "\xed\xa0?"},                    // a surrogate
-      {"\xe2\x82", "\xe2?"},                             // a character cut short
-      // Characters stay, whatever bytes they are made of.
-      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},          // U+00A0, U+00E9
-      {"\xe2\x82\xac", "\xe2\x82\xac"},                  // U+20AC
-      {"\xd1\x80", "\xd1\x80"},                          // U+0440
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},          // U+1F600
-      {"\xe9t\xe9", "\xe9t\xe9"},                        // Latin-1 bytes above 0x9F
+      {"/x", "/x", "/x"},
+      {"/x\x1b[2j", "/x?[2j", "/x?[2j"},                            // ESC
+      {"\x1b]0;title\x07", "?]0;title?", "?]0;title?"},           // a window title, ended by BEL
+      {"a\0b\x1f\x7f"s, "a?b??", "a?b??"},                        // NUL, US, DEL
+      {"\xc2\x9b" "2j", "?2j", "\xc2?2j"},                        // CSI as U+009B in UTF-8: one character
+      {"\xc2\x80\xc2\x9f", "??", "\xc2?\xc2?"},
+      {"\x9b" "2j", "?2j", "?2j"},                                 // CSI as a byte of its own
+      {"\xc0\x9b", "\xc0?", "\xc0?"},                             // no UTF-8 character: an overlong form
+      {"\xe0\x80\x80", "\xe0??", "\xe0??"},
+      {"\xed\xa0\x80", "\xed\xa0?", "\xed\xa0?"},                 // a surrogate
+      {"\xe2\x82", "\xe2?", "\xe2?"},                             // a character cut short
+      // UTF-8 characters stay whole on a UTF-8 terminal, whatever bytes they
+      // are made of; elsewhere their bytes 0x80-0x9F are controls.
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},  // U+00A0, U+00E9
+      {"\xe2\x82\xac", "\xe2\x82\xac", "\xe2?\xac"},               // U+20AC
+      {"\xdb\x9b", "\xdb\x9b", "\xdb?"},                            // U+06DB: 0x9B is CSI to the other
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "\xf0???"},        // U+1F600
+      {"\xe9t\xe9", "\xe9t\xe9", "\xe9t\xe9"},                      // Latin-1 letters
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
-    EXPECT_EQ(without_control_characters(row.text), row.shown);
-    EXPECT_EQ(invalid_switch_line(row.text, true), "Invalid switch - '" + row.shown + "'");
-    EXPECT_EQ(invalid_switch_line(row.text, false), "Invalid switch - '" + row.text + "'");
+    EXPECT_EQ(without_control_characters(row.text, true), row.utf8);
+    EXPECT_EQ(without_control_characters(row.text, false), row.bytes);
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kUtf8), "Invalid switch - '" + row.utf8 + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kBytes), "Invalid switch - '" + row.bytes + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kNone), "Invalid switch - '" + row.text + "'");
   }
 }
 

@@ -1,7 +1,10 @@
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,15 @@ class StandardOutput : public tilefix::LineSink {
   }
 };
 
+// A terminal as standard output, of the locale's character set.
+tilefix::Terminal standard_output_terminal() {
+  if (::isatty(STDOUT_FILENO) != 1) return tilefix::Terminal::kNone;
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  return utf8 ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +59,7 @@ int main(int argc, char** argv) {
   StandardOutput out;
   tilefix_posix::SignalCleanup temporaries;
   tilefix::HostTerms host;
-  host.output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  host.terminal = standard_output_terminal();
   host.temporaries = &temporaries;
   return tilefix::run(args, files, ::getpid(), out, host);
 }

@@ -92,9 +92,8 @@ size_t utf8_length(std::string_view text, size_t i) {
   return length;
 }
 
-// Whether the character of `length` bytes at text[i] (0: a byte that begins
-// no UTF-8 character) is a control character.  U+0080-U+009F are C2 80 to
-// C2 9F in UTF-8.
+// Whether the UTF-8 character of `length` bytes at text[i] (0: a byte that
+// begins none) is a control character.  U+0080-U+009F are C2 80 to C2 9F.
 bool is_control(std::string_view text, size_t i, size_t length) {
   unsigned c = byte_at(text, i);
   if (length == 2) return c == 0xC2 && byte_at(text, i + 1) <= 0x9F;
@@ -123,10 +122,10 @@ const char* const kUsageLines[5] = {
     "    TILEFIX 5 /APPLY   would apply the diff for tiles005.art",
 };
 
-std::string without_control_characters(std::string_view text) {
+std::string without_control_characters(std::string_view text, bool utf8) {
   std::string shown;
   for (size_t i = 0; i < text.size();) {
-    size_t length = utf8_length(text, i);
+    size_t length = utf8 ? utf8_length(text, i) : 0;
     bool control = is_control(text, i, length);
     if (length == 0) length = 1;
     if (control) {
@@ -139,8 +138,9 @@ std::string without_control_characters(std::string_view text) {
   return shown;
 }
 
-std::string invalid_switch_line(const std::string& lowered_switch, bool on_terminal) {
-  return "Invalid switch - '" + (on_terminal ? without_control_characters(lowered_switch) : lowered_switch) + "'";
+std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal) {
+  if (terminal == Terminal::kNone) return "Invalid switch - '" + lowered_switch + "'";
+  return "Invalid switch - '" + without_control_characters(lowered_switch, terminal == Terminal::kUtf8) + "'";
 }
 
 std::string comparing_line(const std::string& art_name) { return "Comparing " + art_name + "..."; }

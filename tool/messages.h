@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tool/console.h"
 #include "tool/failure.h"
 
 namespace tilefix {
@@ -30,13 +31,13 @@ extern const char* const kUsageLines[5];
 // On a terminal the switch is shown with its control characters as '?', so
 // that an argument cannot move the cursor, change colours or retitle the
 // window.
-std::string invalid_switch_line(const std::string& lowered_switch, bool on_terminal);
+std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal);
 
 // `text` with each control character as one '?': C0 (0x00-0x1F), DEL
-// (0x7F), and C1, which is U+0080-U+009F in UTF-8 or a byte 0x80-0x9F that
-// is no part of a UTF-8 character.  Other characters, and bytes of other
-// encodings, stay as they are.
-std::string without_control_characters(std::string_view text);
+// (0x7F), and C1.  With `utf8`, C1 is U+0080-U+009F, or a byte 0x80-0x9F
+// that is no part of a UTF-8 character, and every other character stays
+// whole; without it, every byte 0x80-0x9F is C1.
+std::string without_control_characters(std::string_view text, bool utf8);
 inline constexpr char kHelpHintLine[] = "(TILEFIX /? for help)";
 
 std::string comparing_line(const std::string& art_name);

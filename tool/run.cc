@@ -54,7 +54,7 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
   std::string lowered = platform::to_lower(args[1]);
   char action = second_char(lowered);
   if (action != 'm' && action != 'a') {
-    out.line(invalid_switch_line(lowered, host.output_is_terminal));
+    out.line(invalid_switch_line(lowered, host.terminal));
     out.line(kHelpHintLine);
     return 1;
   }

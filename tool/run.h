@@ -18,9 +18,9 @@ int16_t parse_tile_file_num(const std::string& text);
 
 // What the host says about where the lines go, and what it wants to know.
 struct HostTerms {
-  // The lines go to a terminal: text from the command line is shown with its
-  // control characters as '?'.
-  bool output_is_terminal = false;
+  // Whether the lines go to a terminal, and of which character set: there,
+  // text from the command line is shown with its control characters as '?'.
+  Terminal terminal = Terminal::kNone;
   // Told of each temporary (may be none).
   TemporaryListener* temporaries = nullptr;
 };

@@ -282,9 +282,9 @@ TEST(PosixHost, AReplacedFileTakesOnlyPermissionBits) {
 
 // --- a terminal -------------------------------------------------------------------
 
-// What TILEFIX writes to a pseudo-terminal as its standard output, carriage
-// returns taken out.
-std::string output_on_a_terminal(const std::vector<std::string>& args) {
+// What TILEFIX writes to a pseudo-terminal as its standard output, run with
+// LC_ALL set to `locale`, carriage returns taken out.
+std::string output_on_a_terminal(const std::vector<std::string>& args, const std::string& locale) {
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
   std::vector<std::string> words = {TILEFIX_PATH};
@@ -292,10 +292,11 @@ std::string output_on_a_terminal(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  const std::string lc_all = "LC_ALL=" + locale;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(master);
-    if (::dup2(slave, 1) < 0) ::_exit(127);
+    if (::dup2(slave, 1) < 0 || ::putenv(const_cast<char*>(lc_all.c_str())) != 0) ::_exit(127);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -315,13 +316,18 @@ std::string output_on_a_terminal(const std::vector<std::string>& args) {
   return out;
 }
 
+// A terminal is sent no control character of the switch, as its locale's
+// character set counts them: in UTF-8, U+009B is one, and U+00C9 is a letter
+// whose second byte would be a control to a terminal of bytes.
 TEST(PosixHost, AnInvalidSwitchShowsNoControlCharactersOnATerminal) {
-  const std::string sw = "/X\x1b]0;Owned\x07\xc2\x9b" "2J";
-  EXPECT_EQ(output_on_a_terminal({"12", sw}),
-            "TILEFIX v1.00\nInvalid switch - '/x?]0;owned??2j'\n(TILEFIX /? for help)\n");
+  const std::string sw = "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89";
+  const std::string hint = "\n(TILEFIX /? for help)\n";
+  EXPECT_EQ(output_on_a_terminal({"12", sw}, "C.UTF-8"),
+            "TILEFIX v1.00\nInvalid switch - '/x?]0;owned??2j\xc3\x89'" + hint);
+  EXPECT_EQ(output_on_a_terminal({"12", sw}, "C"), "TILEFIX v1.00\nInvalid switch - '/x?]0;owned?\xc2?2j\xc3?'" + hint);
   // Into a pipe the bytes go as typed.
-  const Ended r = test_support::run(TILEFIX_PATH, {"12", sw});
-  EXPECT_EQ(r.out, "TILEFIX v1.00\nInvalid switch - '/x\x1b]0;owned\x07\xc2\x9b" "2j'\n(TILEFIX /? for help)\n");
+  const Ended r = test_support::run(TILEFIX_PATH, {"12", sw}, {.env = {"LC_ALL=C.UTF-8"}});
+  EXPECT_EQ(r.out, "TILEFIX v1.00\nInvalid switch - '/x\x1b]0;owned\x07\xc2\x9b" "2j\xc3\x89'" + hint);
   EXPECT_EQ(r.status, 1);
 }
 
