@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "testdata/sample_data.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
@@ -132,8 +133,10 @@ TEST(List, APatchSaysWhatIsTheSameAndWhatChanged) {
   EXPECT_EQ(list(elsewhere, {"--group", "game.grp", "kit/tiles012.dff"}).out, named);
 }
 
+std::string hex_word(uint32_t v) { return "0x" + platform::hexadecimal(v, 8); }
+
 // The patch TILEFIX makes of a sample game: the changed slots are those
-// whose sizes or pixels differ; an attribute changed alone is not in it.
+// whose sizes, pixels or attribute words differ.
 TEST(List, APatchOfTheSampleGame) {
   test_support::GameRecipe recipe;
   recipe.options.slots = 40;
@@ -152,16 +155,19 @@ TEST(List, APatchOfTheSampleGame) {
     const sample::Tile& b = game.modified.tiles[i];
     const std::string& line = r.out[2 + i];
     SCOPED_TRACE(line);
-    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels) {
+    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels && a.attribute == b.attribute) {
       EXPECT_EQ(line.substr(line.size() - 6), "  same");
       continue;
     }
     ++changed;
     const std::string sizes = std::to_string(a.width) + "x" + std::to_string(a.height) + " -> " +
                               std::to_string(b.width) + "x" + std::to_string(b.height);
-    const std::string what = a.width != b.width || a.height != b.height
-                                 ? "size " + sizes
-                                 : "pixels 1 of " + std::to_string(b.pixels.size()) + " bytes";
+    std::string what = "pixels 1 of " + std::to_string(b.pixels.size()) + " bytes";
+    if (a.width != b.width || a.height != b.height) {
+      what = "size " + sizes;
+    } else if (a.pixels == b.pixels) {
+      what = "attribute " + hex_word(a.attribute) + " -> " + hex_word(b.attribute);
+    }
     EXPECT_NE(line.find("  changed: " + what), std::string::npos);
   }
   EXPECT_GE(changed, 2);

@@ -269,7 +269,7 @@ TEST(Sheet, APatchShowsItsChangedSlotsBeforeAndAfter) {
   for (size_t i = 0; i < game.copy.tiles.size(); ++i) {
     const Tile& a = game.copy.tiles[i];
     const Tile& b = game.modified.tiles[i];
-    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels) continue;
+    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels && a.attribute == b.attribute) continue;
     cells.push_back({std::to_string(game.copy.first_tile + int(i)), {&a, &b}});
   }
   ASSERT_GE(cells.size(), 8u);

@@ -15,8 +15,9 @@ inline constexpr uint32_t kArtVersion = 1;
 // The largest slot count: the tables are indexed with signed 16-bit numbers.
 inline constexpr int kMaxSlots = 32767;
 
-// The number of slots of a header, last_tile - first_tile + 1 in 32 bits;
-// 0 when that is outside 1..kMaxSlots, which the tool refuses.
+// The number of slots of a header: the low 16 bits of last_tile - first_tile
+// + 1, as the tables are counted; 0 when those bits, read as a signed
+// number, are not 1..kMaxSlots, which the tool refuses.
 int slot_count_of(int32_t first_tile, int32_t last_tile);
 
 struct ArtHeader {
@@ -26,10 +27,16 @@ struct ArtHeader {
   int32_t last_tile = 0;
 
   void encode_to(uint8_t* bytes) const;
-  // Decodes the header from the `size` bytes there are of it and checks it:
-  // the version (all 32 bits), then the slot count.
+  // Decodes the header from the `size` bytes there are of it and checks the
+  // version (all 32 bits).
   FormatStatus decode_from(const uint8_t* bytes, size_t size);
+  // Whether the header gives a slot count the tool takes.  Only the group
+  // file's copy is checked: a modified file must have the copy's first and
+  // last tile, so its count is the copy's or the files are too different.
+  FormatStatus check_slot_count() const;
   int slot_count() const { return slot_count_of(first_tile, last_tile); }
+
+  bool operator==(const ArtHeader&) const = default;
 };
 
 // A slot's pixel count: the signed 32-bit product of its signed sizes.

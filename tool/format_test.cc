@@ -4,7 +4,10 @@
 // into its line.
 #include <gtest/gtest.h>
 
+#include "platform/control_characters.h"
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -82,10 +85,21 @@ TEST(Formats, ArtHeaderChecksTheVersionThenTheSlotCount) {
   Bytes version2 = b;
   version2[0] = 2;
   expect_status(h.decode_from(version2.data(), 4), {4, Field::kArtVersion, true, false});
+  // The slot count is checked on its own: only the group file's copy needs it.
   Bytes no_slots = b;
   no_slots[12] = 0;  // last tile 0, before the first
   no_slots[13] = 0;
-  expect_status(h.decode_from(no_slots.data(), 16), {16, Field::kArtTileRange, true, false});
+  ASSERT_TRUE(h.decode_from(no_slots.data(), 16).ok());
+  expect_status(h.check_slot_count(), {16, Field::kArtTileRange, true, false});
+  Bytes wrapping = b;
+  wrapping[8] = 0;  // tiles 0 to 65538: 3 slots in 16 bits
+  wrapping[9] = 0;
+  wrapping[12] = 2;
+  wrapping[13] = 0;
+  wrapping[14] = 1;
+  ASSERT_TRUE(h.decode_from(wrapping.data(), 16).ok());
+  EXPECT_TRUE(h.check_slot_count().ok());
+  EXPECT_EQ(h.slot_count(), 3);
 }
 
 Bytes patch_header(int version, int tile_file_num, int slot_count) {
@@ -236,6 +250,48 @@ TEST(Messages, FileNamesZeroFillTheNumberAsPrintfDoes) {
     EXPECT_EQ(art_file_name(row.n), row.art);
     EXPECT_EQ(patch_file_name(row.n), row.patch);
   }
+}
+
+TEST(Messages, ControlCharactersOfTheSwitchShowAsQuestionMarksOnATerminal) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string text;
+    std::string utf8;   // on a UTF-8 terminal
+    std::string bytes;  // on a terminal of a one-byte character set
+  } rows[] = {
+      {"/x", "/x", "/x"},
+      {"/x\x1b[2j", "/x?[2j", "/x?[2j"},                            // ESC
+      {"\x1b]0;title\x07", "?]0;title?", "?]0;title?"},           // a window title, ended by BEL
+      {"a\0b\x1f\x7f"s, "a?b??", "a?b??"},                        // NUL, US, DEL
+      {"\xc2\x9b" "2j", "?2j", "\xc2?2j"},                        // CSI as U+009B in UTF-8: one character
+      {"\xc2\x80\xc2\x9f", "??", "\xc2?\xc2?"},
+      {"\x9b" "2j", "?2j", "?2j"},                                 // CSI as a byte of its own
+      {"\xc0\x9b", "\xc0?", "\xc0?"},                             // no UTF-8 character: an overlong form
+      {"\xe0\x80\x80", "\xe0??", "\xe0??"},
+      {"\xed\xa0\x80", "\xed\xa0?", "\xed\xa0?"},                 // a surrogate
+      {"\xe2\x82", "\xe2?", "\xe2?"},                             // a character cut short
+      // UTF-8 characters stay whole on a UTF-8 terminal, whatever bytes they
+      // are made of; elsewhere their bytes 0x80-0x9F are controls.
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},  // U+00A0, U+00E9
+      {"\xe2\x82\xac", "\xe2\x82\xac", "\xe2?\xac"},               // U+20AC
+      {"\xdb\x9b", "\xdb\x9b", "\xdb?"},                            // U+06DB: 0x9B is CSI to the other
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "\xf0???"},        // U+1F600
+      {"\xe9t\xe9", "\xe9t\xe9", "\xe9t\xe9"},                      // Latin-1 letters
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.text));
+    EXPECT_EQ(controls::shown_safely(row.text, true), row.utf8);
+    EXPECT_EQ(controls::shown_safely(row.text, false), row.bytes);
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kUtf8), "Invalid switch - '" + row.utf8 + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kBytes), "Invalid switch - '" + row.bytes + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kNone), "Invalid switch - '" + row.text + "'");
+  }
+}
+
+TEST(Messages, IdenticalOnlyWithNoSlotAndNoHeaderFieldChanged) {
+  EXPECT_EQ(made_line(0, 256, false), "Complete. The files were identical.");
+  EXPECT_EQ(made_line(0, 256, true), "Complete. There were 0 changed slots, and 256 slots the same.");
+  EXPECT_EQ(made_line(3, 253, false), "Complete. There were 3 changed slots, and 253 slots the same.");
 }
 
 TEST(Messages, ARecordCutOffByAFailedReadIsAReadError) {
