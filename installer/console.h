@@ -38,7 +38,10 @@ class Console : public TextOutput {
   virtual void take_key() = 0;
   // One line typed with echo in the current colours, Backspace editing it, at
   // most 126 characters; Enter ends it and writes a line end.  The text is
-  // delivered without the Enter.
+  // delivered without the Enter.  A line taken from a stream instead is
+  // delivered as it came, control characters and all, except that one
+  // longer than 126 characters is cut after its 127th: the caller can tell
+  // that it did not fit.
   virtual std::string read_line() = 0;
 };
 

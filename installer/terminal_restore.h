@@ -28,4 +28,9 @@ void raw_input(bool on);
 // again; empty when the terminal's own colours are about to come back.
 void colours(std::string_view sequence);
 
+// `action` (async-signal-safe) runs too when one of those signals ends the
+// process, before the terminal is put back: for what the process must not
+// leave behind, such as a temporary file half written.
+void at_ending_signal(void (*action)());
+
 }  // namespace terminal_restore
