@@ -36,6 +36,7 @@ constexpr Place kRenameDestination{0x0001, 0x0B52};
 constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
 constexpr unsigned kPermissionBits = 0777;
+constexpr unsigned kOwnerRead = 0400;
 
 // DOS copied through 2 KiB for want of memory; the copy takes the host's
 // block size (64 KiB on POSIX).  One buffer serves every copy, since the
@@ -167,10 +168,10 @@ Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source
                           std::string& temporary) {
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
-  // Bits that cannot be read are none: a backup is never more open than
-  // the file it saves.
+  // Bits that cannot be read are the owner's reading alone: a backup is
+  // never more open to others than the file it saves.
   unsigned mode = 0;
-  if (!in->get_mode(mode).ok()) mode = 0;
+  if (!in->get_mode(mode).ok()) mode = kOwnerRead;
   const Bits bits{mode & kPermissionBits, true, mode & kPermissionBits};
   return write_temporary(files, *in, beside, bits, temporary);
 }

@@ -34,10 +34,11 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
                   Existing existing);
 
 // A complete copy of `source`, with its stamp and its permission bits (never
-// wider: none at all when they cannot be read), under a temporary name that
-// is made beside `beside` and that `temporary` receives; for a backup to be
-// given its name by a rename that replaces nothing.  A failed call ends the
-// run as in copy_file, and leaves no temporary.
+// wider: the owner's reading alone when they cannot be read), under a
+// temporary name that is made beside `beside` and that `temporary`
+// receives; for a backup to be given its name by a rename that replaces
+// nothing.  A failed call ends the run as in copy_file, and leaves no
+// temporary.
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
                           std::string& temporary);
 

@@ -50,11 +50,12 @@ Status FaultPlan::count_call(Op op, const std::string& name) {
       host_code = f.host_code;
     }
   }
-  if (code == Code::kOk && failing_ops_.count(op)) code = failing_code_;
   if (code == Code::kOk && counted && counted_nth_ != 0 && counted_ == counted_nth_) {
     code = counted_code_;
     host_code = counted_host_code_;
   }
+  // What the host lacks is no fault that fires.
+  if (code == Code::kOk && failing_ops_.count(op)) return Status::failure(op, failing_code_, name);
   if (code == Code::kOk) return Status();
   fired_ = true;
   fired_op_ = op;

@@ -23,7 +23,8 @@ class FaultPlan {
   // The nth call (from 1) of `op` fails with `code` and does nothing.
   void fail(platform::Op op, int nth, platform::Code code = platform::Code::kFailure, int host_code = 0);
   // Every call of `op` fails with `code` and does nothing: a host without
-  // the thing (link_new with kNotSupported: a file system without hard links).
+  // the thing (link_new with kNotSupported: a file system without hard
+  // links).  This counts as no fault that fired.
   void fail_all(platform::Op op, platform::Code code);
   // The nth call (from 1) among the calls of `ops` (every call when empty)
   // fails with `code` and does nothing: for sweeps over all calls.
