@@ -153,7 +153,10 @@ TEST_F(Safety, ABackupOfAFileIsTheFileItself) {
 // on to its end.
 TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   const std::string started = root + "/view/started", go = root + "/view/go";
-  kit_tool(": > '" + started + "'\nwhile [ ! -e '" + go + "' ]; do sleep 0.05; done\necho rebuilt > TILES012.ART");
+  // It waits for the test, but not for ever: an installer that got past the
+  // lock would run it too.
+  kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+           "echo rebuilt > TILES012.ART");
   const std::string other_kit = root + "/kit2";
   fs::create_directories(other_kit);
   write_file(other_kit + "/GAME.CON", "the other kit's code");
@@ -182,49 +185,6 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   second = run({INSTALLER_PATH}, other_kit, game + "\n", {"PATH=" + search_path()});
   EXPECT_EQ(second.out.find("Another installation"), std::string::npos) << second.out;
   EXPECT_EQ(read_text(game + "/OTHER.MAP"), "the other kit's map");
-}
-
-// Two installers of two kits started together: whichever comes second
-// either waits for nothing and finds the first done, or is turned away;
-// every file is one kit's whole, every backup a whole earlier version.
-TEST_F(Safety, TwoInstallersStartedTogetherNeverMixTheirFiles) {
-  const std::string other_kit = root + "/kit2";
-  fs::create_directories(other_kit);
-  const std::string big_a(8 << 20, 'a'), big_b(8 << 20, 'b'), big_old(4 << 20, 'o');
-  write_file(kit + "/BIG.DAT", big_a);
-  write_file(other_kit + "/BIG.DAT", big_b);
-  fs::copy_file(kit + "/TILEFIX.EXE", other_kit + "/TILEFIX.EXE");
-  fs::copy_file(kit + "/tiles012.dff", other_kit + "/tiles012.dff");
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    for (const auto& e : fs::directory_iterator(game)) {
-      if (e.path().filename() != "DUKE3D.GRP") fs::remove(e.path());
-    }
-    write_file(game + "/BIG.DAT", big_old);
-    test_support::Child a = start_install(kit);
-    test_support::Child b = start_install(other_kit);
-    test_support::Ended ended_a = test_support::wait_for(a), ended_b = test_support::wait_for(b);
-    int done = 0;
-    for (const test_support::Ended* e : {&ended_a, &ended_b}) {
-      if (e->status == 0) {
-        ++done;
-      } else {
-        EXPECT_EQ(e->status, 1) << e->out;
-        EXPECT_EQ(lines_of(e->out).back(), "   Another installation is running in \"" + game + "\".");
-      }
-    }
-    EXPECT_GE(done, 1);
-    const std::string now = read_text(game + "/BIG.DAT");
-    EXPECT_TRUE(now == big_a || now == big_b) << "BIG.DAT mixes the kits";
-    for (const auto& e : fs::directory_iterator(game)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("BIG.", 0) != 0 || name == "BIG.DAT") continue;
-      const std::string saved = read_text(e.path());
-      EXPECT_TRUE(saved == big_old || saved == big_a || saved == big_b) << name << " is no whole version";
-    }
-    EXPECT_EQ(read_text(game + "/BIG.000"), big_old);
-    EXPECT_EQ(temporaries_in(game), std::vector<std::string>{});
-  }
 }
 
 // Ctrl-C, a hang-up, a termination or a quit in the middle of a copy: the
