@@ -235,6 +235,8 @@ TEST(DosErrorCode, OneCodePerCategory) {
       {Code::kWriteProtected, kDosWriteProtected},
       {Code::kNotReady, kDosDriveNotReady},
       {Code::kEndOfFile, kDosGeneralFailure},
+      {Code::kNotSupported, kDosInvalidFunction},
+      {Code::kLocked, kDosLockViolation},
       {Code::kFailure, kDosGeneralFailure},
   };
   for (const auto& [code, dos] : cases) EXPECT_EQ(dos_error_code(code), dos) << static_cast<int>(code);
@@ -251,6 +253,21 @@ TEST(FaultPlan, FailsTheNthCallOfAnOperationOnly) {
   EXPECT_EQ(dos_error_code(host.files.stat("/", info)), 0);
   EXPECT_EQ(faulty.plan.calls(platform::Op::kStat), 3);
   EXPECT_EQ(faulty.plan.calls(platform::Op::kOpenRead), 0);
+}
+
+// A host without a thing fails every call of it, and that is no fault that
+// fired; an injected fault of the same call still is.
+TEST(FaultPlan, FailAllIsAHostWithoutTheThing) {
+  PosixHost posix;
+  FaultyHost faulty(posix.host());
+  faulty.plan.fail_all(platform::Op::kLinkNew, platform::Code::kNotSupported);
+  faulty.plan.fail(platform::Op::kLinkNew, 2, platform::Code::kNotReady);
+  platform::Host host = faulty.host();
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotSupported);
+  EXPECT_FALSE(faulty.plan.fired());
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotReady);
+  EXPECT_TRUE(faulty.plan.fired());
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotSupported);
 }
 
 }  // namespace
