@@ -25,8 +25,17 @@ Status NameLimitFileSystem::create_new(const std::string& name, unsigned mode, F
   return inner_.create_new(cut(name), mode, file);
 }
 
+Status NameLimitFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                             std::string& name) {
+  return inner_.create_temporary(cut(beside), mode, file, name);
+}
+
 Status NameLimitFileSystem::stat(const std::string& name, platform::FileInfo& info) {
   return inner_.stat(cut(name), info);
+}
+
+Status NameLimitFileSystem::stat_entry(const std::string& name, platform::FileInfo& info) {
+  return inner_.stat_entry(cut(name), info);
 }
 
 bool NameLimitFileSystem::exists(const std::string& name) { return inner_.exists(cut(name)); }
@@ -39,10 +48,22 @@ Status NameLimitFileSystem::rename(const std::string& from, const std::string& t
   return inner_.rename(cut(from), cut(to));
 }
 
+Status NameLimitFileSystem::rename_new(const std::string& from, const std::string& to) {
+  return inner_.rename_new(cut(from), cut(to));
+}
+
+Status NameLimitFileSystem::link_new(const std::string& from, const std::string& to) {
+  return inner_.link_new(cut(from), cut(to));
+}
+
 Status NameLimitFileSystem::remove(const std::string& name) { return inner_.remove(cut(name)); }
 
 Status NameLimitFileSystem::change_directory(const std::string& path) {
   return inner_.change_directory(cut(path));
+}
+
+Status NameLimitFileSystem::lock_directory(const std::string& dir, platform::LockPtr& lock) {
+  return inner_.lock_directory(cut(dir), lock);
 }
 
 Status NameLimitSearch::find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) {

@@ -27,12 +27,18 @@ class NameLimitFileSystem : public platform::FileSystem {
   platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
   platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
   platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override;
   platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override;
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status rename_new(const std::string& from, const std::string& to) override;
+  platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
+  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
 
  private:
   std::string cut(const std::string& name) const { return cut_name(name, limit_); }
@@ -59,6 +65,7 @@ class NameLimitPrograms : public platform::Programs {
   NameLimitPrograms(platform::Programs& inner, size_t limit) : inner_(inner), limit_(limit) {}
   platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
   std::string path_variable() override { return inner_.path_variable(); }
+  std::string program_directory() override { return inner_.program_directory(); }
 
  private:
   platform::Programs& inner_;

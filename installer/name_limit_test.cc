@@ -55,10 +55,24 @@ TEST(NameLimitFileSystem, EveryCallTakesTheCutName) {
   EXPECT_TRUE(files.open_update(long_a, file).ok());
   file.reset();
   EXPECT_EQ(files.create_new(long_a, 0644, file).code(), platform::Code::kExists);
+  EXPECT_TRUE(files.stat_entry(long_a, info).ok());
   EXPECT_TRUE(files.rename(long_a, long_b).ok());
   EXPECT_EQ(memory.contents().count(std::string(kLimit, 'B')), 1u);
+  EXPECT_TRUE(files.rename_new(long_b, long_a).ok());
+  EXPECT_EQ(files.link_new(long_a, long_b).code(), platform::Code::kOk);
+  EXPECT_EQ(memory.contents().count(std::string(kLimit, 'B')), 1u);
   EXPECT_TRUE(files.remove(long_b).ok());
+  EXPECT_TRUE(files.remove(long_a).ok());
   EXPECT_TRUE(memory.contents().empty());
+
+  // The temporary goes beside the cut name: in the directory it names.
+  std::string temporary;
+  ASSERT_TRUE(files.create_temporary(dir + "/" + std::string(20, 'T'), 0644, file, temporary).ok());
+  file.reset();
+  EXPECT_EQ(temporary.rfind(dir + "/", 0), 0u) << temporary;
+  EXPECT_TRUE(files.remove(temporary).ok());
+  platform::LockPtr lock;
+  EXPECT_TRUE(files.lock_directory(dir + "/SUB", lock).ok());
 
   memory.put(dir + "/INNER.TXT", {});
   std::vector<std::string> names;
@@ -84,6 +98,7 @@ class RecordingPrograms : public platform::Programs {
     return platform::Status();
   }
   std::string path_variable() override { return std::string(200, 'P'); }
+  std::string program_directory() override { return std::string(200, 'D'); }
   std::vector<std::string> calls;
 };
 
@@ -102,6 +117,7 @@ TEST(NameLimit, SearchAndProgramsCutOnlyNames) {
   programs.run(std::string(100, 'C'), std::string(120, 'T'), status);
   EXPECT_EQ(inner_programs.calls, std::vector<std::string>{std::string(kLimit, 'C') + "|" + std::string(120, 'T')});
   EXPECT_EQ(programs.path_variable().size(), 200u);
+  EXPECT_EQ(programs.program_directory().size(), 200u);
 }
 
 }  // namespace

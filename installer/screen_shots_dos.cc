@@ -60,6 +60,7 @@ class ShotPrograms : public platform::Programs {
     return s;
   }
   std::string path_variable() override { return inner_.path_variable(); }
+  std::string program_directory() override { return inner_.program_directory(); }
 
  private:
   platform::Programs& inner_;

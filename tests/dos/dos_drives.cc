@@ -88,6 +88,16 @@ Status DosDrives::create_new(const std::string& name, unsigned mode, FilePtr& fi
   return key.empty() ? no_drive(Op::kCreateNew, name) : memory_.create_new(key, mode, file);
 }
 
+Status DosDrives::create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) {
+  const size_t end = beside.find_last_of("\\/:");
+  const std::string dir = end == std::string::npos ? std::string() : beside.substr(0, end + 1);
+  for (;;) {
+    name = dir + "~KIT" + platform::decimal(next_temporary_++ % 10000, 4) + ".TMP";
+    Status s = create_new(name, mode, file);
+    if (s.code() != Code::kExists) return s.ok() ? s : Status::failure(Op::kCreateTemporary, s.code(), name);
+  }
+}
+
 Status DosDrives::stat(const std::string& name, platform::FileInfo& info) {
   std::string key = key_of(name);
   return key.empty() ? no_drive(Op::kStat, name) : memory_.stat(key, info);
@@ -109,6 +119,16 @@ Status DosDrives::rename(const std::string& from, const std::string& to) {
   return memory_.rename(from_key, to_key);
 }
 
+Status DosDrives::rename_new(const std::string& from, const std::string& to) {
+  std::string from_key = key_of(from), to_key = key_of(to);
+  if (from_key.empty() || to_key.empty()) return no_drive(Op::kRenameNew, from);
+  return memory_.rename_new(from_key, to_key);
+}
+
+Status DosDrives::link_new(const std::string& from, const std::string&) {
+  return Status::failure(Op::kLinkNew, Code::kNotSupported, from);
+}
+
 Status DosDrives::remove(const std::string& name) {
   std::string key = key_of(name);
   return key.empty() ? no_drive(Op::kRemove, name) : memory_.remove(key);
@@ -125,6 +145,17 @@ Status DosDrives::change_directory(const std::string& path) {
   const char drive = key[0];
   directory_[drive] = key.size() > 2 ? key.substr(2) : "";
   current_ = drive;
+  return Status();
+}
+
+namespace {
+
+class HeldAtOnce : public platform::Lock {};
+
+}  // namespace
+
+Status DosDrives::lock_directory(const std::string&, platform::LockPtr& lock) {
+  lock = std::make_unique<HeldAtOnce>();
   return Status();
 }
 

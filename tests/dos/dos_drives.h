@@ -30,19 +30,29 @@ class DosDrives : public platform::FileSystem {
   platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
   platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
   platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  // Named as DOS's host names them: ~KITnnnn.TMP beside the file.
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override;
   platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override { return stat(name, info); }
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status rename_new(const std::string& from, const std::string& to) override;
+  // DOS has no hard links.
+  platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;
   // "D:" alone, or at the start, makes drive D current, as DOS's own change
   // does for the installer; a failed change leaves everything as it was.
   platform::Status change_directory(const std::string& path) override;
+  // Held at once: DOS runs one program at a time.
+  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
 
  private:
   platform::Status no_drive(platform::Op op, const std::string& name) const;
 
   test_support::MemoryFileSystem& memory_;
+  unsigned next_temporary_ = 0;
   char current_ = 0;
   std::map<char, std::string> directory_;  // of each drive: "" for the root, else "DIR/SUB"
 };

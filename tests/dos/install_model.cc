@@ -11,9 +11,13 @@
 // attributes the cells already have, scrolling with light grey on black.
 //
 //   dos_install_model --drive X=DIR... --cd PATH (--input FILE | --typed KEYS)
-//                     --path VALUE [--program NAME...] [--tool-output FILE]
+//                     --path VALUE --program-directory DIR [--program NAME...]
+//                     [--tool-output FILE] [--tool-makes NAME=FILE]
 //                     [--screen OUT] [--compare DUMP] [--shots PREFIX]
 //
+// --program-directory is where INSTALL.EXE was loaded from; --tool-makes the
+// file that the tool leaves in the current directory when it runs (the
+// POSIX TILEFIX's TILES012.ART on the same files).
 // --input is the redirected standard input; --typed the keys typed on the
 // keyboard, one a character, "~" for Enter and "#" for Backspace (as
 // KEYSTUFF takes them), which the in-memory screen's own keyboard takes.
@@ -65,8 +69,11 @@ struct Options {
   bool typed = false;
   std::string keys;
   std::string path;
+  std::string program_directory;
   std::vector<std::string> programs;
   std::vector<std::string> tool_lines;
+  std::string tool_makes;
+  std::string tool_made_bytes;
   std::string screen_out;
   std::string compare_with;
   std::string shots;
@@ -107,8 +114,13 @@ Options parse(int argc, char** argv) {
       o.keys = value;
     } else if (flag == "--path") {
       o.path = value;
+    } else if (flag == "--program-directory") {
+      o.program_directory = value;
     } else if (flag == "--program") {
       o.programs.push_back(value);
+    } else if (flag == "--tool-makes" && value.find('=') != std::string::npos) {
+      o.tool_makes = value.substr(0, value.find('='));
+      o.tool_made_bytes = read_bytes(value.substr(value.find('=') + 1));
     } else if (flag == "--tool-output") {
       o.tool_lines = lines_of(read_bytes(value));
     } else if (flag == "--screen") {
@@ -273,6 +285,7 @@ class ModelPrograms : public platform::Programs {
     std::cout << "exec " << program << " " << command_tail << (there ? "" : " (not found)") << "\n";
     if (there) {
       for (const std::string& line : options_.tool_lines) teletype(screen_, line + "\r\n");
+      if (!options_.tool_makes.empty()) make_tool_output();
       exit_status = 0;
     }
     shots_.shoot();
@@ -280,8 +293,18 @@ class ModelPrograms : public platform::Programs {
     return platform::Status();
   }
   std::string path_variable() override { return options_.path; }
+  std::string program_directory() override { return options_.program_directory; }
 
  private:
+  void make_tool_output() {
+    platform::FilePtr file;
+    const std::string& bytes = options_.tool_made_bytes;
+    if (!drives_.create(options_.tool_makes, 0644, file).ok() || !file->write(bytes.data(), bytes.size()).ok() ||
+        !file->close().ok()) {
+      throw std::runtime_error("the tool's stand-in could not write " + options_.tool_makes);
+    }
+  }
+
   bool found(const std::string& program) {
     for (const std::string& p : options_.programs) {
       if (platform::equal_ignoring_case(p, program)) return true;

@@ -51,7 +51,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 log=$work/build.log
-if ! { cmake -S "$src" --preset dos -B "$build" && cmake --build "$build" -j 2; } >"$log" 2>&1; then
+if ! { cmake -S "$src" --preset dos -B "$build" &&
+  cmake --build "$build" -j 2 --target install_exe instmem instshot scrdump keystuff memfree; } >"$log" 2>&1; then
   cat "$log"
   fail "the DOS build failed"
 fi
@@ -165,19 +166,20 @@ echo "INSTALL.EXE ended with status $status"
 # --- The model's run, and the screen cell by cell --------------------------------
 programs=()
 [[ $case == no_interpreter ]] || programs=(--program 'Z:\COMMAND.COM')
-tool_output=$work/tool.txt
+# What the tool leaves: its lines and the rebuilt file, as the POSIX
+# TILEFIX made them; MEMFREE, in the tool's place, writes to a file.
+tool=(--tool-output "$work/tool.txt" --tool-makes "TILES012.ART=$oracle/TILES012.ART")
 if [[ $case == memory ]]; then
-  # MEMFREE, in the tool's place, writes to a file.
   : >"$work/none.txt"
-  tool_output=$work/none.txt
+  tool=(--tool-output "$work/none.txt")
 fi
 shots=()
 [[ $case != screens ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
 if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
-  --path "$path" "${programs[@]}" --tool-output "$tool_output" "${shots[@]}" --compare "$c/SCREEN.BIN" \
-  >"$work/model.txt"; then
+  --path "$path" --program-directory 'C:\KIT\' "${programs[@]}" "${tool[@]}" "${shots[@]}" \
+  --compare "$c/SCREEN.BIN" >"$work/model.txt"; then
   cat "$work/model.txt"
   fail "the screen differs from the model's"
 fi
@@ -227,7 +229,7 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens | memory)
+  whole | typed | screens)
     [[ $status == 0 ]] || fail "status $status, not 0"
     ;;&
   whole | typed | screens | no_interpreter | memory)
