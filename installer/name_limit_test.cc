@@ -65,11 +65,12 @@ TEST(NameLimitFileSystem, EveryCallTakesTheCutName) {
   EXPECT_TRUE(files.remove(long_a).ok());
   EXPECT_TRUE(memory.contents().empty());
 
-  // The temporary goes beside the cut name: in the directory it names.
+  // The temporary goes beside the cut name: here the cut takes the last
+  // component off, so it lands in the top directory, not in `dir`.
   std::string temporary;
   ASSERT_TRUE(files.create_temporary(dir + "/" + std::string(20, 'T'), 0644, file, temporary).ok());
   file.reset();
-  EXPECT_EQ(temporary.rfind(dir + "/", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.find('/'), std::string::npos) << temporary;
   EXPECT_TRUE(files.remove(temporary).ok());
   platform::LockPtr lock;
   EXPECT_TRUE(files.lock_directory(dir + "/SUB", lock).ok());
