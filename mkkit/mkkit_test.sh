@@ -165,6 +165,24 @@ expect_line "$out" "proof (POSIX installer): the 2 files of the copy list copied
 grep -qx CTFKIT/NOTES.DOC <<<"$(unzip -Z1 "$work/out-doc/CTFKIT.ZIP")" || fail "NOTES.DOC is not in the zip"
 end
 
+# The kit can go into the add-on folder itself: the folder is listed before
+# mkkit makes anything there.
+begin kit_inside_the_addon_folder
+mkdir "$work/addon-in"
+cp "$work/addon/GAME.CON" "$work/addon-in/"
+run_mkkit --group game/DUKE3D.GRP --files addon-in --out addon-in/kit --no-dos art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+zip_listing=$(unzip -Z1 "$work/addon-in/KIT.ZIP")
+expected='KIT/
+KIT/GAME.CON
+KIT/POSIX/
+KIT/POSIX/TILEFIX
+KIT/POSIX/command.com
+KIT/POSIX/installer
+KIT/TILES012.DFF'
+[[ $zip_listing == "$expected" ]] || fail "the zip lists:"$'\n'"$zip_listing"
+end
+
 # --- failures: one line, status 1, nothing left behind -------------------------------
 
 mkdir "$work/empty" "$work/addon-dir/sub" -p
@@ -221,6 +239,8 @@ failures=(
   "^mkkit: addon-tool/tilefix\.exe: the kit holds its own TILEFIX\.EXE$"
   "--group|game/DUKE3D.GRP|--files|addon-art|--out|out-fail/kit|--no-dos|art/TILES012.ART"
   "^mkkit: addon-art/TILES012\.ART: that is the file the patch TILES012\.DFF rebuilds: give it as a modified ART file, the kit never ships it whole$"
+  "--group|game/DUKE3D.GRP|--files|game|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: game/DUKE3D\.GRP: that is the group file, which the kit never ships$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit.x|--no-dos|art/TILES012.ART"
   "^mkkit: out-fail/kit\.x: the kit folder's name must be a DOS name of up to 8 characters without a dot$"
   "--group|game/DUKE3D.GRP|--out|out/CTFKIT|--no-dos|art/TILES012.ART"
