@@ -34,10 +34,9 @@ for program in INSTALL.EXE TILEFIX.EXE; do
 done
 command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian package dosbox to run the DOS tests"
 
-kinds=pixels,sizes,last-pixel,filled,emptied
 mkdir "$work/game" "$work/art" "$work/addon"
-"$bin/mksample" game "$work/game" --kinds "$kinds" >/dev/null
-"$bin/mksample" modified "$work/art" --kinds "$kinds" >/dev/null
+"$bin/mksample" game "$work/game" >/dev/null
+"$bin/mksample" modified "$work/art" >/dev/null
 printf '// capture the flag game code\n' >"$work/addon/GAME.CON"
 printf 'level one\n' >"$work/addon/CTF1.MAP"
 

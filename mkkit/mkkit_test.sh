@@ -46,14 +46,11 @@ expect_line() {  # expect_line TEXT LINE: LINE is one of the lines of TEXT
   grep -qxF -- "$2" <<<"$1" || fail "no line \"$2\" in:"$'\n'"$1"
 }
 
-# The sample: a group file, a modified TILES012.ART without attribute-only
-# changes (a patch carries none), and add-on files in mixed letter case.
-kinds=pixels,sizes,last-pixel,filled,emptied
-mkdir -p "$work/game" "$work/art" "$work/addon" "$work/attr" "$work/mixed" "$work/same" "$work/g13" "$work/g100" "$work/other"
-"$bin/mksample" game "$work/game" --kinds "$kinds" >/dev/null
-"$bin/mksample" modified "$work/art" --kinds "$kinds" >/dev/null
-"$bin/mksample" modified "$work/attr" --kinds attribute >/dev/null
-"$bin/mksample" modified "$work/mixed" --kinds pixels,attribute >/dev/null
+# The sample: a group file, a modified TILES012.ART with every kind of
+# change, and add-on files in mixed letter case.
+mkdir -p "$work/game" "$work/art" "$work/addon" "$work/same" "$work/g13" "$work/g100" "$work/other"
+"$bin/mksample" game "$work/game" >/dev/null
+"$bin/mksample" modified "$work/art" >/dev/null
 "$bin/mksample" modified "$work/same" --changed-fraction 0 >/dev/null
 "$bin/mksample" game "$work/g13" --tile 13 >/dev/null
 "$bin/mksample" game "$work/g100" --slots 100 >/dev/null
@@ -70,12 +67,6 @@ mkdir "$work/by-hand"
 cp "$group" "$art" "$work/by-hand/"
 (cd "$work/by-hand" && "$bin/TILEFIX" 12 /make >/dev/null)
 
-if [[ -x $bin/tileview ]]; then
-  tileview_line='changed slots of TILES012.DFF (tileview list TILES012.DFF):'
-else
-  tileview_line="changed slots: not listed: no tileview beside mkkit in $(readlink -f "$bin")"
-fi
-
 # --- a kit ---------------------------------------------------------------------
 
 begin sample_kit
@@ -89,10 +80,14 @@ expect_line "$out" "no DOS programs (--no-dos): the kit installs on a POSIX host
 expect_line "$out" "zip CTFKIT.ZIP: 8 files"
 expect_line "$out" "proof (POSIX installer): TILES012.ART rebuilt in a scratch game directory equals art/TILES012.ART byte for byte"
 expect_line "$out" "proof (POSIX installer): the 5 files of the copy list copied, each equal to the kit's"
-expect_line "$out" "$tileview_line"
+expect_line "$out" "changed slots of TILES012.DFF (tileview list TILES012.DFF):"
 expect_line "$out" "made out/CTFKIT and out/CTFKIT.ZIP"
-grep -qE '^patch TILES012\.DFF of art/TILES012\.ART \(TILEFIX 12 /make: Complete\. There were [1-9][0-9]* changed slots, and [0-9]+ slots the same\.\)$' \
-  <<<"$out" || fail "no patch line in: $out"
+changed=$(sed -n 's|^patch TILES012\.DFF of art/TILES012\.ART (TILEFIX 12 /make: Complete\. There were \([1-9][0-9]*\) changed slots, and [0-9]* slots the same\.)$|\1|p' <<<"$out")
+[[ -n $changed ]] || fail "no patch line in: $out"
+# tileview's list: the summary and a line for each changed slot, no other.
+grep -qE "^TILES012\.DFF against DUKE3D\.GRP: .*: $changed changed, [0-9]+ the same$" <<<"$out" || fail "no tileview summary"
+[[ $(grep -c '  changed: ' <<<"$out") == "$changed" ]] || fail "tileview lists not $changed changed slots: $out"
+! grep -qE ' same$' <<<"$(grep -v ' the same$' <<<"$out")" || fail "tileview lists slots that are the same"
 listing=$(cd "$work/out" && find . -printf '%p %M\n' | LC_ALL=C sort)
 expected='. drwxr-xr-x
 ./CTFKIT drwxr-xr-x
@@ -203,12 +198,8 @@ failures=(
   "^mkkit: art/TILES012\.ART does not go with g13/DUKE3D\.GRP: TILEFIX 12 /make says: Error: TILES012\.ART not found in group file\.$"
   "--group|g100/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
   "^mkkit: art/TILES012\.ART does not go with g100/DUKE3D\.GRP: TILEFIX 12 /make says: Unable to make diff: files are too different\.$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|mixed/TILES012.ART"
-  "^mkkit: proof failed \(POSIX installer\): the TILES012\.ART rebuilt in the scratch game directory differs from mixed/TILES012\.ART at byte [0-9]+$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|attr/TILES012.ART"
-  "^mkkit: attr/TILES012\.ART: TILEFIX 12 /make finds no tile that differs from the group file's TILES012\.ART \(a patch carries no attribute-only change\), so the kit would change nothing$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|same/TILES012.ART"
-  "^mkkit: same/TILES012\.ART: TILEFIX 12 /make finds no tile that differs"
+  "^mkkit: same/TILES012\.ART: TILEFIX 12 /make finds no tile that differs from the group file's TILES012\.ART, so the kit would change nothing$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART|other/TILES005.ART"
   "^mkkit: other/TILES005\.ART: the installer rebuilds only TILES012\.ART \(it runs TILEFIX 12 /APPLY\), so a patch of tile file 5 would never be applied$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|other/MYTILES.ART"
@@ -257,6 +248,35 @@ for ((i = 0; i < ${#failures[@]}; i += 2)); do
   [[ $before == "$after" ]] || fail "left behind:"$'\n'"$after"
   end
 done
+
+# A proof that fails: stand-ins beside a copy of mkkit, the real programs
+# but for one fault each.  The kit is still made in full and then thrown
+# away.
+begin failed_proofs
+fake=$work/fake-bin
+mkdir "$fake" "$work/out-proof"
+cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
+broken_apply() {  # TILEFIX whose /apply rebuilds a file with one byte wrong
+  printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
+  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=300 conv=notrunc 2>/dev/null ;; esac\n'
+}
+broken_apply >"$fake/TILEFIX"
+chmod +x "$fake/TILEFIX"
+status=0
+(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file"
+[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 301" ]] ||
+  fail "standard error: $(cat "$work/err.txt")"
+printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
+status=0
+(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 ]] || fail "status $status with an installer that fails"
+[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): it ended with status 101 (it said: Runtime error 101 at 0001:0AE4.)" ]] ||
+  fail "standard error: $(cat "$work/err.txt")"
+[[ -z $(ls -A "$work/out-proof") ]] || fail "left behind: $(ls -A "$work/out-proof")"
+end
 
 # --- the copy list's wildcards, as the installer matches them ---------------------------
 
