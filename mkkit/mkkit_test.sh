@@ -319,6 +319,15 @@ status=0
 [[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
 expect_line "$(cat "$work/out.txt")" "POSIX programs POSIX/installer, POSIX/TILEFIX, POSIX/command.com from $prefix/bin"
 cmp -s "$work/out-installed/KIT/POSIX/installer" "$prefix/bin/installer" || fail "POSIX/installer is not the installed one"
+# The dos build's `cmake --install` into the same prefix puts the DOS
+# programs beside mkkit, where it finds them without --dos.
+cp "$work/dos/install.exe" "$prefix/bin/INSTALL.EXE"
+cp "$work/dos/TILEFIX.EXE" "$prefix/bin/TILEFIX.EXE"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/dos --no-dosbox art/TILES012.ART) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $prefix/bin"
 end
 
 echo "$passed passed, $failed failed"
