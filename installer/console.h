@@ -29,7 +29,7 @@ class Console : public TextOutput {
   virtual void move_cursor(int column, int row) = 0;
   // write_text (TextOutput): after column 80 the text goes on at column 1 of
   // the next row, scrolling from the bottom row as write_line_end does.  A
-  // control character (installer/control_characters.h) shows as one '?'.
+  // control character (platform/control_characters.h) shows as one '?'.
   // write_line_end (TextOutput): from the bottom row the screen scrolls up and
   // the new bottom row is blank in the current colours.
 

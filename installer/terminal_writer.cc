@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "installer/control_characters.h"
-#include "installer/utf8.h"
+#include "platform/control_characters.h"
+#include "platform/utf8.h"
 
 namespace {
 

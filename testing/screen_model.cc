@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "installer/control_characters.h"
+#include "platform/control_characters.h"
 #include "installer/key_input.h"
-#include "installer/utf8.h"
+#include "platform/utf8.h"
 
 ScreenModel::ScreenModel(bool utf8) : utf8_(utf8), cells_(kColumns * kRows) {}
 

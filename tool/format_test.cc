@@ -4,6 +4,8 @@
 // into its line.
 #include <gtest/gtest.h>
 
+#include "platform/control_characters.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,8 +280,8 @@ TEST(Messages, ControlCharactersOfTheSwitchShowAsQuestionMarksOnATerminal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
-    EXPECT_EQ(without_control_characters(row.text, true), row.utf8);
-    EXPECT_EQ(without_control_characters(row.text, false), row.bytes);
+    EXPECT_EQ(controls::shown_safely(row.text, true), row.utf8);
+    EXPECT_EQ(controls::shown_safely(row.text, false), row.bytes);
     EXPECT_EQ(invalid_switch_line(row.text, Terminal::kUtf8), "Invalid switch - '" + row.utf8 + "'");
     EXPECT_EQ(invalid_switch_line(row.text, Terminal::kBytes), "Invalid switch - '" + row.bytes + "'");
     EXPECT_EQ(invalid_switch_line(row.text, Terminal::kNone), "Invalid switch - '" + row.text + "'");

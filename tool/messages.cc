@@ -1,5 +1,7 @@
 #include "tool/messages.h"
 
+#include "platform/control_characters.h"
+
 #include "platform/text.h"
 
 namespace tilefix {
@@ -60,44 +62,6 @@ std::string invalid_field_line(Field field, File file, int16_t tile_file_num) {
   return "Error: " + label_of(file, tile_file_num) + " is truncated.";
 }
 
-unsigned byte_at(std::string_view text, size_t i) { return static_cast<unsigned char>(text[i]); }
-
-// The length of the well-formed UTF-8 character of 2 to 4 bytes at text[i]
-// (no overlong form, no surrogate, nothing past U+10FFFF), or 0 when none
-// begins there.
-size_t utf8_length(std::string_view text, size_t i) {
-  unsigned lead = byte_at(text, i);
-  unsigned low = 0x80;  // the range of the second byte
-  unsigned high = 0xBF;
-  size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : low;
-    high = lead == 0xED ? 0x9F : high;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : low;
-    high = lead == 0xF4 ? 0x8F : high;
-  }
-  if (length == 0 || text.size() - i < length) return 0;
-  if (byte_at(text, i + 1) < low || byte_at(text, i + 1) > high) return 0;
-  for (size_t k = 2; k < length; ++k) {
-    if ((byte_at(text, i + k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-// Whether the UTF-8 character of `length` bytes at text[i] (0: a byte that
-// begins none) is a control character.  U+0080-U+009F are C2 80 to C2 9F.
-bool is_control(std::string_view text, size_t i, size_t length) {
-  unsigned c = byte_at(text, i);
-  if (length == 2) return c == 0xC2 && byte_at(text, i + 1) <= 0x9F;
-  if (length > 2) return false;
-  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-}
-
 std::string bad_record_line(const Failure& failure, int16_t tile_file_num) {
   std::string label = label_of(failure.file, tile_file_num);
   if (read_failed_behind(failure.format, failure.read)) return "Error: couldn't read " + label;
@@ -115,25 +79,9 @@ const char* const kUsageLines[5] = {
     "    TILEFIX 5 /APPLY   would apply the diff for tiles005.art",
 };
 
-std::string without_control_characters(std::string_view text, bool utf8) {
-  std::string shown;
-  for (size_t i = 0; i < text.size();) {
-    size_t length = utf8 ? utf8_length(text, i) : 0;
-    bool control = is_control(text, i, length);
-    if (length == 0) length = 1;
-    if (control) {
-      shown += '?';
-    } else {
-      shown.append(text.substr(i, length));
-    }
-    i += length;
-  }
-  return shown;
-}
-
 std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal) {
   if (terminal == Terminal::kNone) return "Invalid switch - '" + lowered_switch + "'";
-  return "Invalid switch - '" + without_control_characters(lowered_switch, terminal == Terminal::kUtf8) + "'";
+  return "Invalid switch - '" + controls::shown_safely(lowered_switch, terminal == Terminal::kUtf8) + "'";
 }
 
 std::string comparing_line(const std::string& art_name) { return "Comparing " + art_name + "..."; }

@@ -28,11 +28,6 @@ extern const char* const kUsageLines[5];
 // window.
 std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal);
 
-// `text` with each control character as one '?': C0 (0x00-0x1F), DEL
-// (0x7F), and C1.  With `utf8`, C1 is U+0080-U+009F, or a byte 0x80-0x9F
-// that is no part of a UTF-8 character, and every other character stays
-// whole; without it, every byte 0x80-0x9F is C1.
-std::string without_control_characters(std::string_view text, bool utf8);
 inline constexpr char kHelpHintLine[] = "(TILEFIX /? for help)";
 
 std::string comparing_line(const std::string& art_name);

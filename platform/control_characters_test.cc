@@ -1,4 +1,4 @@
-#include "installer/control_characters.h"
+#include "platform/control_characters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace controls {
@@ -15,5 +16,10 @@ namespace controls {
 // 0x80 to 0x9F that starts nothing counts too, as it is no UTF-8 character.
 // Without `utf8` every byte 0x80 to 0x9F is a C1 control of its own.
 size_t control_length(std::string_view text, size_t i, bool utf8);
+
+// `text` with each control character as one '?', for a line that quotes
+// outside text whole.  With `utf8` a well-formed character is kept whole and
+// any other byte is judged alone.
+std::string shown_safely(std::string_view text, bool utf8);
 
 }  // namespace controls
