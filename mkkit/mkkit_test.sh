@@ -258,6 +258,7 @@ mkdir "$fake" "$work/out-proof"
 cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
 broken_apply() {  # TILEFIX whose /apply rebuilds a file with one byte wrong
   printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
+  # shellcheck disable=SC2016  # the stand-in's own $2
   printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=300 conv=notrunc 2>/dev/null ;; esac\n'
 }
 broken_apply >"$fake/TILEFIX"
