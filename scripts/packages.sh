@@ -69,6 +69,8 @@ kit_missing_packages() {
   need dos   g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
   need dos   binutils        kit_have_cmd objcopy                           # turning those into DOS executables
   need dos   dosbox          kit_have_cmd dosbox                            # running the DOS programs (the tests, the DOS demo)
+  need test  zip             kit_have_cmd zip                               # mkkit's .ZIP of a kit
+  need test  unzip           kit_have_cmd unzip                             # mkkit unpacks that .ZIP to prove it; its test lists it
   unset -f need
 }
 

@@ -241,6 +241,17 @@ TEST_F(Installation, StoppedAndContinuedAtThePrompt) {
 // A game directory whose name holds control characters, C0 and C1: every
 // line that quotes it shows each of them as '?', in a UTF-8 locale and in
 // one that takes each byte for a character.
+// Every file in the game directory and the kit, by name, with its content.
+std::map<std::string, std::string> contents_under(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().string()] = read_text(e.path().string());
+  }
+  return files;
+}
+
+// An answer with control characters is refused; the lines that quote it
+// show each of them as '?'.
 TEST_F(Installation, ControlCharactersInTheNameShowAsQuestionMarks) {
   std::string odd = root + "/g\x1b" "a\xc2\x9b" "m\x85" "e";
   fs::rename(game, odd);
@@ -253,23 +264,22 @@ TEST_F(Installation, ControlCharactersInTheNameShowAsQuestionMarks) {
       {"LC_ALL=C.UTF-8", root + "/g?a?m?e"},
       {"LC_ALL=C", root + "/g?a\xc2?m?e"},
   };
+  const auto before = contents_under(root);
   for (const Case& c : cases) {
     test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, game + "\n",
                                             {"PATH=" + search_path(), c.locale});
-    EXPECT_EQ(finished.status, 0) << finished.out;
+    EXPECT_EQ(finished.status, 1) << finished.out;
     std::vector<std::string> shown = lines_of(finished.out);
-    EXPECT_EQ(shown[find_line(shown, "   Copying files to") - 1], "   " + c.shown) << c.locale;
-    EXPECT_NE(find_line(shown, "   Copying files to \"" + c.shown + "\"..."), std::string::npos)
-        << c.locale << "\n" << finished.out;
-    EXPECT_NE(find_line(shown, "  \"" + c.shown + "/GAME.CON\" already exists."), std::string::npos)
-        << c.locale << "\n" << finished.out;
+    size_t refused = find_line(shown, "   The game directory \"" + c.shown + "\" was not found.");
+    ASSERT_NE(refused, std::string::npos) << c.locale << "\n" << finished.out;
+    EXPECT_EQ(shown[refused - 1], "   " + c.shown) << c.locale;
     // None of the name's control bytes (the title bar's blocks in UTF-8
     // have continuation bytes of 0x80 to 0x9F of their own).
     for (char byte : {'\x1b', '\x9b', '\x85'}) {
       EXPECT_EQ(finished.out.find(byte), std::string::npos) << c.locale << ": " << int{byte};
     }
   }
-  expect_installed();
+  EXPECT_EQ(contents_under(root), before);
 }
 
 TEST_F(Installation, WithTheAnswerPipedIn) {
@@ -306,15 +316,6 @@ TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
   EXPECT_EQ(finished.status, 0) << finished.out;
   EXPECT_EQ(finished.out.find("Copying"), std::string::npos);
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));
-}
-
-// Every file in the game directory and the kit, by name, with its content.
-std::map<std::string, std::string> contents_under(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) files[e.path().string()] = read_text(e.path().string());
-  }
-  return files;
 }
 
 // An answer that names no directory that is there, or that is not what was
