@@ -5,6 +5,7 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_LINKER ld)
+set(CMAKE_OBJCOPY objcopy)
 
 # The root CMakeLists.txt builds only the DOS pieces when it sees this.
 set(KIT_HOST DOS)
@@ -28,9 +29,11 @@ endif()
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # The link: the objects and libraries in one group (the runtime and the host
-# layer call each other), through the linker script, to a flat image with a
-# map beside it.  No libgcc: it is 32-bit protected-mode code.
+# layer call each other), through the linker script, to an ELF file with a
+# map beside it, without what nothing calls; then the flat image from it.
+# No libgcc: it is 32-bit protected-mode code.
 set(KIT_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../dos/com.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_LINKER> -m elf_i386 -T ${KIT_DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error \
--Map=<TARGET>.map <LINK_FLAGS> -o <TARGET> --start-group <OBJECTS> <LINK_LIBRARIES> --end-group")
+    "<CMAKE_LINKER> -m elf_i386 -T ${KIT_DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error --no-warn-rwx-segments \
+-Map=<TARGET>.map <LINK_FLAGS> -o <TARGET>.elf --start-group <OBJECTS> <LINK_LIBRARIES> --end-group"
+    "${CMAKE_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
