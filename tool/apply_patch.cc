@@ -54,13 +54,13 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
   int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
   if (record.token == kTokenSame) {
-    slots.target_widths[i] = slots.source_widths[i];
-    slots.target_heights[i] = slots.source_heights[i];
+    slots.target_widths.set(i, slots.source_widths[i]);
+    slots.target_heights.set(i, slots.source_heights[i]);
     return copy_pixels(group, File::kGroup, out, source_bytes);
   }
-  slots.target_widths[i] = record.width;
-  slots.target_heights[i] = record.height;
-  slots.attributes[i] = record.attribute;
+  slots.target_widths.set(i, record.width);
+  slots.target_heights.set(i, record.height);
+  slots.attributes.set(i, record.attribute);
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
 }
@@ -69,8 +69,8 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
 // keep the rebuilt file a valid ART file.
 void empty_slots_from(SlotTable& slots, size_t first) {
   for (size_t k = first; k < slots.count; ++k) {
-    slots.target_widths[k] = 0;
-    slots.target_heights[k] = 0;
+    slots.target_widths.set(k, 0);
+    slots.target_heights.set(k, 0);
   }
 }
 

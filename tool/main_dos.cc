@@ -1,0 +1,31 @@
+// TILEFIX for DOS: the core over DOS's own files.  The arguments are the
+// words of the command tail (dos/command_line.h); each line goes to standard
+// output ending in CR LF, as DOS programs end theirs.
+#include <string>
+#include <vector>
+
+#include "dos/int21.h"
+#include "dos/runtime.h"
+#include "platform/dos_file_system.h"
+#include "tool/console.h"
+#include "tool/run.h"
+
+namespace {
+
+// One write per line, so that a program showing the tool's output (the
+// installer, through the command interpreter) sees each line as it comes.
+class StandardOutput : public tilefix::LineSink {
+ public:
+  void line(const std::string& text) override { dosrt::write_stdout(text + "\r\n"); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  platform::DosFileSystem files;
+  StandardOutput out;
+  // DOS has no process numbers; the program's segment is one that no other
+  // program loaded at the same time has.
+  return tilefix::run(args, files, dosrt::program_segment(), out);
+}
