@@ -134,8 +134,15 @@ for action in make apply; do
   tables=$(($(figure "$out" dos_free_before) - $(figure "$out" dos_free_least)))
   printf '%-6s conventional memory peak %d KiB (64 KiB segment + %d bytes of slot tables);' \
     "/$action" $(((65536 + tables + 1023) / 1024)) "$tables"
-  printf ' near heap %d of %d bytes (%d left), stack %d of %d bytes\n' \
+  printf ' TILEPROB: near heap %d of %d bytes (%d left), stack %d of %d bytes\n' \
     "$(figure "$out" heap_peak)" "$(figure "$out" heap_bytes)" "$(figure "$out" heap_left)" \
     "$(figure "$out" stack_peak)" "$(figure "$out" stack_bytes)"
 done
-echo "TILEFIX.EXE: $(stat -c %s "$work/TILEFIX.EXE") bytes; TILEPROB.COM is $(stat -c %s "$work/TILEPROB.COM") bytes and leaves that much less heap"
+# TILEPROB's image is larger than TILEFIX.EXE's, its heap smaller by as
+# much; the heap's high-water mark is the same run's.
+map_value() { sed -n "s/^ *0x\([0-9a-f]*\) *$2 = .*/\1/p" "$1"; }
+heap=$(($((16#$(map_value "$dos/tool/CMakeFiles/TILEFIX.dir/link.map" kit_heap_end))) - \
+  $((16#$(map_value "$dos/tool/CMakeFiles/TILEFIX.dir/link.map" kit_image_end)))))
+peak=$(figure "$work/PMAKE.OUT" heap_peak)
+printf 'TILEFIX.EXE: %d bytes; its near heap %d bytes, %d left at the peak of /make\n' \
+  "$(stat -c %s "$work/TILEFIX.EXE")" "$heap" $((heap - peak))

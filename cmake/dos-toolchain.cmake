@@ -29,11 +29,12 @@ endif()
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # The link: the objects and libraries in one group (the runtime and the host
-# layer call each other), through the linker script, to an ELF file with a
-# map beside it, without what nothing calls; then the flat image from it.
+# layer call each other), through the linker script, to an ELF file without
+# what nothing calls, and a map, both in the target's object directory (the
+# programs' folders hold programs only); then the flat image from the ELF.
 # No libgcc: it is 32-bit protected-mode code.
 set(KIT_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../dos/com.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_LINKER> -m elf_i386 -T ${KIT_DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error --no-warn-rwx-segments \
--Map=<TARGET>.map <LINK_FLAGS> -o <TARGET>.elf --start-group <OBJECTS> <LINK_LIBRARIES> --end-group"
-    "${CMAKE_OBJCOPY} -O binary <TARGET>.elf <TARGET>")
+-Map=<OBJECT_DIR>/link.map <LINK_FLAGS> -o <OBJECT_DIR>/link.elf --start-group <OBJECTS> <LINK_LIBRARIES> --end-group"
+    "${CMAKE_OBJCOPY} -O binary <OBJECT_DIR>/link.elf <TARGET>")

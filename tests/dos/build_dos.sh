@@ -18,6 +18,6 @@ if ! { cmake -S "$src" --preset dos -B "$build" && cmake --build "$build" -j 2; 
   exit 1
 fi
 size=$(stat -c %s "$build/bin/TILEFIX.EXE")
-image_end=$(sed -n 's/^ *0x\([0-9a-f]*\) *kit_image_end = \.$/\1/p' "$build/bin/TILEFIX.EXE.map")
-heap_end=$(sed -n 's/^ *0x\([0-9a-f]*\) *kit_heap_end = .*/\1/p' "$build/bin/TILEFIX.EXE.map")
+image_end=$(sed -n 's/^ *0x\([0-9a-f]*\) *kit_image_end = \.$/\1/p' "$build/tool/CMakeFiles/TILEFIX.dir/link.map")
+heap_end=$(sed -n 's/^ *0x\([0-9a-f]*\) *kit_heap_end = .*/\1/p' "$build/tool/CMakeFiles/TILEFIX.dir/link.map")
 echo "ok TILEFIX.EXE: $size bytes, image and data to $((16#$image_end)), heap $((16#$heap_end - 16#$image_end)) bytes"
