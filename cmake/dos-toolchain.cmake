@@ -14,10 +14,13 @@ set(KIT_HOST DOS)
 # exceptions, RTTI, unwind tables or stack protector: the runtime in dos/
 # supports none of them.  -mpreferred-stack-boundary=2: nothing here needs
 # 16-byte stack alignment, and it costs stack and code.  Sections per
-# function and object let the link drop what nothing calls.
+# function and object let the link drop what nothing calls.  -fno-ipa-sra:
+# GCC's copies of functions with their parameters rearranged (the .isra
+# clones) are made in each object that calls them and never merged, which
+# cost TILEFIX.EXE 1 KiB of its segment.
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector \
--fno-asynchronous-unwind-tables -Os -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
+-fno-asynchronous-unwind-tables -Os -fno-ipa-sra -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
 -ffunction-sections -fdata-sections -DKIT_HOST_DOS")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 # Release would add -O3: the programs must fit one 64 KiB segment.

@@ -26,6 +26,8 @@ struct RestoreState {
 };
 RestoreState g_restore;
 
+volatile sig_atomic_t g_continued = 0;
+
 void put_terminal_back() {
   if (g_restore.coloured) write_all(g_restore.out_fd, "\x1b[0m");
   if (g_restore.raw_active) ::tcsetattr(g_restore.in_fd, TCSADRAIN, &g_restore.saved);
@@ -59,6 +61,9 @@ void on_stop_signal(int) {
   errno = saved_errno;
 }
 
+// Also after a stop that the process could not catch (SIGSTOP).
+void on_continue_signal(int) { g_continued = 1; }
+
 }  // namespace
 
 void install_terminal_restore() {
@@ -73,6 +78,11 @@ void install_terminal_restore() {
   stop.sa_flags = SA_RESTART;
   sigemptyset(&stop.sa_mask);
   ::sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction resume {};
+  resume.sa_handler = on_continue_signal;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  ::sigaction(SIGCONT, &resume, nullptr);
 }
 
 namespace terminal_restore {
@@ -95,6 +105,12 @@ void colours(std::string_view sequence) {
   std::memcpy(g_restore.colours, sequence.data(), length);
   g_restore.colours_length = static_cast<sig_atomic_t>(length);
   g_restore.coloured = 1;
+}
+
+bool take_continued() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
 }
 
 }  // namespace terminal_restore

@@ -44,6 +44,8 @@ struct FileInfo {
   // What tells two names of one file from two files.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // The name itself is a symbolic link; the rest tells of what it leads to.
+  bool link = false;
   bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
 

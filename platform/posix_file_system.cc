@@ -221,6 +221,8 @@ Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
   struct stat st;
   if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, name, p, errno);
   info = info_of(st, last_component(p));
+  struct stat own;
+  info.link = ::lstat(p.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   return Status();
 }
 

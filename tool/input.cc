@@ -78,16 +78,16 @@ Failure check_record(File file, const FormatStatus& decoded, const platform::Rea
 }
 
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
-                    Column<int16_t>& heights) {
+                    Column<int16_t>& heights, Column<uint32_t>& attributes) {
   if (Failure f = read_column(in, file, widths, slots.count); !f.ok()) return f;
   if (Failure f = read_column(in, file, heights, slots.count); !f.ok()) return f;
-  return read_column(in, file, slots.attributes, slots.count);
+  return read_column(in, file, attributes, slots.count);
 }
 
 void write_target_tables(platform::Writer& out, const SlotTable& slots) {
   write_column(out, slots.target_widths, slots.count);
   write_column(out, slots.target_heights, slots.count);
-  write_column(out, slots.attributes, slots.count);
+  write_column(out, slots.target_attributes, slots.count);
 }
 
 Failure copy_pixels(platform::Reader& in, File file, platform::Writer& out, int64_t n) {

@@ -50,7 +50,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::DosFileSystem files;
   StandardOutput out;
+  // The switch is quoted as typed: DOS's console shows bytes 80h-9Fh as
+  // letters of its code page, not as controls, and nothing can end the run
+  // half-way, so no host needs telling of the temporaries.
+  tilefix::HostTerms host;
+  host.terminal = tilefix::Terminal::kNone;
   // DOS has no process numbers; the program's segment is one that no other
   // program loaded at the same time has.
-  return tilefix::run(args, files, dosrt::program_segment(), out);
+  return tilefix::run(args, files, dosrt::program_segment(), out, host);
 }

@@ -1,6 +1,6 @@
-// What a run holds of every slot: the copy's sizes, the sizes of the file it
-// makes or compares with, and one attribute word.  The tables are the
-// largest memory the tool takes (32767 slots of 12 bytes, more than a DOS
+// What a run holds of every slot: the copy's sizes and attribute word, and
+// those of the file it makes or compares with.  The tables are the largest
+// memory the tool takes (32767 slots of 16 bytes, far more than a DOS
 // program's 64 KiB segment), so they live in a platform::FarTable, and
 // running out of memory is reported, not thrown.
 #pragma once
@@ -45,16 +45,17 @@ class Column {
 };
 
 struct SlotTable {
-  // An entry per slot: the five values below, in this order.
-  static constexpr uint32_t kEntrySize = 12;
+  // An entry per slot: the six values below, in this order.
+  static constexpr uint32_t kEntrySize = 16;
 
   size_t count = 0;
   platform::FarTable entries;
   Column<int16_t> source_widths{entries, 0};
   Column<int16_t> source_heights{entries, 2};
-  Column<int16_t> target_widths{entries, 4};
-  Column<int16_t> target_heights{entries, 6};
-  Column<uint32_t> attributes{entries, 8};
+  Column<uint32_t> source_attributes{entries, 4};
+  Column<int16_t> target_widths{entries, 8};
+  Column<int16_t> target_heights{entries, 10};
+  Column<uint32_t> target_attributes{entries, 12};
 
   // Every value 0.  False when memory runs out.
   bool allocate(size_t slot_count);

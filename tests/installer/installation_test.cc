@@ -300,6 +300,91 @@ TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));  // nothing was copied
 }
 
+// Ctrl-Z at the prompt and fg from an interactive shell: the shell's lines
+// go, the prompt's row shows the text typed before the stop, and the answer
+// is all that was typed, before and after.
+TEST_F(Installation, StoppedAndContinuedAtThePrompt) {
+  if (!can_use_terminal() || !e2e::on_path("bash")) {
+    GTEST_SKIP() << "tmux, tic (ncurses-bin) and bash are needed for this test";
+  }
+  e2e::TmuxPane pane({"env", "PS1=shell> ", "bash", "--norc", "--noprofile", "-i"},
+                     root + "/view");
+  ASSERT_TRUE(pane.wait_for("shell>")) << pane.text();
+  // The installer itself is the shell's job, as when it is started from a
+  // prompt.
+  pane.type("cd '" + kit + "' && PATH='" + search_path() + "' LC_ALL=C.UTF-8 '" INSTALLER_PATH "'");
+  pane.press("Enter");
+  const std::string asked = "install.  Press enter without typing anything to quit now\n\n";
+  ASSERT_TRUE(pane.wait_for(asked)) << pane.text();
+  const std::string before = game.substr(0, game.size() - 3);
+  pane.type(before);
+  ASSERT_TRUE(pane.wait_for(asked + "   " + before + "\n")) << pane.text();
+  pane.press("C-z");
+  ASSERT_TRUE(pane.wait_for("Stopped")) << pane.text();
+  pane.type("fg");
+  pane.press("Enter");
+  // Drawn again, with nothing of the shell's below it.
+  ASSERT_TRUE(pane.wait_for(asked + "   " + before + "\n\n")) << pane.text();
+  EXPECT_EQ(pane.text().find("Stopped"), std::string::npos) << pane.text();
+  EXPECT_EQ(pane.cursor(), (std::pair{4 + static_cast<int>(before.size()), 8}));
+  e2e::ShownScreen redrawn = pane.shown();
+  EXPECT_EQ(redrawn.row_text(8), "   " + before);
+  expect_cell(redrawn, 4, 8, before.substr(0, 1), kLightGrey, kBlack);
+
+  pane.type(game.substr(before.size()));
+  EXPECT_TRUE(pane.wait_for(asked + "   " + game + "\n")) << pane.text();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("Press any key to continue...")) << pane.text();
+  std::vector<std::string> history = lines_of(pane.history());
+  size_t copying = find_line(history, "   Copying files to");
+  ASSERT_NE(copying, std::string::npos) << pane.history();
+  EXPECT_EQ(history[copying], "   Copying files to \"" + game + "\"...");
+  EXPECT_EQ(history[copying - 1], "   " + game);
+  pane.press("x");
+  ASSERT_TRUE(pane.wait_for("Enjoy capturing!\nPress any key to continue...")) << pane.text();
+  pane.press("x");
+  ASSERT_TRUE(pane.wait_for("shell>")) << pane.text();
+  pane.type("echo $? > '" + root + "/view/rc'");
+  pane.press("Enter");
+  ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+  EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
+  expect_installed();
+}
+
+// A game directory whose name holds control characters, C0 and C1: every
+// line that quotes it shows each of them as '?', in a UTF-8 locale and in
+// one that takes each byte for a character.
+TEST_F(Installation, ControlCharactersInTheNameShowAsQuestionMarks) {
+  std::string odd = root + "/g\x1b" "a\xc2\x9b" "m\x85" "e";
+  fs::rename(game, odd);
+  game = odd;
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"LC_ALL=C.UTF-8", root + "/g?a?m?e"},
+      {"LC_ALL=C", root + "/g?a\xc2?m?e"},
+  };
+  for (const Case& c : cases) {
+    test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, game + "\n",
+                                            {"PATH=" + search_path(), c.locale});
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    std::vector<std::string> shown = lines_of(finished.out);
+    EXPECT_EQ(shown[find_line(shown, "   Copying files to") - 1], "   " + c.shown) << c.locale;
+    EXPECT_NE(find_line(shown, "   Copying files to \"" + c.shown + "\"..."), std::string::npos)
+        << c.locale << "\n" << finished.out;
+    EXPECT_NE(find_line(shown, "  \"" + c.shown + "/GAME.CON\" already exists."), std::string::npos)
+        << c.locale << "\n" << finished.out;
+    // None of the name's control bytes (the title bar's blocks in UTF-8
+    // have continuation bytes of 0x80 to 0x9F of their own).
+    for (char byte : {'\x1b', '\x9b', '\x85'}) {
+      EXPECT_EQ(finished.out.find(byte), std::string::npos) << c.locale << ": " << int{byte};
+    }
+  }
+  expect_installed();
+}
+
 TEST_F(Installation, WithTheAnswerPipedIn) {
   test_support::Ended finished =
       e2e::run({INSTALLER_PATH}, kit, game + "\n", {"PATH=" + search_path(), "TERM=xterm"});

@@ -37,7 +37,7 @@ Files with(Files files, const std::string& name, Bytes bytes) {
 }
 
 bool same_slot(const sample::Tile& a, const sample::Tile& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  return a.width == b.width && a.height == b.height && a.attribute == b.attribute && a.pixels == b.pixels;
 }
 
 int changed_slots(const Art& copy, const Art& modified) {
@@ -200,7 +200,7 @@ void add_round_trips(std::vector<Case>& cases) {
   add_round_trip(cases, {"BIGMAKE", "BIGAPPLY", "big tiles", game(23, big_tiles()), "Duke3D.grp", "TILES012.ART", "",
                          false, {"65548", "xm"}, {"12", "-a"}});
   // Real sizes: a 256-slot file of 4 MiB; tables larger than 64 KiB, in
-  // the file (9000 slots of 8 bytes) and in memory (12 bytes a slot); and
+  // the file (9000 slots of 8 bytes) and in memory (16 bytes a slot); and
   // the most slots there may be.
   sample::ArtOptions real;
   real.pixel_bytes = int64_t{4} << 20;
@@ -253,7 +253,7 @@ void add_malformed(std::vector<Case>& cases) {
 // --- DOS only ---------------------------------------------------------------
 
 // DOSBox has about 632 KB of conventional memory; TILEFIX.EXE takes 64 KB
-// and the tables of 32767 slots 384 KB, so with 250 KB taken they do not
+// and the tables of 32767 slots 512 KB, so with 250 KB taken they do not
 // fit, and the run says so before it makes any file.
 void add_dos_only(std::vector<Case>& cases) {
   for (const Case& c : cases) {

@@ -60,7 +60,7 @@ void expect_one_error_naming(const Ended& r, const std::string& file) {
 }
 
 bool same_slot(const sample::Tile& a, const sample::Tile& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  return a.width == b.width && a.height == b.height && a.attribute == b.attribute && a.pixels == b.pixels;
 }
 
 // Every kind of change real versions of a file show, a few slots each.
