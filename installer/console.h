@@ -40,7 +40,10 @@ class Console : public TextOutput {
   // One line typed with echo in the current colours, Backspace editing it, at
   // most 126 characters; Enter ends it and writes a line end.  The text is
   // delivered without the Enter.  On a terminal, a return from Ctrl-Z draws
-  // the line's row again: the prompt and the text typed so far.
+  // the line's row again: the prompt and the text typed so far.  A line
+  // taken from a stream instead is delivered as it came, control characters
+  // and all, except that one longer than 126 characters is cut after its
+  // 127th: the caller can tell that it did not fit.
   virtual std::string read_line() = 0;
 };
 

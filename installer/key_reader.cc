@@ -195,8 +195,10 @@ std::string KeyReader::read_typed_line(TerminalWriter& echo) {
 }
 
 // Moves pending_ up to and with the next line end over to `line`, without the
-// line end and carriage returns and past the line limit; true when the line
-// ended there.
+// line end and carriage returns, and without what comes after one character
+// past the line limit: a line that did not fit stays longer than the limit,
+// so that it is refused rather than taken cut.  True when the line ended
+// there.
 bool KeyReader::take_line_part(std::string& line) {
   size_t i = 0;
   bool ended = false;
@@ -207,7 +209,7 @@ bool KeyReader::take_line_part(std::string& line) {
       ++i;
       break;
     }
-    if (c != '\r' && line.size() < keys::kLineLimit) line.push_back(c);
+    if (c != '\r' && line.size() <= keys::kLineLimit) line.push_back(c);
   }
   pending_.erase(0, i);
   return ended;

@@ -195,7 +195,8 @@ TEST(TerminalConsole, StreamInputGivesLinesAndKeysAndPassesAtItsEnd) {
   PipedConsole console(setup, input);
   EXPECT_EQ(console->read_line(), "C:\\GAME");
   EXPECT_EQ(console.sent(), "C:\\GAME\n");  // the answer shows as if typed
-  EXPECT_EQ(console->read_line(), std::string(126, 'z'));
+  // One past what a line takes: the run refuses it rather than use it cut.
+  EXPECT_EQ(console->read_line(), std::string(127, 'z'));
   console.sent();
   for (std::string expected : {"k", "x", "\x1b[A", "y"}) {
     ASSERT_TRUE(console->key_waiting()) << testing::PrintToString(expected);

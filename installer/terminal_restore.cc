@@ -23,6 +23,7 @@ struct RestoreState {
   volatile sig_atomic_t coloured = 0;
   char colours[32] = {};
   volatile sig_atomic_t colours_length = 0;
+  void (*volatile ending_action)() = nullptr;
 };
 RestoreState g_restore;
 
@@ -41,6 +42,7 @@ void restore_at_exit() {
 
 void on_ending_signal(int sig) {
   int saved_errno = errno;
+  if (void (*action)() = g_restore.ending_action) action();
   put_terminal_back();
   // The handler was reset to the default and the signal is not blocked here,
   // so this ends the process with the signal's own status.
@@ -112,5 +114,7 @@ bool take_continued() {
   g_continued = 0;
   return true;
 }
+
+void at_ending_signal(void (*action)()) { g_restore.ending_action = action; }
 
 }  // namespace terminal_restore

@@ -33,4 +33,9 @@ void colours(std::string_view sequence);
 // call: the shell may have written over the screen meanwhile.
 bool take_continued();
 
+// `action` (async-signal-safe) runs too when one of those signals ends the
+// process, before the terminal is put back: for what the process must not
+// leave behind, such as a temporary file half written.
+void at_ending_signal(void (*action)());
+
 }  // namespace terminal_restore

@@ -83,7 +83,18 @@ Status CaseFoldingFileSystem::create_new(const std::string& name, unsigned mode,
   return inner_.create_new(resolved, mode, file);
 }
 
+Status CaseFoldingFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                               std::string& name) {
+  std::string resolved;
+  if (Status s = resolve_for_create(Op::kCreateTemporary, beside, resolved); !s.ok()) return s;
+  return inner_.create_temporary(resolved, mode, file, name);
+}
+
 Status CaseFoldingFileSystem::stat(const std::string& name, FileInfo& info) { return inner_.stat(resolve(name), info); }
+
+Status CaseFoldingFileSystem::stat_entry(const std::string& name, FileInfo& info) {
+  return inner_.stat_entry(resolve(name), info);
+}
 
 bool CaseFoldingFileSystem::exists(const std::string& name) { return inner_.exists(resolve(name)); }
 
@@ -97,10 +108,26 @@ Status CaseFoldingFileSystem::rename(const std::string& from, const std::string&
   return inner_.rename(resolve(from), target);
 }
 
+Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::string& to) {
+  std::string target;
+  if (Status s = resolve_for_create(Op::kRenameNew, to, target); !s.ok()) return s;
+  return inner_.rename_new(resolve(from), target);
+}
+
+Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {
+  std::string target;
+  if (Status s = resolve_for_create(Op::kLinkNew, to, target); !s.ok()) return s;
+  return inner_.link_new(resolve(from), target);
+}
+
 Status CaseFoldingFileSystem::remove(const std::string& name) { return inner_.remove(resolve(name)); }
 
 Status CaseFoldingFileSystem::change_directory(const std::string& path) {
   return inner_.change_directory(path.empty() ? path : resolve(path));
+}
+
+Status CaseFoldingFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
+  return inner_.lock_directory(dir.empty() ? dir : resolve(dir), lock);
 }
 
 }  // namespace platform

@@ -69,6 +69,14 @@ class File {
 
 using FilePtr = std::unique_ptr<File>;
 
+// A lock that a FileSystem holds for this process; destroying it lets go.
+class Lock {
+ public:
+  virtual ~Lock() = default;
+};
+
+using LockPtr = std::unique_ptr<Lock>;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -84,17 +92,59 @@ class FileSystem {
   virtual Status create(const std::string& name, unsigned mode, FilePtr& file) = 0;
   // A new file only: kExists when the name is taken by anything at all.
   virtual Status create_new(const std::string& name, unsigned mode, FilePtr& file) = 0;
+  // A new, empty file for writing, meant to become another file by a rename
+  // once it is complete.  It is made in the directory of the path `beside`
+  // (whose last component need not exist), under a name that no entry has
+  // and that marks it as temporary (on POSIX ".NAME.tmpPID-N", hidden; on
+  // DOS an 8.3 name of its own); `name` receives it, with the directory part
+  // of `beside`.  Permission bits `mode`, narrowed as the host narrows a new
+  // file's (the umask).  Until this FileSystem renames or removes it, a
+  // signal that ends the process removes it (on POSIX the program's handlers
+  // of ending signals call remove_temporaries_on_signal(); on DOS the
+  // Ctrl-Break handler does), so that only a kill that no handler sees
+  // leaves one behind.  Refused, as create_new is, where a directory on the
+  // way is missing.
+  virtual Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) = 0;
   // The entry that `name` names, links followed.
   virtual Status stat(const std::string& name, FileInfo& info) = 0;
+  // The entry that `name` names itself, a symbolic link not followed: a link
+  // is reported as EntryKind::kOther (kSystem).  Where the host has no links
+  // (DOS), the same as stat.
+  virtual Status stat_entry(const std::string& name, FileInfo& info) = 0;
   // Whether an entry of exactly that name exists (a dangling link counts).
   virtual bool exists(const std::string& name) = 0;
   // The names in directory `dir` ("" is the current one), "." and ".." left
   // out, in no particular order.
   virtual Status list(const std::string& dir, std::vector<std::string>& names) = 0;
-  // Renames `from` to `to`, replacing what `to` names.
+  // Renames `from` to `to`, replacing what `to` names.  The entry is
+  // replaced, not written: where `to` is a symbolic link, the link goes and
+  // what it points to stays as it was; where the file has other names (hard
+  // links), they keep the old content.  On POSIX the replacement is atomic:
+  // `to` names the old file or the new one, never neither or a part.  A host
+  // whose rename cannot replace (DOS) removes `to` first.
   virtual Status rename(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to` only where `to` names nothing at all: kExists
+  // when any entry has that name (a file, a directory, a dangling link, a
+  // FIFO), even one that another process makes at the same moment; nothing
+  // is replaced, ever.  On POSIX renameat2(RENAME_NOREPLACE), or, where the
+  // file system refuses that, a link to `to` and the removal of `from`;
+  // kNotSupported where it has neither.  DOS's rename never replaces.
+  virtual Status rename_new(const std::string& from, const std::string& to) = 0;
+  // A second name `to` for the file `from` (a hard link), made only where
+  // `to` names nothing at all: kExists when any entry has that name.  The
+  // caller gives a regular file, looked at with stat_entry: on POSIX a link
+  // to a symbolic link would be a link, not the file.  kNotSupported where
+  // the file system has no hard links, or will not link this file (DOS,
+  // FAT, some network file systems): the caller copies instead.
+  virtual Status link_new(const std::string& from, const std::string& to) = 0;
   virtual Status remove(const std::string& name) = 0;
   virtual Status change_directory(const std::string& path) = 0;
+  // Holds directory `dir` for this process alone until `lock` is destroyed
+  // or the process ends; nothing is made on disk.  kLocked at once, without
+  // waiting, when another process holds it.  On POSIX flock(LOCK_EX |
+  // LOCK_NB) on the directory opened for reading; a host that runs one
+  // program at a time (DOS) holds it at once.
+  virtual Status lock_directory(const std::string& dir, LockPtr& lock) = 0;
 };
 
 }  // namespace platform

@@ -67,6 +67,8 @@ kit_missing_packages() {
   need test  g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
   need test  binutils        kit_have_cmd objcopy                           # turning those into DOS executables
   need test  dosbox          kit_have_cmd dosbox                            # running the DOS programs in the tests
+  need test  zip             kit_have_cmd zip                               # mkkit's .ZIP of a kit
+  need test  unzip           kit_have_cmd unzip                             # mkkit unpacks that .ZIP to prove it; its test lists it
   unset -f need
 }
 

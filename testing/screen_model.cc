@@ -125,7 +125,16 @@ void ScreenModel::erase_back() {
   at(column_, row_) = blank();
 }
 
+void ScreenModel::script_piped_line(const std::string& text) { piped_lines_.push_back(text); }
+
 std::string ScreenModel::read_line() {
+  if (!piped_lines_.empty()) {
+    std::string piped = std::move(piped_lines_.front());
+    piped_lines_.pop_front();
+    write_text(piped);
+    write_line_end();
+    return piped;
+  }
   std::string line;
   for (;;) {
     if (keys_.empty()) throw ScriptEnded();

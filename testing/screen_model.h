@@ -40,6 +40,10 @@ class ScreenModel : public installer::Console {
   void script_key(std::string key);
   // Each character of `text` as a key press, then Enter.
   void script_line(const std::string& text);
+  // The next line read is `text` as a console reading a stream delivers it:
+  // whole, control characters and all (the caller cuts it as the stream
+  // reader would), shown as if typed.
+  void script_piped_line(const std::string& text);
   size_t keys_left() const { return keys_.size(); }
 
   const Cell& cell(int column, int row) const;
@@ -77,4 +81,5 @@ class ScreenModel : public installer::Console {
   int fg_ = 7;
   int bg_ = 0;
   std::deque<std::string> keys_;
+  std::deque<std::string> piped_lines_;
 };

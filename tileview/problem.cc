@@ -41,6 +41,10 @@ std::string describe(const platform::Status& status) {
       return "device not ready";
     case Code::kEndOfFile:
       return "end of file";
+    case Code::kNotSupported:
+      return "not supported here";
+    case Code::kLocked:
+      return "in use by another process";
     case Code::kFailure:
       break;
   }

@@ -29,6 +29,7 @@ const Program kPrograms[] = {
     {"mksample", MKSAMPLE_PATH, "usage: mksample game DIR [options]", "mksample (tile kit) " KIT_VERSION "\n"},
     {"tileview", TILEVIEW_PATH, "Usage: tileview list [--group GRP] [--art NAME] FILE...\n",
      "tileview (tile kit) " KIT_VERSION "\n"},
+    {"mkkit", MKKIT_PATH, "Usage: mkkit --group GROUP_FILE --out KIT", "mkkit (tile kit) " KIT_VERSION "\n"},
 };
 
 // In an empty scratch directory, so that a program that took a flag for
