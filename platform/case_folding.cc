@@ -29,6 +29,9 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
 
 std::string resolve_path(FileSystem& files, const std::string& path, Status* listing) {
   if (listing) *listing = Status();
+  // Where the file system itself ignores letter case, every name means
+  // itself.
+  if constexpr (!kNamesHaveCase) return path;
   std::string result;
   size_t pos = 0;
   if (!path.empty() && path[0] == kDirectorySeparator) {

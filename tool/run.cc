@@ -65,10 +65,11 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
   if constexpr (!platform::kNamesHaveCase) {
     Session session{files, files, tile_file_num, process_id, out, host.temporaries};
     return run_action(session, action);
+  } else {
+    platform::CaseFoldingFileSystem names(files);
+    Session session{files, names, tile_file_num, process_id, out, host.temporaries};
+    return run_action(session, action);
   }
-  platform::CaseFoldingFileSystem names(files);
-  Session session{files, names, tile_file_num, process_id, out, host.temporaries};
-  return run_action(session, action);
 }
 
 }  // namespace tilefix
