@@ -3,8 +3,10 @@
    CS = DS = ES = SS.  The start-up code comes first, since DOS jumps to the
    image's first byte; .bss takes no room in the file and the start-up code
    clears it; the heap lies between its end and the stack at the top of the
-   segment. */
-OUTPUT_FORMAT(binary)
+   program's block of memory.  The link makes an ELF file, from which objcopy takes the flat
+   image (cmake/dos-toolchain.cmake): ld drops unused sections
+   (--gc-sections) only when its output is ELF. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 /* The start-up code lives in a library: name it so that it is linked. */
@@ -15,7 +17,7 @@ kit_psp = 0;
 
 /* The stack's bytes, at the top of the program's block (below), and the
    heap's (0: all that the image and the stack leave of 64 KiB). */
-PROVIDE(kit_stack_size = 0x2000);
+PROVIDE(kit_stack_size = 0x1000);
 PROVIDE(kit_heap_size = 0);
 
 SECTIONS
@@ -50,10 +52,11 @@ SECTIONS
 
   /* The block of conventional memory the program keeps, PSP included, with
      the stack at its top and the heap between the image and the stack.  By
-     default the whole 64 KiB segment; a program that starts others links
-     with --defsym=kit_heap_size=N (and kit_stack_size) and keeps only its
-     image, a heap of N bytes and the stack, leaving the rest of memory to
-     the programs it starts. */
+     default the whole 64 KiB segment, the heap taking what the image and the
+     stack's 4 KiB leave (the kit's programs take about 2 KiB of it); a
+     program that starts others links with --defsym=kit_heap_size=N (and
+     kit_stack_size) and keeps only its image, a heap of N bytes and the
+     stack, leaving the rest of memory to the programs it starts. */
   kit_block_size = kit_heap_size != 0 ? ALIGN(kit_image_end + kit_heap_size + kit_stack_size, 16) : 0x10000;
   kit_block_paragraphs = kit_block_size / 16;
   kit_stack_top = kit_block_size - 16;
@@ -66,9 +69,21 @@ SECTIONS
     *(.eh_frame .eh_frame_hdr .gcc_except_table .comment .note .note.*)
   }
 
-  /* The block lies in one segment, and holds a heap of 4 KiB at least
-     (or the one asked for) above the image. */
+  /* Tables of an ELF link for position-independent code and dynamic
+     linking, which this code (-fno-pic, static) never fills: they must
+     stay empty, as nothing in the image would serve them. */
+  .got : { *(.got .got.plt .igot.plt) }
+  .iplt : { *(.iplt) }
+  .rel.dyn : { *(.rel.*) }
+  ASSERT(SIZEOF(.got) == 0 && SIZEOF(.iplt) == 0 && SIZEOF(.rel.dyn) == 0,
+         "the code needs a GOT, a PLT or relocations at run time: build it with -fno-pic")
+
+  /* A program that needs more heap than the 8 KiB every program gets says
+     so with --defsym=kit_heap_needed=BYTES (TILEFIX: its three stream
+     buffers), so that a build whose image leaves too little fails here, not
+     at run time; a program with a heap of its own size needs that. */
+  PROVIDE(kit_heap_needed = kit_heap_size != 0 ? kit_heap_size : 0x2000);
   ASSERT(kit_block_size <= 0x10000, "the image, heap and stack do not fit one 64 KiB segment")
-  ASSERT(kit_image_end + (kit_heap_size != 0 ? kit_heap_size : 0x1000) <= kit_heap_end,
-         "the program leaves too little of its block for heap and stack")
+  ASSERT(kit_image_end + kit_heap_needed <= kit_heap_end,
+         "the program leaves too little of its block for its heap")
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# installtest.sh SOURCE_DIR DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE
+# installtest.sh DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE
 #
-# INSTALL.EXE in DOSBox, one case a run.  Builds the DOS programs with the
-# `dos` preset into DOS_BUILD_DIR, lays out a generated game directory as
+# INSTALL.EXE in DOSBox, one case a run, with the DOS programs that
+# build_dos.sh made in DOS_BUILD_DIR.  Lays out a generated game directory as
 # D:\GAME and an add-on kit as C:\KIT (its patch made by the POSIX TILEFIX),
 # runs `INSTALL < C:\KEYS.TXT` from the kit under DOSBox's own shell, takes
 # the exit status with `if errorlevel`, and dumps the screen with SCRDUMP
@@ -33,12 +33,12 @@
 #                   lower case, relative to drive D's current directory
 set -euo pipefail
 
-src=${1:?usage: installtest.sh SOURCE_DIR DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE}
-build=${2:?}
-model=${3:?}
-mksample=${4:?}
-posix_tilefix=${5:?}
-case=${6:?}
+usage='usage: installtest.sh DOS_BUILD_DIR MODEL MKSAMPLE TILEFIX CASE'
+build=${1:?$usage}
+model=${2:?$usage}
+mksample=${3:?$usage}
+posix_tilefix=${4:?$usage}
+case=${5:?$usage}
 
 fail() {
   echo "FAIL: $case: $*"
@@ -50,14 +50,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-log=$work/build.log
-if ! { cmake -S "$src" --preset dos -B "$build" &&
-  cmake --build "$build" -j 2 --target install_exe instmem instshot scrdump keystuff memfree; } >"$log" 2>&1; then
-  cat "$log"
-  fail "the DOS build failed"
-fi
+for f in bin/INSTALL.EXE bin/TILEFIX.EXE test-bin/INSTMEM.COM test-bin/INSTSHOT.COM test-bin/SCRDUMP.COM \
+  test-bin/KEYSTUFF.COM test-bin/MEMFREE.COM; do
+  [[ -f $build/$f ]] || fail "the DOS build in $build has no $f"
+done
 dos_tilefix=$build/bin/TILEFIX.EXE
-[[ -f $dos_tilefix ]] || fail "the DOS build made no TILEFIX.EXE"
 
 c=$work/c
 d=$work/d
