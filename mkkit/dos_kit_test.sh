@@ -62,7 +62,8 @@ echo "ok dos_kit"
 
 # The DOS proof fails on its own: with CHILD.COM in TILEFIX.EXE's place
 # (it prints "ok child 12" and rebuilds nothing) the POSIX installation
-# still passes and the one in DOSBox does not.
+# still passes and the one in DOSBox does not: INSTALL.EXE sees that the
+# tool rebuilt nothing and ends with status 1.
 mkdir "$work/child-dos" "$work/out-child"
 cp "$dos_bin/INSTALL.EXE" "$work/child-dos/"
 cp "$dos_build/test-bin/CHILD.COM" "$work/child-dos/TILEFIX.EXE"
@@ -70,7 +71,7 @@ status=0
 (cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --out out-child/kit --dos child-dos art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 1 ]] || fail "status $status with a DOS TILEFIX.EXE that rebuilds nothing"
-expected='mkkit: proof failed (DOS installer in DOSBox): no TILES012.ART in the scratch game directory (its last line: ok child 12)'
+expected='mkkit: proof failed (DOS installer in DOSBox): INSTALL.EXE ended with an error status (its last line: ok child 12)'
 [[ $(cat "$work/err.txt") == "$expected" ]] || fail "standard error: $(cat "$work/err.txt")"
 [[ -z $(ls -A "$work/out-child") ]] || fail "left behind: $(ls -A "$work/out-child")"
 echo "ok dos_proof_fails"
