@@ -143,9 +143,14 @@ else
   echo "(no screen dump: the run did not get that far)"
 fi
 
-status=$(tr -dc '0-9' <"$c/STATUS.TXT" 2>/dev/null || echo "?")
+# The batch tells 0 from the rest with `if errorlevel 1`.
+status=$(tr -dc '0-9' <"$c/STATUS.TXT" 2>/dev/null || true)
 echo
-echo "== INSTALL.EXE ended with status ${status:-?} (if errorlevel 1: ${status/0/no}) =="
+case $status in
+  0) echo "== INSTALL.EXE ended with status 0 ==" ;;
+  1) echo "== INSTALL.EXE ended with a status of 1 or more ==" ;;
+  *) echo "== INSTALL.EXE did not end (no status) ==" && status=1 ;;
+esac
 echo
 echo "== what changed in the game directory =="
 changed=0
