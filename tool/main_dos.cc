@@ -10,20 +10,6 @@
 #include "tool/console.h"
 #include "tool/run.h"
 
-// What DOS calls on Ctrl-C or Ctrl-Break (int 23h): returning at once tells
-// DOS to go on with the call it was in.
-extern "C" void tilefix_ignore_break();
-
-asm(R"(
-  .pushsection .text.tilefix_ignore_break, "ax", @progbits
-  .globl tilefix_ignore_break
-  .code16
-tilefix_ignore_break:
-  iret
-  .code16gcc
-  .popsection
-)");
-
 namespace {
 
 // One write per line, so that a program showing the tool's output (the
@@ -33,20 +19,13 @@ class StandardOutput : public tilefix::LineSink {
   void line(const std::string& text) override { dosrt::write_stdout(text + "\r\n"); }
 };
 
-// DOS would end the program at the next call that looks for Ctrl-C, with
-// its temporary left beside the target; the run is bounded and ends through
-// the steps that remove the temporary instead.  DOS puts the old handler
-// back when the program ends.
-void ignore_break() {
-  dosrt::Registers r = dosrt::registers_for(0x2523);
-  r.dx = dosrt::near_offset(reinterpret_cast<const void*>(&tilefix_ignore_break));
-  dosrt::int21(r);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  ignore_break();
+  // DOS would end the program at the next call that looks for Ctrl-C, with
+  // its temporary left beside the target; the run is bounded and ends
+  // through the steps that remove the temporary instead.
+  dosrt::ignore_break();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::DosFileSystem files;
   StandardOutput out;
