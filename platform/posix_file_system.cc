@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/posix_error.h"
+#include "platform/posix_window.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -135,7 +136,35 @@ class PosixFile : public File {
     return Status();
   }
 
+  bool map_window(int64_t offset, size_t length, const uint8_t*& data, size_t& mapped) override {
+    if (fd_ < 0) return false;
+    return window_.map(fd_, offset, length, data, mapped);
+  }
+
+  bool window_intact() override { return window_.intact(); }
+
+  bool can_transfer_to(File& out) override { return fd_ >= 0 && out.host_handle() >= 0; }
+
+  // Any failure is left to the caller's own copy, which then fails in the
+  // read or the write that is at fault, or does not fail at all: the host
+  // refuses moves between some kinds of files.
+  bool transfer_to(File& out, size_t size, size_t& done) override {
+    done = 0;
+    const int out_fd = out.host_handle();
+    if (fd_ < 0 || out_fd < 0) return false;
+    ssize_t n;
+    do {
+      n = ::copy_file_range(fd_, nullptr, out_fd, nullptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    done = static_cast<size_t>(n);
+    return true;
+  }
+
+  int host_handle() const override { return fd_; }
+
   Status close() override {
+    window_.unmap();
     if (fd_ < 0) return Status();
     int fd = fd_;
     fd_ = -1;
@@ -150,6 +179,7 @@ class PosixFile : public File {
 
   int fd_;
   std::string name_;
+  MappedWindow window_;
 };
 
 }  // namespace
