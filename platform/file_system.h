@@ -82,6 +82,10 @@ class File {
   }
   virtual bool window_intact() { return true; }
 
+  // The size of the writes the host takes best from a buffered writer, in
+  // place of the streams' own block size; 0 when it knows none better.
+  virtual size_t write_block_size() const { return 0; }
+
   // Moves up to `size` bytes from this file's position to the position of
   // `out` inside the host, never through the program's memory; both
   // positions move on by `done`, which is 0 at the end of this file.  False,

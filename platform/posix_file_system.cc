@@ -64,6 +64,11 @@ FileInfo info_of(const struct stat& st, const std::string& name) {
   return info;
 }
 
+// ext4 takes big page-aligned writes faster than 64 KiB ones, since it then
+// keeps the new bytes in bigger folios: a buffered writer of this block
+// makes a file in little more time than a copy inside the kernel takes.
+constexpr size_t kWriteBlockSize = 256 * 1024;
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -142,6 +147,8 @@ class PosixFile : public File {
   }
 
   bool window_intact() override { return window_.intact(); }
+
+  size_t write_block_size() const override { return kWriteBlockSize; }
 
   bool can_transfer_to(File& out) override { return fd_ >= 0 && out.host_handle() >= 0; }
 

@@ -20,7 +20,6 @@ Status Reader::open(FileSystem& files, const std::string& name, ReadMode mode) {
   buffer_length_ = 0;
   size_ = 0;
   mapping_ = mode == ReadMode::kMapped;
-  transferring_ = true;
   if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
   if (Status s = file_->size(size_); !s.ok()) return fail(s);
   // A mapped reader needs its buffer only where the host maps no files.
@@ -150,40 +149,40 @@ Status Reader::skip(int64_t n) {
   return status_;
 }
 
-// Moves bytes from the position into `out` inside the host; `moved` is
-// false when the host refused, and this reader copies through its buffer
-// from then on.
-Status Reader::transfer_to(Writer& out, int64_t n, bool& moved) {
-  moved = false;
+// Reads bytes at the position straight into the free end of the buffer of
+// `out`; `done` says how many.
+Status Reader::read_into(Writer& out, int64_t n, int64_t& done) {
+  done = 0;
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
   }
-  // What one call moves fits a size_t on every host.
-  const int64_t most = static_cast<int64_t>(static_cast<size_t>(-1) >> 1);
-  size_t done = 0;
-  bool refused = false;
-  if (Status s = out.take_from(*file_, static_cast<size_t>(std::min(n, most)), done, refused); !s.ok()) return s;
-  if (refused) {
-    transferring_ = false;
-    return status_;
+  uint8_t* space;
+  size_t room;
+  if (Status s = out.room(space, room); !s.ok()) return s;
+  size_t got = 0;
+  if (Status s = file_->read(space, static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n)), got);
+      !s.ok()) {
+    return fail(s);
   }
-  if (done == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
-  file_position_ += static_cast<int64_t>(done);
-  position_ += static_cast<int64_t>(done);
-  moved = true;
-  return status_;
+  if (got == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
+  file_position_ += static_cast<int64_t>(got);
+  position_ += static_cast<int64_t>(got);
+  done = static_cast<int64_t>(got);
+  return out.commit(got);
 }
 
 Status Reader::copy_to(Writer& out, int64_t n) {
   while (n > 0) {
     if (!status_.ok()) return status_;
-    if (transferring_ && file_ && out.can_take_from(*file_)) {
-      int64_t before = position_;
-      bool moved = false;
-      if (Status s = transfer_to(out, n, moved); !s.ok()) return s;
-      n -= position_ - before;
-      if (moved) continue;
+    // A block or more goes from the file straight into the writer, which
+    // still writes whole blocks; less goes through this reader's buffer,
+    // whose one read serves the copies of many small slots.
+    if (!in_buffer() && file_ && n >= static_cast<int64_t>(kStreamBlockSize)) {
+      int64_t done = 0;
+      if (Status s = read_into(out, n, done); !s.ok()) return s;
+      n -= done;
+      continue;
     }
     // The buffer, and never a window: a write from a window that the file
     // shrank under would fail as the output's fault.
@@ -229,7 +228,9 @@ void Writer::attach(FilePtr file, const std::string& name) {
   name_ = name;
   used_ = 0;
   status_ = Status();
-  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
+  // A host may take bigger writes better than the streams' block.
+  size_t block = file_ && file_->write_block_size() > 0 ? file_->write_block_size() : kStreamBlockSize;
+  if (buffer_.size() != block) buffer_.resize(block);
 }
 
 Status Writer::fail(Status status) {
@@ -250,8 +251,7 @@ Status Writer::write(const void* data, size_t n) {
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
   const auto* src = static_cast<const uint8_t*>(data);
   // Whole blocks only reach the file, at offsets that are multiples of the
-  // block size (unless take_from moved bytes in), so the page cache never
-  // sees a write that splits a page.
+  // block size, so the page cache never sees a write that splits a page.
   while (n > 0) {
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
@@ -272,14 +272,22 @@ Status Writer::write(const void* data, size_t n) {
   return status_;
 }
 
-bool Writer::can_take_from(File& in) { return file_ && status_.ok() && in.can_transfer_to(*file_); }
-
-Status Writer::take_from(File& in, size_t n, size_t& moved, bool& refused) {
-  moved = 0;
-  refused = true;
-  if (Status s = flush(); !s.ok()) return s;
+Status Writer::room(uint8_t*& space, size_t& size) {
+  space = nullptr;
+  size = 0;
+  if (!status_.ok()) return status_;
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
-  refused = !in.transfer_to(*file_, n, moved);
+  if (used_ == buffer_.size()) {
+    if (Status s = flush(); !s.ok()) return s;
+  }
+  space = buffer_.data() + used_;
+  size = buffer_.size() - used_;
+  return status_;
+}
+
+Status Writer::commit(size_t n) {
+  used_ += std::min(n, buffer_.size() - used_);
+  if (used_ == buffer_.size()) return flush();
   return status_;
 }
 

@@ -22,10 +22,10 @@ inline constexpr size_t kStreamBlockSize = 4 * 1024;
 inline constexpr size_t kStreamBlockSize = 64 * 1024;
 #endif
 
-// Size of the windows of a mapped reader: big enough that mapping costs
-// little beside the bytes, small enough that the pages it holds at once stay
-// a small part of the program's memory.
-inline constexpr size_t kMapWindowSize = 1024 * 1024;
+// Size of the windows of a mapped reader.  The pages of a window that were
+// read count in the program's resident memory until the window moves on, and
+// /make holds two windows at once; bigger windows compared no faster.
+inline constexpr size_t kMapWindowSize = 512 * 1024;
 
 class Writer;
 
@@ -79,7 +79,7 @@ class Reader {
   bool map_at_position();
   Status read_at_position();
   Status fill_from_buffer(const uint8_t** data, size_t* available);
-  Status transfer_to(Writer& out, int64_t n, bool& moved);
+  Status read_into(Writer& out, int64_t n, int64_t& done);
 
   FilePtr file_;
   std::string name_;
@@ -87,7 +87,6 @@ class Reader {
   int64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_length_ = 0;
   bool mapping_ = false;       // windows asked for, and not refused yet
-  bool transferring_ = true;   // copies move inside the host, until it refuses
   const uint8_t* window_ = nullptr;
   int64_t window_start_ = 0;   // file offset of window_[0]
   size_t window_length_ = 0;
@@ -114,14 +113,11 @@ class Writer {
   void attach(FilePtr file, const std::string& name);
   Status write(const void* data, size_t n);
   Status flush();
-  // Whether take_from() can move bytes of `in` into this writer's file.
-  bool can_take_from(File& in);
-  // Writes out what is buffered, then moves up to n bytes from the position
-  // of `in` to the end of this file inside the host: `moved` says how many,
-  // 0 at the end of `in`; `refused` is set when the host did not move them
-  // (nothing moved), and the caller writes them instead.  A failure of the
-  // writing out sticks in the writer and is returned.
-  Status take_from(File& in, size_t n, size_t& moved, bool& refused);
+  // The free end of the buffer, for bytes that a caller reads into it
+  // straight from a file (writing out a full buffer first), and then counts
+  // in with commit(): they are copied once fewer on their way.
+  Status room(uint8_t*& space, size_t& size);
+  Status commit(size_t n);
   Status seek_to(int64_t position);
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
