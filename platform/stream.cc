@@ -211,6 +211,8 @@ Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
     }
     a.advance(take);
     b.advance(take);
+    // Zeros in place of bytes gone compare alike; moving past them tells.
+    if (!a.status().ok() || !b.status().ok()) return Comparison::kFailed;
     n -= static_cast<int64_t>(take);
   }
   return Comparison::kSame;
