@@ -354,6 +354,43 @@ TEST_P(CaseFoldingTest, KeepsItsListingsCurrentWithItsOwnChanges) {
   EXPECT_EQ(folded.create_new("duke3d/gROUP.nEW", 0644, file).code(), Code::kExists);
 }
 
+// Changes are kept apart from the listing and merged into it now and then:
+// lookups find the same before and after, with one listing all along.
+TEST_P(CaseFoldingTest, ManyChangesAreFoundAsAFewAre) {
+  test_support::FaultPlan plan;
+  test_support::FaultyFileSystem counted(files(), plan);
+  platform::CaseFoldingFileSystem folded(counted);
+  EXPECT_TRUE(folded.exists("tiles012.ART"));
+  FilePtr file;
+  const int kFiles = 300;
+  auto name = [](int i) { return "Level" + std::to_string(i) + ".Map"; };
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(folded.create_new(name(i), 0644, file).ok()) << i;
+    file.reset();
+    if (i % 3 == 0) {
+      ASSERT_TRUE(folded.remove(platform::to_lower(name(i))).ok()) << i;
+    } else if (i % 5 == 1) {
+      ASSERT_TRUE(folded.rename(name(i), "RENAMED" + std::to_string(i)).ok()) << i;
+    }
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    SCOPED_TRACE(i);
+    const bool removed = i % 3 == 0;
+    const bool renamed = !removed && i % 5 == 1;
+    EXPECT_EQ(folded.exists("LEVEL" + std::to_string(i) + ".MAP"), !removed && !renamed);
+    EXPECT_EQ(files().exists(name(i)), !removed && !renamed);
+    EXPECT_EQ(folded.exists("renamed" + std::to_string(i)), renamed);
+    // A file made again where one was removed takes the spelling it is given.
+    if (removed) {
+      ASSERT_TRUE(folded.create_new("level" + std::to_string(i) + ".map", 0644, file).ok());
+      file.reset();
+      EXPECT_TRUE(files().exists("level" + std::to_string(i) + ".map"));
+    }
+  }
+  EXPECT_EQ(contents(folded, "Tiles012.Art"), "TILES012.ART");
+  EXPECT_EQ(plan.calls(Op::kList), 1);
+}
+
 // A directory spelled two ways has two listings: a change under one
 // spelling is found under the other as well.
 TEST_P(CaseFoldingTest, AChangeReachesEveryListingOfItsDirectory) {

@@ -44,7 +44,82 @@ void split(const std::string& path, std::string& dir, std::string& leaf) {
 
 bool names_an_entry(const std::string& leaf) { return !leaf.empty() && leaf != "." && leaf != ".."; }
 
+using Names = std::vector<std::string>;
+
+bool holds(const Names& names, const std::string& name) {
+  return std::binary_search(names.begin(), names.end(), name, folded_before);
+}
+
+void insert(Names& names, const std::string& name) {
+  names.insert(std::lower_bound(names.begin(), names.end(), name, folded_before), name);
+}
+
+void erase(Names& names, const std::string& name) {
+  auto it = std::lower_bound(names.begin(), names.end(), name, folded_before);
+  if (it != names.end() && *it == name) names.erase(it);
+}
+
+// The first name of `names` at or after `from` that folds as `name` does
+// and that `skipped` does not hold.
+const std::string* first_alike(const Names& names, const std::string& name, const Names& skipped) {
+  auto it = std::lower_bound(names.begin(), names.end(), name,
+                             [](const std::string& entry, const std::string& n) { return compare_folded(entry, n) < 0; });
+  for (; it != names.end() && compare_folded(*it, name) == 0; ++it) {
+    if (!holds(skipped, *it)) return &*it;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::optional<std::string> ListingCache::Listing::first_variant(const std::string& name) const {
+  const std::string* listed = first_alike(names, name, gone);
+  const std::string* made = first_alike(added, name, Names());
+  if (!listed && !made) return std::nullopt;
+  if (!listed || (made && *made < *listed)) return *made;
+  return *listed;
+}
+
+void ListingCache::Listing::add(const std::string& name) {
+  if (holds(gone, name)) {
+    erase(gone, name);
+  } else if (!holds(names, name) && !holds(added, name)) {
+    insert(added, name);
+  }
+  merge_when_due();
+}
+
+void ListingCache::Listing::remove(const std::string& name) {
+  if (holds(added, name)) {
+    erase(added, name);
+  } else if (holds(names, name) && !holds(gone, name)) {
+    insert(gone, name);
+  }
+  merge_when_due();
+}
+
+// Each change moves only the changes before it; the names move once every
+// so many changes, which keeps the cost of a change near a root of the
+// count of names rather than the count itself.
+void ListingCache::Listing::merge_when_due() {
+  if (added.size() + gone.size() <= 64 + names.size() / 256) return;
+  Names merged;
+  merged.reserve(names.size() - gone.size() + added.size());
+  size_t g = 0;
+  size_t a = 0;
+  for (std::string& name : names) {
+    if (g < gone.size() && gone[g] == name) {
+      ++g;
+      continue;
+    }
+    while (a < added.size() && folded_before(added[a], name)) merged.push_back(std::move(added[a++]));
+    merged.push_back(std::move(name));
+  }
+  while (a < added.size()) merged.push_back(std::move(added[a++]));
+  names.swap(merged);
+  added.clear();
+  gone.clear();
+}
 
 ListingCache::Listing* ListingCache::find(const std::string& dir) {
   for (Listing& listing : listings_) {
@@ -58,10 +133,7 @@ bool ListingCache::find_variant(const std::string& dir, const std::string& name,
   const std::string key = as_directory(dir);
   for (const Listing& listing : listings_) {
     if (listing.dir != key) continue;
-    auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name,
-                               [](const std::string& entry, const std::string& n) { return compare_folded(entry, n) < 0; });
-    variant.reset();
-    if (it != listing.names.end() && compare_folded(*it, name) == 0) variant = *it;
+    variant = listing.first_variant(name);
     return true;
   }
   return false;
@@ -82,10 +154,7 @@ void ListingCache::added(FileSystem& files, const std::string& path) {
   if (!names_an_entry(leaf)) return clear();
   drop_beneath(path);
   drop_others_of(files, dir);
-  Listing* listing = find(dir);
-  if (!listing) return;
-  auto it = std::lower_bound(listing->names.begin(), listing->names.end(), leaf, folded_before);
-  if (it == listing->names.end() || *it != leaf) listing->names.insert(it, leaf);
+  if (Listing* listing = find(dir)) listing->add(leaf);
 }
 
 void ListingCache::removed(FileSystem& files, const std::string& path) {
@@ -96,9 +165,7 @@ void ListingCache::removed(FileSystem& files, const std::string& path) {
   drop_others_of(files, dir);
   Listing* listing = find(dir);
   // A rename between two names of one file leaves both in place.
-  if (!listing || files.exists(path)) return;
-  auto it = std::lower_bound(listing->names.begin(), listing->names.end(), leaf, folded_before);
-  if (it != listing->names.end() && *it == leaf) listing->names.erase(it);
+  if (listing && !files.exists(path)) listing->remove(leaf);
 }
 
 void ListingCache::forget(FileSystem& files, const std::string& path) {

@@ -39,12 +39,23 @@ class ListingCache {
   void clear() { listings_.clear(); }
 
  private:
+  // The names of a directory as listed, and the changes since then kept
+  // apart, so that a change costs no move of every name: they are merged
+  // in once there are enough of them.  All three are sorted by their folded
+  // spelling, then by their bytes.
   struct Listing {
     std::string dir;                 // as the lookups spell it, with a separator at its end
-    std::vector<std::string> names;  // sorted by folded_before()
+    std::vector<std::string> names;  // including those in `gone`
+    std::vector<std::string> added;  // none of them in `names`
+    std::vector<std::string> gone;   // all of them in `names`
     bool identified = false;         // whether device and inode are known
     uint64_t device = 0;
     uint64_t inode = 0;
+
+    std::optional<std::string> first_variant(const std::string& name) const;
+    void add(const std::string& name);
+    void remove(const std::string& name);
+    void merge_when_due();
   };
 
   Listing* find(const std::string& dir);
