@@ -68,4 +68,9 @@ int command_line_arguments(char**& argv) {
   return argc;
 }
 
+const char* loaded_program_path() {
+  if (program_path[0] == '\0') copy_program_path(environment_segment());
+  return program_path;
+}
+
 }  // namespace dosrt

@@ -19,4 +19,7 @@ int split_command_tail(char* text, size_t length, char** words, int capacity);
 // strings live in static buffers.
 int command_line_arguments(char**& argv);
 
+// The program's path as DOS loaded it ("" when DOS does not say).
+const char* loaded_program_path();
+
 }  // namespace dosrt

@@ -59,8 +59,10 @@ std::optional<Expected> read_reference(const uint8_t* data, size_t size) {
   Expected e;
   e.first_tile = tilefix::get_i32(art + 8);
   e.last_tile = tilefix::get_i32(art + 12);
-  int64_t count = static_cast<int32_t>(static_cast<uint32_t>(e.last_tile) - static_cast<uint32_t>(e.first_tile) + 1u);
-  if (count < 1 || count > 32767) return std::nullopt;
+  // The tables are counted with the low 16 bits, as a signed number.
+  const uint32_t span = static_cast<uint32_t>(e.last_tile) - static_cast<uint32_t>(e.first_tile) + 1u;
+  int64_t count = static_cast<int16_t>(static_cast<uint16_t>(span));
+  if (count < 1) return std::nullopt;
   e.slot_count = static_cast<int>(count);
   e.pixels_at = int64_t{offset} + 16 + 8 * count;
   if (static_cast<uint64_t>(e.pixels_at) > size) return std::nullopt;
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     platform::CaseFoldingFileSystem names(files);
     test_support::LineList out;
-    tilefix::Session session{files, names, fuzzing::kTileFileNum, test_support::kToolProcessId, out};
+    tilefix::Session session{files, names, fuzzing::kTileFileNum, test_support::kToolProcessId, out, nullptr};
     tilefix::SourceArt art;
     const std::vector<std::string>& lines = out.lines;
     tilefix::Failure failure = tilefix::load_source_art(session, art);
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t i = 0; i < n; ++i) {
         require(art.slots.source_widths[i] == tilefix::get_i16(tables + 2 * i) &&
                     art.slots.source_heights[i] == tilefix::get_i16(tables + 2 * n + 2 * i) &&
-                    art.slots.attributes[i] == tilefix::get_u32(tables + 4 * n + 4 * i),
+                    art.slots.source_attributes[i] == tilefix::get_u32(tables + 4 * n + 4 * i),
                 "the tables are the copy's");
       }
     } else {

@@ -28,7 +28,8 @@ class Console : public TextOutput {
   // A position outside the screen is ignored.
   virtual void move_cursor(int column, int row) = 0;
   // write_text (TextOutput): after column 80 the text goes on at column 1 of
-  // the next row, scrolling from the bottom row as write_line_end does.
+  // the next row, scrolling from the bottom row as write_line_end does.  A
+  // control character (platform/control_characters.h) shows as one '?'.
   // write_line_end (TextOutput): from the bottom row the screen scrolls up and
   // the new bottom row is blank in the current colours.
 
@@ -38,7 +39,11 @@ class Console : public TextOutput {
   virtual void take_key() = 0;
   // One line typed with echo in the current colours, Backspace editing it, at
   // most 126 characters; Enter ends it and writes a line end.  The text is
-  // delivered without the Enter.
+  // delivered without the Enter.  On a terminal, a return from Ctrl-Z draws
+  // the line's row again: the prompt and the text typed so far.  A line
+  // taken from a stream instead is delivered as it came, control characters
+  // and all, except that one longer than 126 characters is cut after its
+  // 127th: the caller can tell that it did not fit.
   virtual std::string read_line() = 0;
 };
 

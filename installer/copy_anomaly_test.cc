@@ -1,8 +1,10 @@
 // Every call of the host layer failing in turn, over whole installations:
 // several files, existing destinations and backups, one file of several
-// buffers, and the installer's eleven patterns.  Whatever fails, every file
-// that was in the game directory is afterwards at its name as it was or
-// complete in a numbered backup, and no backup is ever overwritten.
+// buffers, and the installer's eleven patterns, on a file system with hard
+// links and on one without.  Whatever fails, every file that was in the game
+// directory is afterwards at its name as it was or complete in a numbered
+// backup, no backup is ever overwritten, no file under any name is partial,
+// and no temporary is left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
@@ -113,24 +116,49 @@ const Scenario kScenarios[] = {
 
 // What a call was for, told from its neighbours in the log of a run without
 // faults: copy_file's open is followed by its execute-bit query, its source
-// close by the destination close; file_exists closes right after its open.
-enum class Role { copy_open, copy_create, copy_read, copy_write, close_source, close_destination, compare, quiet };
+// close by the destination close; file_exists closes right after its open;
+// a backup's rename is followed by the copy of the file itself.
+enum class Role {
+  copy_open,
+  copy_create,
+  copy_read,
+  copy_write,
+  close_source,
+  close_destination,
+  rename_destination,
+  name_backup,
+  compare,
+  quiet
+};
+
+bool at(const std::vector<Op>& log, size_t i, Op op) { return i < log.size() && log[i] == op; }
 
 Role role_of(const std::vector<Op>& log, size_t i) {
   auto before = [&](Op op) { return i > 0 && log[i - 1] == op; };
-  auto after = [&](Op op) { return i + 1 < log.size() && log[i + 1] == op; };
+  auto after = [&](Op op) { return at(log, i + 1, op); };
   switch (log[i]) {
     case Op::kOpenRead: return after(Op::kGetMode) ? Role::copy_open : Role::quiet;
-    case Op::kCreate:
-    case Op::kCreateNew: return Role::copy_create;
-    // The two looks at a match and its destination come in a pair; the look
-    // at the target, and the one before a create, stand alone.
-    case Op::kStat: return before(Op::kStat) || after(Op::kStat) ? Role::compare : Role::quiet;
+    case Op::kCreateTemporary: return Role::copy_create;
+    // The two looks at a match and its destination come in a pair right
+    // after file_exists; the look at the target, those at backup names and
+    // the one before a copy stand elsewhere.
+    case Op::kStat:
+      return (before(Op::kClose) && after(Op::kStat)) || (before(Op::kStat) && i >= 2 && log[i - 2] == Op::kClose)
+                 ? Role::compare
+                 : Role::quiet;
     case Op::kRead: return Role::copy_read;
     case Op::kWrite: return Role::copy_write;
     case Op::kClose:
       if (before(Op::kOpenRead)) return Role::quiet;
       return after(Op::kClose) ? Role::close_source : Role::close_destination;
+    case Op::kRename: return Role::rename_destination;
+    case Op::kLinkNew: return Role::name_backup;
+    case Op::kRenameNew: {
+      size_t next = i;
+      while (at(log, next, Op::kRenameNew)) ++next;
+      return at(log, next, Op::kOpenRead) && at(log, next + 1, Op::kGetMode) ? Role::name_backup
+                                                                               : Role::rename_destination;
+    }
     default: return Role::quiet;
   }
 }
@@ -143,11 +171,16 @@ const char* place_of(Role role) {
     case Role::copy_write: return "0001:0AD9";
     case Role::close_source: return "0001:0B2C";
     case Role::close_destination: return "0001:0B3F";
+    case Role::rename_destination: return "0001:0B52";
+    case Role::name_backup: return "0001:0BA7";
     case Role::compare: return "0001:0BD4";
     case Role::quiet: return nullptr;
   }
   return nullptr;
 }
+
+// The host's temporaries: ".NAME.tmpPID-N".
+bool is_temporary(const std::string& name) { return name[0] == '.' && name.find(".tmp") != std::string::npos; }
 
 class CopyAnomaly : public InTempDir {
  protected:
@@ -170,10 +203,13 @@ class CopyAnomaly : public InTempDir {
     }
     return std::nullopt;
   }
-  // The same run with `plan_faults` applied to the host; the plan's log.
+  // The same run with `plan_faults` applied to the host, on a file system
+  // with hard links or without; the plan's log.
   template <typename Faults>
-  std::optional<std::string> run_with_faults(const Scenario& s, Faults plan_faults, std::vector<Op>* log = nullptr) {
+  std::optional<std::string> run_with_faults(const Scenario& s, bool hard_links, Faults plan_faults,
+                                             std::vector<Op>* log = nullptr) {
     FaultyHost faulty(posix_.host());
+    if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
     plan_faults(faulty.plan);
     std::optional<std::string> outcome = run(s, faulty.host());
     if (log) *log = faulty.plan.log();
@@ -181,8 +217,8 @@ class CopyAnomaly : public InTempDir {
   }
 
   // Nothing of the game directory lost, no backup overwritten, the add-on's
-  // files untouched, and at most the one file whose copy failed incomplete.
-  void check_nothing_lost(const Scenario& s, bool finished) {
+  // files untouched, no partial file under any name, and no temporary left.
+  void check_nothing_lost(const Scenario& s) {
     Snapshot after = snapshot(root_ / s.game);
     for (const auto& [name, content] : before_) {
       auto now = after.find(name);
@@ -203,14 +239,13 @@ class CopyAnomaly : public InTempDir {
         EXPECT_EQ(now_sources[name], content) << "source " << name << " changed";
       }
     }
-    int incomplete = 0;
     for (const auto& [name, content] : after) {
+      EXPECT_FALSE(is_temporary(name)) << "temporary " << name << " left";
       bool known = false;
       for (const auto& [n, c] : before_) known = known || c == content;
       for (const auto& [n, c] : sources_) known = known || c == content;
-      if (!known) ++incomplete;
+      EXPECT_TRUE(known) << name << " is incomplete";
     }
-    EXPECT_LE(incomplete, finished ? 0 : 1) << "incomplete files in the game directory";
   }
 
   PosixHost posix_;
@@ -219,11 +254,13 @@ class CopyAnomaly : public InTempDir {
 };
 
 TEST_F(CopyAnomaly, RunsWithoutFaultsCopyEverything) {
-  for (const Scenario& s : kScenarios) {
-    SCOPED_TRACE(s.title);
-    fresh(s);
-    EXPECT_EQ(run(s, posix_.host()), std::nullopt);
-    check_nothing_lost(s, true);
+  for (bool hard_links : {true, false}) {
+    for (const Scenario& s : kScenarios) {
+      SCOPED_TRACE(std::string(s.title) + (hard_links ? "" : ", no hard links"));
+      fresh(s);
+      EXPECT_EQ(run_with_faults(s, hard_links, [](FaultPlan&) {}), std::nullopt);
+      check_nothing_lost(s);
+    }
   }
   // The installation in detail: every add-on file in place, each replaced
   // file in the first free backup.
@@ -249,73 +286,106 @@ TEST_F(CopyAnomaly, RunsWithoutFaultsCopyEverything) {
 }
 
 // file_exists counts a file it cannot open as missing, as DOS does (no free
-// handle, a locked file); the copy that follows must not empty that file
-// unsaved, nor overwrite a backup taken for a free number.
+// handle, a locked file); the copy that follows must not replace that file
+// unsaved.  A backup name that a look missed is not overwritten either: the
+// backup takes a name only where there is none.
 TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
   struct Case {
     const char* title;
-    int failing_open;  // which open_read fails
+    Op op;
+    int nth;
+    const char* name;  // the call's
+    std::optional<std::string> report;
   };
   const Case cases[] = {
-      {"the destination", 1},       // file_exists(game/README.TXT)
-      {"the first backup name", 2},  // file_exists(game/README.000)
+      {"the destination", Op::kOpenRead, 1, "game/README.TXT", "Runtime error 080 at 0001:0A6B."},
+      // The target's look, the pair that compares, then README.000's.
+      {"the first backup name", Op::kStat, 4, "game/README.000", std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    fresh(kScenarios[0]);
-    FaultyHost faulty(posix_.host());
-    faulty.plan.fail(Op::kOpenRead, c.failing_open, Code::kTooManyOpenFiles);
-    platform::Host host = faulty.host();
-    Outcome o = copy_with_backups(host, out_, "README.TXT", "game");
-    ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError) << "no report";
-    EXPECT_EQ(runtime_error_report(o), "Runtime error 080 at 0001:0A6B.");
-    EXPECT_EQ(snapshot(root_ / "game"), before_);
+  for (bool hard_links : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + (hard_links ? "" : ", no hard links"));
+      fresh(kScenarios[0]);
+      out_.lines.clear();
+      FaultyHost faulty(posix_.host());
+      if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+      faulty.plan.fail(c.op, c.nth, Code::kTooManyOpenFiles);
+      platform::Host host = faulty.host();
+      Outcome o = copy_with_backups(host, out_, "README.TXT", "game");
+      EXPECT_EQ(faulty.plan.fired_name(), c.name);
+      if (c.report) {
+        ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError) << "no report";
+        EXPECT_EQ(runtime_error_report(o), *c.report);
+        EXPECT_EQ(snapshot(root_ / "game"), before_);
+        continue;
+      }
+      EXPECT_FALSE(o.ends_run()) << runtime_error_report(o);
+      Snapshot game = snapshot(root_ / "game");
+      EXPECT_EQ(game["README.000"], "first readme");
+      EXPECT_EQ(game["README.001"], "second readme");
+      EXPECT_EQ(game["README.002"], "old readme");
+      EXPECT_EQ(game["README.TXT"], "new readme");
+    }
   }
 }
 
 // Each call of a run, in turn, fails with a DOS code; each write, in turn,
-// falls short.  A failure inside a copy ends the run with that call's code
-// and place; a failure elsewhere passes silently, or ends the run at the
-// create that would otherwise replace a file nothing saved.
+// falls short; on a file system with hard links and on one without.  A
+// failure inside a copy or a backup ends the run with that call's code and
+// place; a failure elsewhere passes silently, or ends the run at the create
+// that would otherwise replace a file nothing saved.
 TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
   const Code kCodes[] = {Code::kNotFound,       Code::kPathNotFound, Code::kTooManyOpenFiles, Code::kAccessDenied,
                          Code::kWriteProtected, Code::kNotReady,     Code::kFailure};
   int injected = 0;
-  for (const Scenario& s : kScenarios) {
-    fresh(s);
-    std::vector<Op> log;
-    ASSERT_EQ(run_with_faults(s, [](FaultPlan&) {}, &log), std::nullopt) << s.title;
-    int nth[platform::kOpCount] = {};
-    int writes = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-      const int n = ++nth[static_cast<int>(log[i])];
-      const Role role = role_of(log, i);
-      const Code code = kCodes[injected % std::size(kCodes)];
-      SCOPED_TRACE(std::string(s.title) + ": call " + std::to_string(i + 1) + ", " + platform::op_name(log[i]) +
-                   " #" + std::to_string(n) + " fails with " + std::to_string(dos_error_code(code)));
+  std::set<Role> seen;
+  for (bool hard_links : {true, false}) {
+    for (const Scenario& s : kScenarios) {
+      const std::string title = std::string(s.title) + (hard_links ? "" : ", no hard links");
       fresh(s);
-      std::optional<std::string> outcome = run_with_faults(s, [&](FaultPlan& plan) { plan.fail(log[i], n, code); });
-      ++injected;
-      if (role != Role::quiet) {
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code), place_of(role));
-        EXPECT_EQ(outcome, std::optional<std::string>(expected));
-      } else if (outcome) {
-        // Only the create that refuses to replace an unsaved file may follow.
-        EXPECT_TRUE(*outcome == "Runtime error 080 at 0001:0A6B." || *outcome == "Runtime error 005 at 0001:0A6B.")
-            << *outcome;
-      }
-      check_nothing_lost(s, !outcome);
-      if (log[i] != Op::kWrite) continue;
+      std::vector<Op> log;
+      ASSERT_EQ(run_with_faults(s, hard_links, [](FaultPlan&) {}, &log), std::nullopt) << title;
+      int nth[platform::kOpCount] = {};
+      int writes = 0;
+      for (size_t i = 0; i < log.size(); ++i) {
+        const int n = ++nth[static_cast<int>(log[i])];
+        const Role role = role_of(log, i);
+        seen.insert(role);
+        const Code code = kCodes[injected % std::size(kCodes)];
+        SCOPED_TRACE(title + ": call " + std::to_string(i + 1) + ", " + platform::op_name(log[i]) + " #" +
+                     std::to_string(n) + " fails with " + std::to_string(dos_error_code(code)));
+        fresh(s);
+        std::optional<std::string> outcome =
+            run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.fail(log[i], n, code); });
+        ++injected;
+        if (role != Role::quiet) {
+          char expected[64];
+          std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code),
+                        place_of(role));
+          EXPECT_EQ(outcome, std::optional<std::string>(expected));
+        } else if (outcome) {
+          // Only the check that refuses to replace an unsaved file may follow.
+          EXPECT_TRUE(*outcome == "Runtime error 080 at 0001:0A6B." ||
+                      *outcome == "Runtime error 005 at 0001:0A6B.")
+              << *outcome;
+        }
+        check_nothing_lost(s);
+        if (log[i] != Op::kWrite) continue;
 
-      ++writes;
-      SCOPED_TRACE("write #" + std::to_string(writes) + " falls short");
-      fresh(s);
-      outcome = run_with_faults(s, [&](FaultPlan& plan) { plan.short_write(writes); });
-      ++injected;
-      EXPECT_EQ(outcome, std::optional<std::string>("Runtime error 101 at 0001:0AE4."));
-      check_nothing_lost(s, false);
+        ++writes;
+        SCOPED_TRACE("write #" + std::to_string(writes) + " falls short");
+        fresh(s);
+        outcome = run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.short_write(writes); });
+        ++injected;
+        EXPECT_EQ(outcome, std::optional<std::string>("Runtime error 101 at 0001:0AE4."));
+        check_nothing_lost(s);
+      }
     }
+  }
+  // Every step of a copy and of a backup was among the calls that failed.
+  for (Role role : {Role::copy_open, Role::copy_create, Role::copy_read, Role::copy_write, Role::close_source,
+                    Role::close_destination, Role::rename_destination, Role::name_backup, Role::compare}) {
+    EXPECT_TRUE(seen.count(role)) << place_of(role);
   }
   std::printf("faults injected: %d\n", injected);
 }

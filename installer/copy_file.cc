@@ -15,13 +15,16 @@ using platform::Status;
 //
 //   check                              place
 //   open the source for reading        0001:0A40
-//   create the destination             0001:0A6B  (80 when a file the caller
-//                                                  did not find is there)
+//   create the destination             0001:0A6B  (the check of what is there,
+//                                                  80 when a file the caller
+//                                                  did not find is there, and
+//                                                  the temporary's creation)
 //   read from the source               0001:0AB2
 //   write to the destination           0001:0AD9
 //   write fell short (disk full, 101)  0001:0AE4
 //   close the source                   0001:0B2C
 //   close the destination              0001:0B3F
+//   rename the copy to its name        0001:0B52
 constexpr Place kOpenSource{0x0001, 0x0A40};
 constexpr Place kCreateDestination{0x0001, 0x0A6B};
 constexpr Place kReadSource{0x0001, 0x0AB2};
@@ -29,9 +32,12 @@ constexpr Place kWriteDestination{0x0001, 0x0AD9};
 constexpr Place kShortWrite{0x0001, 0x0AE4};
 constexpr Place kCloseSource{0x0001, 0x0B2C};
 constexpr Place kCloseDestination{0x0001, 0x0B3F};
+constexpr Place kRenameDestination{0x0001, 0x0B52};
 
 constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
+constexpr unsigned kPermissionBits = 0777;
+constexpr unsigned kOwnerRead = 0400;
 
 // DOS copied through 2 KiB for want of memory; the copy takes the host's
 // block size (64 KiB on POSIX).  One buffer serves every copy, since the
@@ -41,20 +47,46 @@ char copy_buffer[platform::kStreamBlockSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
 
-Status create_replacing(platform::FileSystem& files, const std::string& name, unsigned execute_bits,
-                        FilePtr& file) {
+// The permission bits of the new file: those it is created with (which the
+// host narrows as it narrows every new file's), and, when `exact`, the bits
+// it is given after, whatever the host's narrowing.
+struct Bits {
+  unsigned create = 0;
+  bool exact = false;
+  unsigned set = 0;
+};
+
+Status refused(platform::Code code, const std::string& name) {
+  return Status::failure(platform::Op::kCreateTemporary, code, name);
+}
+
+// DOS replaces no directory or device, and no read-only file whoever asks;
+// root could write it here.  The new file keeps the old one's read and
+// write bits.
+Status check_replacing(platform::FileSystem& files, const std::string& name, unsigned execute_bits, Bits& bits) {
+  bits.create = kReadWriteBits | execute_bits;
   platform::FileInfo info;
-  // An entry that cannot be looked at is left to the create to judge.
-  const bool existed = files.stat(name, info).ok();
-  // DOS empties no directory or device, and no read-only file whoever asks;
-  // root could write it here.
-  if (existed && (info.kind != platform::EntryKind::kFile || (info.attributes & platform::kReadOnly))) {
-    return Status::failure(platform::Op::kCreate, platform::Code::kAccessDenied, name);
+  // An entry that cannot be looked at is replaced as a new file would be
+  // made: it was saved, and the rename takes it whatever it is.
+  if (!files.stat(name, info).ok()) return Status();
+  if (info.kind != platform::EntryKind::kFile || (info.attributes & platform::kReadOnly)) {
+    return refused(platform::Code::kAccessDenied, name);
   }
-  if (Status s = files.create(name, kReadWriteBits | execute_bits, file); !s.ok()) return s;
-  // The mode given to create holds for a new file only.
-  if (existed) file->set_mode((info.mode & kReadWriteBits) | execute_bits);
+  bits.exact = true;
+  bits.set = (info.mode & kReadWriteBits) | execute_bits;
   return Status();
+}
+
+// Whatever has the name (a dangling link, a FIFO) was not saved; DOS answers
+// "access denied" for a directory.  The rename that places the copy checks
+// again, for what comes meanwhile.
+Status check_free(platform::FileSystem& files, const std::string& name, unsigned execute_bits, Bits& bits) {
+  bits.create = kReadWriteBits | execute_bits;
+  platform::FileInfo info;
+  if (!files.stat_entry(name, info).ok()) return Status();
+  return refused(info.kind == platform::EntryKind::kDirectory ? platform::Code::kAccessDenied
+                                                             : platform::Code::kExists,
+                 name);
 }
 
 // Writes the whole buffer; a disk that takes no more is the short write of
@@ -73,10 +105,37 @@ Outcome copy_bytes(platform::File& in, platform::File& out) {
     size_t got = 0;
     if (Status s = in.read(copy_buffer, sizeof copy_buffer, got); !s.ok()) return failed(s, kReadSource);
     if (got == 0) return Outcome::go_on();
-    // A destination left incomplete ends the run here, and the backup taken
-    // just before (if any) still holds the file that was there.
     if (Outcome o = write_out(out, copy_buffer, got); o.ends_run()) return o;
   }
+}
+
+// The bytes, then the bits and the stamp, then both closed: complete.
+Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
+  if (Outcome o = copy_bytes(in, out); o.ends_run()) return o;
+  if (bits.exact) out.set_mode(bits.set);
+  // After the last write, so that no write moves the stamp again.
+  platform::Stamp stamp;
+  if (in.get_stamp(stamp).ok()) out.set_stamp(stamp);
+  if (Status s = in.close(); !s.ok()) return failed(s, kCloseSource);
+  if (Status s = out.close(); !s.ok()) return failed(s, kCloseDestination);
+  return Outcome::go_on();
+}
+
+// All of `in` in a new temporary beside `beside`, whose name `temporary`
+// receives; a failure removes it again, closed first, as DOS removes no
+// open file.
+Outcome write_temporary(platform::FileSystem& files, platform::File& in, const std::string& beside, const Bits& bits,
+                        std::string& temporary) {
+  FilePtr out;
+  if (Status s = files.create_temporary(beside, bits.create, out, temporary); !s.ok()) {
+    return failed(s, kCreateDestination);
+  }
+  Outcome o = fill(in, *out, bits);
+  if (o.ends_run()) {
+    out.reset();
+    files.remove(temporary);
+  }
+  return o;
 }
 
 // A program copied without its execute bits could not run here; nothing
@@ -88,30 +147,37 @@ unsigned execute_bits_of(platform::File& file) {
 
 }  // namespace
 
-Status open_destination(platform::FileSystem& files, const std::string& name, unsigned execute_bits,
-                        Existing existing, FilePtr& file) {
-  execute_bits &= kExecuteBits;
-  if (existing == Existing::replace) return create_replacing(files, name, execute_bits, file);
-  return files.create_new(name, kReadWriteBits | execute_bits, file);
-}
-
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
                   Existing existing) {
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
-  FilePtr out;
-  if (Status s = open_destination(files, destination, execute_bits_of(*in), existing, out); !s.ok()) {
-    return failed(s, kCreateDestination);
+  const unsigned execute_bits = execute_bits_of(*in);
+  Bits bits;
+  Status checked = existing == Existing::replace ? check_replacing(files, destination, execute_bits, bits)
+                                                 : check_free(files, destination, execute_bits, bits);
+  if (!checked.ok()) return failed(checked, kCreateDestination);
+
+  std::string temporary;
+  if (Outcome o = write_temporary(files, *in, destination, bits, temporary); o.ends_run()) return o;
+  Status placed = existing == Existing::replace ? files.rename(temporary, destination)
+                                                : files.rename_new(temporary, destination);
+  if (!placed.ok()) {
+    files.remove(temporary);
+    return failed(placed, kRenameDestination);
   }
-  if (Outcome o = copy_bytes(*in, *out); o.ends_run()) return o;
-
-  // After the last write, so that no write moves the stamp again.
-  platform::Stamp stamp;
-  if (in->get_stamp(stamp).ok()) out->set_stamp(stamp);
-
-  if (Status s = in->close(); !s.ok()) return failed(s, kCloseSource);
-  if (Status s = out->close(); !s.ok()) return failed(s, kCloseDestination);
   return Outcome::go_on();
+}
+
+Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
+                          std::string& temporary) {
+  FilePtr in;
+  if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
+  // Bits that cannot be read are the owner's reading alone: a backup is
+  // never more open to others than the file it saves.
+  unsigned mode = 0;
+  if (!in->get_mode(mode).ok()) mode = kOwnerRead;
+  const Bits bits{mode & kPermissionBits, true, mode & kPermissionBits};
+  return write_temporary(files, *in, beside, bits, temporary);
 }
 
 bool file_exists(platform::FileSystem& files, const std::string& name) {

@@ -1,5 +1,10 @@
 // One file copied byte for byte as the installer copies, with DOS's rules
-// for the file it makes, over any FileSystem.
+// for the file it makes, over any FileSystem.  No file is ever written in
+// place: the copy is written whole under a temporary name in the directory
+// where it goes, given its stamp and permission bits, and only then renamed
+// to its name.  A failure at any point, or a signal, thus leaves the file
+// that was there under its name byte for byte, and no partial file under any
+// name but the temporary's (which goes too, unless the process is killed).
 #pragma once
 
 #include <string>
@@ -10,25 +15,32 @@
 namespace installer {
 
 // What the copy does with a file that is already at the destination: `replace`
-// empties it (the caller has saved it); `keep` refuses to touch it, because
+// replaces it (the caller has saved it); `keep` refuses to touch it, because
 // the caller found nothing there, and a file it did not see was not saved.
 enum class Existing { keep, replace };
 
-// The destination file for writing, as DOS makes it, carrying `execute_bits`
-// (a subset of 0111) and nothing else of a mode's special bits.  With
-// `replace`, an existing entry that is no regular file, or that is read-only,
-// is refused with kAccessDenied whoever asks (root could write it), and an
-// emptied file keeps its permission bits but takes the new execute bits.
-// With `keep`, the file is made only where no entry of that name, in any
-// letter case, exists (kExists; kAccessDenied for a directory).
-platform::Status open_destination(platform::FileSystem& files, const std::string& name, unsigned execute_bits,
-                                  Existing existing, platform::FilePtr& file);
-
-// Copies `source` to `destination` with the source's stamp and execute bits.
-// A failed call ends the run: the outcome has the call's DOS code and the
-// place of its check.
+// Copies `source` to `destination` with the source's stamp and execute bits
+// (nothing else of a mode's special bits).  With `replace`, an existing entry
+// that is no regular file, or that is read-only, is refused with
+// kAccessDenied whoever asks (root could write it); otherwise the new file
+// takes the replaced file's read and write bits with the new execute bits,
+// and the rename replaces the entry itself: a link goes and what it pointed
+// to stays, other names of a hard-linked file keep the old content.  With
+// `keep`, the copy goes only where no entry of that name, in any letter case,
+// exists (kExists; kAccessDenied for a directory), as checked before the copy
+// and again by a rename that replaces nothing.  A failed call ends the run:
+// the outcome has the call's DOS code and the place of its check.
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
                   Existing existing);
+
+// A complete copy of `source`, with its stamp and its permission bits (never
+// wider: the owner's reading alone when they cannot be read), under a
+// temporary name that is made beside `beside` and that `temporary`
+// receives; for a backup to be given its name by a rename that replaces
+// nothing.  A failed call ends the run as in copy_file, and leaves no
+// temporary.
+Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
+                          std::string& temporary);
 
 // True when `name` can be opened for reading and closed again.
 bool file_exists(platform::FileSystem& files, const std::string& name);

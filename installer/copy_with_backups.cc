@@ -3,6 +3,7 @@
 #include "installer/backup_name.h"
 #include "installer/copy_file.h"
 #include "installer/dos_error_code.h"
+#include "installer/texts.h"
 #include "platform/host_conventions.h"
 
 namespace installer {
@@ -10,14 +11,17 @@ namespace installer {
 namespace {
 
 using platform::FileSystem;
+using platform::Status;
 
 // NAME.000 to NAME.999: the three-digit extensions.
 constexpr unsigned kLastBackupNumber = 999;
 constexpr int kBackupsUsedUpStatus = 1;
 
-// The place that the run-time error report gives when two names cannot be
-// told apart from one file; copy_file's places are beside its checks.
+// The places that the run-time error report gives when two names cannot be
+// told apart from one file, and when a backup cannot be given its name;
+// copy_file's places are beside its checks.
 constexpr Place kCompare{0x0001, 0x0BD4};
+constexpr Place kNameBackup{0x0001, 0x0BA7};
 
 void write_line(TextOutput& out, const std::string& line) {
   out.write_text(line);
@@ -29,49 +33,98 @@ bool is_directory(FileSystem& files, const std::string& name) {
   return files.stat(name, info).ok() && (info.attributes & platform::kDirectory) != 0;
 }
 
-// Unknown is no answer: copying a file onto itself would empty it, so a
-// failed query ends the run like a failed call of the copy.
+// A regular file of its own: no link to one, no device.
+bool is_regular_entry(FileSystem& files, const std::string& name) {
+  platform::FileInfo info;
+  return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kFile;
+}
+
+// Unknown is no answer: a backup of a file that is its own source would be
+// pointless, and a failed query ends the run like a failed call of the copy.
 Outcome compare(FileSystem& files, const std::string& a, const std::string& b, bool& same) {
   platform::FileInfo ia, ib;
-  if (platform::Status s = files.stat(a, ia); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
-  if (platform::Status s = files.stat(b, ib); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
+  if (Status s = files.stat(a, ia); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
+  if (Status s = files.stat(b, ib); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
   same = ia.same_file(ib);
   return Outcome::go_on();
 }
 
-// The first backup name of `destination` that no readable file holds, or
-// empty when all of them are taken.
-std::string free_backup_name(FileSystem& files, const std::string& destination) {
-  for (unsigned number = 0; number <= kLastBackupNumber; ++number) {
-    std::string candidate = backup_name(destination, number);
-    if (!file_exists(files, candidate)) return candidate;
+// The first backup number of `destination` whose name no entry of any kind
+// has (in any letter case), or one past the last when all are taken.
+unsigned first_untaken(FileSystem& files, const std::string& destination) {
+  unsigned number = 0;
+  while (number <= kLastBackupNumber && files.exists(backup_name(destination, number))) ++number;
+  return number;
+}
+
+// link_new or rename_new: they make a name only where there is none.
+using NameNew = Status (FileSystem::*)(const std::string& from, const std::string& to);
+
+// Gives `from` the first backup name of `destination` from `number` on that
+// nothing has; a name that something took meanwhile, even another process,
+// is passed over, never replaced.  `backup` receives the name, or is empty
+// when every one was taken.
+Status name_backup(FileSystem& files, NameNew name_new, const std::string& from, const std::string& destination,
+                   unsigned number, std::string& backup) {
+  for (; number <= kLastBackupNumber; ++number) {
+    backup = backup_name(destination, number);
+    Status s = (files.*name_new)(from, backup);
+    if (s.code() != platform::Code::kExists) return s;
   }
-  return "";
+  backup.clear();
+  return Status();
+}
+
+// Where there are no hard links, or the destination is a link or a special
+// file: its content copied whole to a temporary, which then takes the name.
+Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup) {
+  std::string temporary;
+  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary); o.ends_run()) {
+    return o;
+  }
+  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup);
+  if (!named.ok() || backup.empty()) files.remove(temporary);
+  if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
+  return Outcome::go_on();
 }
 
 // Saves the file at `destination` under a free backup name and says so;
-// stops the run, after saying so, when no name is left.
+// stops the run, after saying so, when no name is left.  A regular file is
+// given the backup name as a second name (a hard link): the old content,
+// stamp and bits stay there at no cost, while the copy replaces the
+// destination's entry by a rename.
 Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
-  std::string backup = free_backup_name(files, destination);
+  const unsigned first = first_untaken(files, destination);
+  std::string backup;
+  if (first <= kLastBackupNumber) {
+    Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
+    if (is_regular_entry(files, destination)) {
+      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup);
+    }
+    if (named.code() == platform::Code::kNotSupported) {
+      if (Outcome o = back_up_by_copy(files, destination, first, backup); o.ends_run()) return o;
+    } else if (!named.ok()) {
+      return Outcome::runtime_error(dos_error_code(named), kNameBackup);
+    }
+  }
   if (backup.empty()) {
-    write_line(out, "  \"" + destination + "\" already exists.  No backup number is left, so it was not replaced.");
+    write_line(out, texts::no_backup_left(destination));
     return Outcome::exit(kBackupsUsedUpStatus);
   }
-  if (Outcome o = copy_file(files, destination, backup, Existing::keep); o.ends_run()) return o;
-  write_line(out, "  \"" + destination + "\" already exists.  Backed up to \"" + backup + "\".");
+  write_line(out, texts::backed_up(destination, backup));
   return Outcome::go_on();
 }
 
 Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination) {
   // A file that file_exists does not see (it failed to open it) is never
-  // replaced: the copy then creates only where nothing is.
+  // replaced: the copy then goes only where nothing is.
   const bool replacing = file_exists(files, destination);
   if (replacing) {
     bool same = false;
     if (Outcome o = compare(files, source, destination, same); o.ends_run()) return o;
-    // Copying a file onto itself would empty it first.
+    // Its own source needs neither a copy nor a backup of itself.
     if (same) {
-      write_line(out, "  \"" + destination + "\" is already in place.");
+      write_line(out, texts::in_place(destination));
       return Outcome::go_on();
     }
     if (Outcome o = back_up(files, out, destination); o.ends_run()) return o;

@@ -1,7 +1,12 @@
 // Copies every entry of the current directory that matches a wildcard pattern
 // into a target, saving each file it would replace under the first free
 // numbered backup name (NAME.000, NAME.001, ...) and reporting that backup in
-// one screen line.
+// one screen line.  A backup replaces nothing: a name that any entry has (a
+// dangling link, a FIFO, a directory, a file of another letter case) is
+// passed over, even when another process takes it meanwhile.  It is a second
+// name of the file (a hard link) where the file system has them and the
+// destination is a regular file, otherwise a complete copy with the file's
+// stamp and bits (never wider), renamed to its name once it is whole.
 #pragma once
 
 #include <string>
@@ -14,11 +19,11 @@ namespace installer {
 
 // `target` is used as typed: a directory (the found name is appended), or the
 // one file name that every match is copied to in turn.  The run ends with a
-// run-time error when a file operation of a copy fails, or the query that
-// tells a match from its own destination, and with a non-zero exit status
-// after its own screen line when a file's backup numbers are used up.  A
-// destination that cannot be opened for reading counts as missing, as on
-// DOS, but is never emptied: the copy then stops with code 80 (file exists)
+// run-time error when a file operation of a copy or a backup fails, or the
+// query that tells a match from its own destination, and with a non-zero exit
+// status after its own screen line when a file's backup numbers are used up.
+// A destination that cannot be opened for reading counts as missing, as on
+// DOS, but is never replaced: the copy then stops with code 80 (file exists)
 // instead.
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target);

@@ -249,9 +249,11 @@ TEST_F(CopyWithBackups, ReadOnlyDestinationEndsTheRunAfterItsBackup) {
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old");
 }
 
-// Every file operation of the two copies (backup, then the file itself)
-// failing in turn.  The report names the call's code and its place; the file
-// that was in the game directory survives, as it was or in its backup.
+// Every file operation of the backup (a link, or a copy given its name
+// where there are no hard links) and of the copy of the file itself failing
+// in turn.  The report names the call's code and its place; the file that
+// was in the game directory survives, as it was or in its backup, and no
+// partial file or temporary stays.
 class CopyFaults : public CopyWithBackups {
  protected:
   void prepare() {
@@ -265,80 +267,111 @@ class CopyFaults : public CopyWithBackups {
     EXPECT_EQ(read_file(game_ + "/TILES012.000"), "earlier backup");
     std::string now = read_file(game_ + "/TILES012.ART");
     if (now != std::string(70000, 'o')) {
+      EXPECT_EQ(now, std::string(150000, 'n'));
       EXPECT_EQ(read_file(game_ + "/TILES012.001"), std::string(70000, 'o'));
+    }
+    for (const std::string& name : list_dir(game_)) {
+      EXPECT_TRUE(name == "TILES012.ART" || name == "TILES012.000" || name == "TILES012.001") << name << " left";
     }
     EXPECT_EQ(read_file("TILES012.ART"), std::string(150000, 'n'));
   }
-  // The calls that belong to copy_file, by their place in the call log: its
-  // open is followed by the execute-bit query, and its closes do not follow
-  // an open (file_exists closes right after opening).
-  static bool in_copy(const std::vector<Op>& log, size_t i) {
+  // Where a failure of call `i` ends the run, by its place in the call log:
+  // a copy's open is followed by the execute-bit query, and its closes do not
+  // follow an open (file_exists closes right after opening); nullptr for a
+  // call outside the copies and the backup.  `closes` counts the copies'
+  // closes so far: the source's comes first.
+  static const char* place_of(const std::vector<Op>& log, size_t i, int& closes) {
     switch (log[i]) {
-      case Op::kOpenRead: return i + 1 < log.size() && log[i + 1] == Op::kGetMode;
-      case Op::kClose: return i > 0 && log[i - 1] != Op::kOpenRead;
-      case Op::kCreate:
-      case Op::kRead:
-      case Op::kWrite: return true;
-      default: return false;
+      case Op::kOpenRead: return i + 1 < log.size() && log[i + 1] == Op::kGetMode ? "0001:0A40" : nullptr;
+      case Op::kClose:
+        if (i > 0 && log[i - 1] == Op::kOpenRead) return nullptr;
+        return closes++ % 2 == 0 ? "0001:0B2C" : "0001:0B3F";
+      case Op::kCreateTemporary: return "0001:0A6B";
+      case Op::kRead: return "0001:0AB2";
+      case Op::kWrite: return "0001:0AD9";
+      case Op::kRename: return "0001:0B52";
+      case Op::kLinkNew:
+      case Op::kRenameNew: return "0001:0BA7";
+      default: return nullptr;
+    }
+  }
+  static Code code_for(Op op) {
+    switch (op) {
+      case Op::kOpenRead: return Code::kTooManyOpenFiles;
+      case Op::kCreateTemporary: return Code::kWriteProtected;
+      case Op::kRead: return Code::kNotReady;
+      case Op::kWrite: return Code::kWriteProtected;
+      case Op::kRename: return Code::kAccessDenied;
+      case Op::kLinkNew: return Code::kNotReady;
+      case Op::kRenameNew: return Code::kPathNotFound;
+      default: return Code::kFailure;
     }
   }
   // Runs the copy over the host with `plan_faults` applied; the plan's log.
   template <typename Faults>
   Outcome copy_with_faults(Faults plan_faults, std::vector<Op>* log = nullptr) {
     FaultyHost faulty(posix_.host());
+    if (!hard_links_) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
     plan_faults(faulty.plan);
     platform::Host host = faulty.host();
     Outcome outcome = copy_with_backups(host, out_, "*.ART", game_);
     if (log) *log = faulty.plan.log();
     return outcome;
   }
+  bool hard_links_ = true;
 };
 
 TEST_F(CopyFaults, EachFatalCallFailingInTurn) {
-  prepare();
-  std::vector<Op> log;
-  EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
-  // Closes: the source's comes first.
-  int nth[platform::kOpCount] = {};
-  int copy_closes = 0;
-  int tried = 0;
-  for (size_t i = 0; i < log.size(); ++i) {
-    int n = ++nth[static_cast<int>(log[i])];
-    if (!in_copy(log, i)) continue;
-    const char* place = nullptr;
-    Code code = Code::kFailure;
-    switch (log[i]) {
-      case Op::kOpenRead: place = "0001:0A40"; code = Code::kTooManyOpenFiles; break;
-      case Op::kCreate: place = "0001:0A6B"; code = Code::kWriteProtected; break;
-      case Op::kRead: place = "0001:0AB2"; code = Code::kNotReady; break;
-      case Op::kWrite: place = "0001:0AD9"; code = Code::kWriteProtected; break;
-      case Op::kClose: place = (copy_closes++ % 2 == 0) ? "0001:0B2C" : "0001:0B3F"; break;
-      default: break;
-    }
-    SCOPED_TRACE("call " + std::to_string(i) + " nth " + std::to_string(n));
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links");
+    hard_links_ = hard_links;
     prepare();
-    out_.lines.clear();
-    Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.fail(log[i], n, code); });
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code), place);
-    EXPECT_EQ(report_of(outcome), expected);
-    check_nothing_lost();
-    ++tried;
+    std::vector<Op> log;
+    EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
+    int nth[platform::kOpCount] = {};
+    int closes = 0;
+    int tried = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      int n = ++nth[static_cast<int>(log[i])];
+      const char* place = place_of(log, i, closes);
+      if (!place) continue;
+      const Code code = code_for(log[i]);
+      SCOPED_TRACE("call " + std::to_string(i) + ", " + platform::op_name(log[i]) + " #" + std::to_string(n));
+      prepare();
+      out_.lines.clear();
+      Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.fail(log[i], n, code); });
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code), place);
+      EXPECT_EQ(report_of(outcome), expected);
+      check_nothing_lost();
+      ++tried;
+    }
+    if (hard_links) {
+      // The link, and one copy of several buffers: open, create, reads,
+      // writes, closes, rename.
+      EXPECT_GE(tried, 1 + 5 + 3 + 1);
+    } else {
+      // Two copies of several buffers each: opens, creates, reads, writes,
+      // closes; the backup's name and the rename.
+      EXPECT_GE(tried, 2 * 5 + 2 * 3);
+    }
   }
-  // Two copies of several buffers each: opens, creates, reads, writes, closes.
-  EXPECT_GE(tried, 2 * 5 + 2 * 3);
 }
 
 TEST_F(CopyFaults, ShortWriteIsADiskWriteError) {
-  prepare();
-  std::vector<Op> log;
-  EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
-  const int writes = static_cast<int>(std::count(log.begin(), log.end(), Op::kWrite));
-  for (int n = 1; n <= writes; ++n) {
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links");
+    hard_links_ = hard_links;
     prepare();
-    Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.short_write(n); });
-    EXPECT_EQ(report_of(outcome), "Runtime error 101 at 0001:0AE4.") << n;
-    check_nothing_lost();
+    std::vector<Op> log;
+    EXPECT_FALSE(copy_with_faults([](FaultPlan&) {}, &log).ends_run());
+    const int writes = static_cast<int>(std::count(log.begin(), log.end(), Op::kWrite));
+    for (int n = 1; n <= writes; ++n) {
+      prepare();
+      Outcome outcome = copy_with_faults([&](FaultPlan& plan) { plan.short_write(n); });
+      EXPECT_EQ(report_of(outcome), "Runtime error 101 at 0001:0AE4.") << n;
+      check_nothing_lost();
+    }
   }
 }
 

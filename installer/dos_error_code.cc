@@ -18,6 +18,8 @@ int dos_error_code(platform::Code code) {
     case Code::kNoSpace: return kDosDiskWriteError;
     case Code::kWriteProtected: return kDosWriteProtected;
     case Code::kNotReady: return kDosDriveNotReady;
+    case Code::kNotSupported: return kDosInvalidFunction;
+    case Code::kLocked: return kDosLockViolation;
     // The copy reads with plain reads, which meet the end of a file without
     // failing; a read that needed more is the host's trouble like any other.
     case Code::kEndOfFile:

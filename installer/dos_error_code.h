@@ -8,6 +8,7 @@ namespace installer {
 
 enum DosError : int {
   kDosOk = 0,
+  kDosInvalidFunction = 1,  // a call the host or its file system does not have
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,
@@ -16,6 +17,7 @@ enum DosError : int {
   kDosInvalidFormat = 11,
   kDosInvalidDrive = 15,
   kDosNoMoreFiles = 18,
+  kDosLockViolation = 33,
   kDosFileExists = 80,
   kDosDiskWriteError = 101,  // a write that wrote fewer bytes than asked: the disk is full
   kDosWriteProtected = 150,

@@ -1,6 +1,6 @@
 #include "installer/key_input.h"
 
-#include "installer/utf8.h"
+#include "platform/utf8.h"
 
 namespace keys {
 

@@ -1,6 +1,7 @@
 #include "installer/key_reader.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +25,38 @@ bool is_cursor_report(std::string key) {
   return keys::take_cursor_report(key, row, column) && key.empty();
 }
 
+// Blocks the continue signal for as long as it lives, and puts the mask that
+// lets it in again into `wait_mask` for the waits for a key.  A continue that
+// came between two waits would otherwise leave the next one waiting, and the
+// line would be drawn again only after the next key.
+class ContinueHeldBack {
+ public:
+  explicit ContinueHeldBack(const sigset_t*& wait_mask) : wait_mask_(wait_mask) {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGCONT);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    wait_ = before_;
+    sigdelset(&wait_, SIGCONT);
+    wait_mask_ = &wait_;
+  }
+  ~ContinueHeldBack() {
+    wait_mask_ = nullptr;
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  ContinueHeldBack(const ContinueHeldBack&) = delete;
+  ContinueHeldBack& operator=(const ContinueHeldBack&) = delete;
+
+ private:
+  const sigset_t*& wait_mask_;
+  sigset_t before_;
+  sigset_t wait_;
+};
+
 }  // namespace
 
-KeyReader::KeyReader(int in_fd, bool is_terminal, RawInputNote note)
-    : in_(in_fd), is_terminal_(is_terminal), note_(note) {
+KeyReader::KeyReader(int in_fd, bool is_terminal, RawInputNote note, ContinuedCheck continued)
+    : in_(in_fd), is_terminal_(is_terminal), note_(note), continued_(continued) {
   if (is_terminal_ && ::tcgetattr(in_, &saved_) != 0) is_terminal_ = false;
   raw_ = saved_;
   // ISIG stays, so Ctrl-C still interrupts; ICRNL stays, so Enter reads as "\n".
@@ -52,28 +81,44 @@ void KeyReader::leave_raw() {
 }
 
 // Reads what has come within `timeout_ms` (-1: waits) into pending_; false
-// when nothing came.
+// when nothing came, with interrupted_ set when a signal cut the wait short.
 bool KeyReader::fill(int timeout_ms) {
+  interrupted_ = false;
   if (end_of_input_) return false;
   pollfd poller{in_, POLLIN, 0};
-  int ready = ::poll(&poller, 1, timeout_ms);
-  if (ready < 0 && errno != EINTR) {
-    end_of_input_ = true;
+  int ready = 0;
+  if (wait_mask_) {
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    ready = ::ppoll(&poller, 1, timeout_ms < 0 ? nullptr : &limit, wait_mask_);
+  } else {
+    ready = ::poll(&poller, 1, timeout_ms);
+  }
+  if (ready < 0) {
+    if (errno == EINTR) {
+      interrupted_ = true;
+    } else {
+      end_of_input_ = true;
+    }
     return false;
   }
-  if (ready <= 0) return false;
+  if (ready == 0) return false;
   char buffer[512];
   ssize_t n = ::read(in_, buffer, sizeof buffer);
   if (n > 0) {
     pending_.append(buffer, static_cast<size_t>(n));
     return true;
   }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) end_of_input_ = true;
+  if (n < 0 && errno == EINTR) {
+    interrupted_ = true;
+  } else if (n == 0 || errno != EAGAIN) {
+    end_of_input_ = true;
+  }
   return false;
 }
 
 // The length of the whole key press at the start of pending_, reading for it
-// within `timeout_ms` (-1: until one comes); 0 when none came.
+// within `timeout_ms` (-1: until one comes or a signal cuts the wait short);
+// 0 when none came.
 size_t KeyReader::whole_key(int timeout_ms) {
   for (;;) {
     if (!pending_.empty()) {
@@ -86,7 +131,7 @@ size_t KeyReader::whole_key(int timeout_ms) {
       continue;
     }
     if (end_of_input_ || !fill(timeout_ms)) {
-      if (timeout_ms >= 0 || end_of_input_) return 0;
+      if (timeout_ms >= 0 || end_of_input_ || interrupted_) return 0;
     }
   }
 }
@@ -117,12 +162,21 @@ std::string KeyReader::read_line(TerminalWriter& echo) {
   return is_terminal_ ? read_typed_line(echo) : read_stream_line(echo);
 }
 
+bool KeyReader::was_continued() { return continued_ && continued_(); }
+
 std::string KeyReader::read_typed_line(TerminalWriter& echo) {
   enter_raw();
+  echo.start_line();
+  ContinueHeldBack held(wait_mask_);
+  was_continued();  // a stop before the line began disturbed nothing of it
   std::string line;
   for (;;) {
     size_t length = whole_key(-1);
+    // The shell has written over the line while the process was stopped: it
+    // is drawn again before a key typed after the return is echoed.
+    if (was_continued()) echo.redraw_line(line);
     if (length == 0) {
+      if (!end_of_input_) continue;  // a signal came, no key
       // The terminal went away before Enter: nothing was asked for.
       line.clear();
       break;
@@ -133,7 +187,7 @@ std::string KeyReader::read_typed_line(TerminalWriter& echo) {
     keys::LineEdit edit = keys::edit_line(line, key, erased);
     if (edit == keys::LineEdit::kEnded) break;
     if (edit == keys::LineEdit::kAdded) echo.write_text(key);
-    if (edit == keys::LineEdit::kErased) echo.erase_back();
+    if (edit == keys::LineEdit::kErased) echo.erase_back(erased);
   }
   leave_raw();
   echo.write_line_end();
@@ -141,8 +195,10 @@ std::string KeyReader::read_typed_line(TerminalWriter& echo) {
 }
 
 // Moves pending_ up to and with the next line end over to `line`, without the
-// line end and carriage returns and past the line limit; true when the line
-// ended there.
+// line end and carriage returns, and without what comes after one character
+// past the line limit: a line that did not fit stays longer than the limit,
+// so that it is refused rather than taken cut.  True when the line ended
+// there.
 bool KeyReader::take_line_part(std::string& line) {
   size_t i = 0;
   bool ended = false;
@@ -153,7 +209,7 @@ bool KeyReader::take_line_part(std::string& line) {
       ++i;
       break;
     }
-    if (c != '\r' && line.size() < keys::kLineLimit) line.push_back(c);
+    if (c != '\r' && line.size() <= keys::kLineLimit) line.push_back(c);
   }
   pending_.erase(0, i);
   return ended;

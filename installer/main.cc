@@ -26,6 +26,7 @@ class WatchedPrograms : public platform::Programs {
     return s;
   }
   std::string path_variable() override { return inner_.path_variable(); }
+  std::string program_directory() override { return inner_.program_directory(); }
 
  private:
   platform::Programs& inner_;
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   TerminalSetup setup = detect_terminal(STDIN_FILENO, STDOUT_FILENO);
   install_terminal_restore();
+  // Ctrl-C during a copy leaves no half-written temporary behind.
+  terminal_restore::at_ending_signal(platform::remove_temporaries_on_signal);
   TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, setup);
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);

@@ -26,11 +26,27 @@ class PosixLayer : public InTempDir {
     FilePtr file;
     return dos_error_code(host_.files.open_read(name, file));
   }
-  // The code of making `name` as the copy makes its destination.
-  int create_code(const std::string& name, Existing existing, unsigned execute_bits = 0) {
-    FilePtr file;
-    return dos_error_code(open_destination(host_.files, name, execute_bits, existing, file));
+  void SetUp() override {
+    InTempDir::SetUp();
+    // Readable by anyone, for a check that gives up root.
+    fs::permissions(sources_.path(), static_cast<fs::perms>(0755));
+    for (unsigned bits : {0644u, 0755u}) {
+      const fs::path source = source_with(bits & 0111);
+      write_file(source, "new");
+      fs::permissions(source, static_cast<fs::perms>(bits));
+    }
   }
+  fs::path source_with(unsigned execute_bits) const {
+    return fs::path(sources_.path()) / (execute_bits ? "program" : "plain");
+  }
+  // The code of making `name` as the copy makes its destination, from a
+  // source (outside the scratch directory) with `execute_bits` 0 or 0111; 0
+  // when made.
+  int create_code(const std::string& name, Existing existing, unsigned execute_bits = 0) {
+    Outcome outcome = copy_file(host_.files, source_with(execute_bits).string(), name, existing);
+    return outcome.kind == Outcome::Kind::kRuntimeError ? outcome.status : 0;
+  }
+  TempDir sources_;
   int run_code(const std::string& program) {
     int exit_status = 0;
     return dos_error_code(host_.programs.run(program, "/c X", exit_status));
@@ -113,9 +129,7 @@ TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
   EXPECT_EQ(read_file("tiles012.000"), "kept");
   EXPECT_FALSE(fs::exists("nowhere"));
 
-  FilePtr file;
-  ASSERT_TRUE(open_destination(host_.files, "TILES012.001", 0755, Existing::keep, file).ok());
-  EXPECT_TRUE(file->close().ok());
+  EXPECT_EQ(create_code("TILES012.001", Existing::keep, 0111), 0);
   EXPECT_EQ(list_dir("."), (std::vector<std::string>{"TILES012.001", "dangling", "link.000", "sub", "tiles012.000"}));
   EXPECT_EQ(mode("TILES012.001") & 0100, 0100u);
 }
@@ -123,10 +137,7 @@ TEST_F(PosixLayer, CreateNewTouchesNothingThatIsThere) {
 TEST_F(PosixLayer, CreatedFileReplacesCaseVariantUnderItsOwnName) {
   write_file("tiles012.000", "old");
   fs::permissions("tiles012.000", fs::perms::owner_all);  // executable before
-  FilePtr file;
-  ASSERT_TRUE(open_destination(host_.files, "TILES012.000", 0, Existing::replace, file).ok());
-  EXPECT_TRUE(file->write("new", 3).ok());  // all three bytes, or a failure
-  EXPECT_TRUE(file->close().ok());
+  EXPECT_EQ(create_code("TILES012.000", Existing::replace), 0);
   EXPECT_EQ(list_dir("."), std::vector<std::string>{"tiles012.000"});
   EXPECT_EQ(read_file("tiles012.000"), "new");
   EXPECT_EQ(mode("tiles012.000") & 0111, 0u);  // the execute bits that the copy gave
@@ -224,6 +235,8 @@ TEST(DosErrorCode, OneCodePerCategory) {
       {Code::kWriteProtected, kDosWriteProtected},
       {Code::kNotReady, kDosDriveNotReady},
       {Code::kEndOfFile, kDosGeneralFailure},
+      {Code::kNotSupported, kDosInvalidFunction},
+      {Code::kLocked, kDosLockViolation},
       {Code::kFailure, kDosGeneralFailure},
   };
   for (const auto& [code, dos] : cases) EXPECT_EQ(dos_error_code(code), dos) << static_cast<int>(code);
@@ -240,6 +253,21 @@ TEST(FaultPlan, FailsTheNthCallOfAnOperationOnly) {
   EXPECT_EQ(dos_error_code(host.files.stat("/", info)), 0);
   EXPECT_EQ(faulty.plan.calls(platform::Op::kStat), 3);
   EXPECT_EQ(faulty.plan.calls(platform::Op::kOpenRead), 0);
+}
+
+// A host without a thing fails every call of it, and that is no fault that
+// fired; an injected fault of the same call still is.
+TEST(FaultPlan, FailAllIsAHostWithoutTheThing) {
+  PosixHost posix;
+  FaultyHost faulty(posix.host());
+  faulty.plan.fail_all(platform::Op::kLinkNew, platform::Code::kNotSupported);
+  faulty.plan.fail(platform::Op::kLinkNew, 2, platform::Code::kNotReady);
+  platform::Host host = faulty.host();
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotSupported);
+  EXPECT_FALSE(faulty.plan.fired());
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotReady);
+  EXPECT_TRUE(faulty.plan.fired());
+  EXPECT_EQ(host.files.link_new("a", "b").code(), platform::Code::kNotSupported);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "installer/path_walk.h"
 #include "platform/host_conventions.h"
+#include "platform/text.h"
 
 namespace installer {
 
@@ -11,19 +12,34 @@ namespace {
 constexpr size_t kCommandTailLimit = 126;
 constexpr char kInterpreter[] = "command.com";
 
+// The places to start the interpreter from, in order: a bare name (on this
+// host as on DOS, the current directory only), PATH's entries, and the
+// program's own directory, which the change into the game directory left.
+std::vector<std::string> interpreter_candidates(platform::Programs& programs) {
+  std::vector<std::string> candidates{kInterpreter};
+  for (std::string& candidate : path_candidates(programs.path_variable(), platform::kPathListSeparator,
+                                                platform::kDirectorySeparator, kInterpreter)) {
+    candidates.push_back(std::move(candidate));
+  }
+  const std::string own = programs.program_directory();
+  if (!own.empty()) candidates.push_back(platform::join_path(own, kInterpreter, platform::kDirectorySeparator));
+  return candidates;
+}
+
 }  // namespace
 
-void run_command(platform::Programs& programs, const std::string& command) {
-  const std::string path_value = programs.path_variable();
+CommandRun run_command(platform::Programs& programs, const std::string& command) {
   std::string tail = "/c " + command;
   if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
-  int exit_status = 0;
-  // A bare name: on this host as on DOS, the current directory only.
-  if (programs.run(kInterpreter, tail, exit_status).ok()) return;
-  for (const std::string& candidate :
-       path_candidates(path_value, platform::kPathListSeparator, platform::kDirectorySeparator, kInterpreter)) {
-    if (programs.run(candidate, tail, exit_status).ok()) return;
+  CommandRun run;
+  for (const std::string& candidate : interpreter_candidates(programs)) {
+    if (programs.run(candidate, tail, run.exit_status).ok()) {
+      run.started = true;
+      return run;
+    }
   }
+  run.exit_status = -1;
+  return run;
 }
 
 }  // namespace installer

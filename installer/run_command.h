@@ -7,10 +7,16 @@
 
 namespace installer {
 
+// What became of a command.
+struct CommandRun {
+  bool started = false;  // an interpreter was found and ran
+  int exit_status = -1;  // its exit status; -1 where the host does not pass it on
+};
+
 // Starts "command.com" from the current directory, else from each PATH entry
-// in turn, with the command tail "/c " + command, and waits until it ends.
-// Writes nothing and reports nothing: a command that could not be started at
-// all goes unnoticed, as does the command's exit status.
-void run_command(platform::Programs& programs, const std::string& command);
+// in turn, else from the running program's own directory (where a kit keeps
+// its interpreter beside the installer), with the command tail "/c " +
+// command, and waits until it ends.  Writes nothing: the caller tells.
+CommandRun run_command(platform::Programs& programs, const std::string& command);
 
 }  // namespace installer

@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 // Programs that load or fail as told, and a PATH value; what was asked of them.
 struct FakePrograms : platform::Programs {
   platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
-    exit_status = 0;
+    exit_status = this->exit_status;
     programs.push_back(program);
     tails.push_back(command_tail);
     auto it = outcomes.find(program);
@@ -33,11 +33,14 @@ struct FakePrograms : platform::Programs {
     ++reads;
     return path_value;
   }
+  std::string program_directory() override { return own_directory; }
   std::map<std::string, Code> outcomes;  // the programs that load, and others' failures
   Strings programs;
   Strings tails;
   std::string path_value;
+  std::string own_directory;
   int reads = 0;
+  int exit_status = 0;  // of every program that loads
 };
 
 class RunCommandFake : public ::testing::Test {
@@ -46,10 +49,11 @@ class RunCommandFake : public ::testing::Test {
               const std::string& command = "TILEFIX 12 /APPLY") {
     loader_.path_value = path_value;
     loader_.outcomes = std::move(outcomes);
-    run_command(loader_, command);
+    last_ = run_command(loader_, command);
     return loader_.programs;
   }
   FakePrograms loader_;
+  CommandRun last_;
 };
 
 TEST_F(RunCommandFake, AttemptsInOrderUntilOneLoads) {
@@ -70,6 +74,41 @@ TEST_F(RunCommandFake, AttemptsInOrderUntilOneLoads) {
     loader_.programs.clear();
     EXPECT_EQ(run(c.path, c.outcomes), c.attempts) << c.path;
   }
+}
+
+// The installer's own directory comes last: a kit unpacked anywhere finds
+// the interpreter that it ships beside the installer.
+TEST_F(RunCommandFake, TheProgramsOwnDirectoryComesAfterPath) {
+  struct Case {
+    const char* path;
+    const char* own;
+    std::map<std::string, Code> outcomes;
+    Strings attempts;
+    bool started;
+  };
+  const Case cases[] = {
+      {"/dos", "/kit", {{"/kit/command.com", Code::kOk}}, {"command.com", "/dos/command.com", "/kit/command.com"}, true},
+      {"", "/kit/", {{"/kit/command.com", Code::kOk}}, {"command.com", "/kit/command.com"}, true},
+      {"/dos", "/kit", {{"/dos/command.com", Code::kOk}}, {"command.com", "/dos/command.com"}, true},
+      {"/dos", "/kit", {}, {"command.com", "/dos/command.com", "/kit/command.com"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.own);
+    loader_.programs.clear();
+    loader_.own_directory = c.own;
+    EXPECT_EQ(run(c.path, c.outcomes), c.attempts);
+    EXPECT_EQ(last_.started, c.started);
+  }
+}
+
+TEST_F(RunCommandFake, TellsWhetherItStartedAndTheStatus) {
+  loader_.exit_status = 3;
+  run("", {{"command.com", Code::kOk}});
+  EXPECT_TRUE(last_.started);
+  EXPECT_EQ(last_.exit_status, 3);
+  run("/dos", {});
+  EXPECT_FALSE(last_.started);
+  EXPECT_EQ(last_.exit_status, -1);
 }
 
 TEST_F(RunCommandFake, TailIsSlashCAndTheCommandCutAt126) {
@@ -127,9 +166,27 @@ TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
 TEST_F(RunCommandReal, NoInterpreterAnywhereReturnsSilently) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::testing::internal::CaptureStdout();
-  run_command(host_.programs, "TILEFIX 12 /APPLY");
+  CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fs::exists(root_ / "probe.out"));
+  EXPECT_FALSE(run.started);
+}
+
+// The interpreter passes the program's status on, and the run tells it.
+TEST_F(RunCommandReal, TheToolsStatusComesBack) {
+  fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
+  fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
+  for (int status : {0, 3}) {
+    ::setenv("PROBE_STATUS", std::to_string(status).c_str(), 1);
+    CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exit_status, status);
+  }
+}
+
+// The test program's own directory, as the host found it at start-up.
+TEST_F(RunCommandReal, TheProgramsOwnDirectoryIsWhereItsFileIs) {
+  EXPECT_EQ(host_.programs.program_directory(), fs::canonical("/proc/self/exe").parent_path().string());
 }
 
 }  // namespace

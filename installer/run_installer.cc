@@ -4,7 +4,9 @@
 
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
+#include "installer/key_input.h"
 #include "installer/run_command.h"
+#include "installer/texts.h"
 
 namespace installer {
 
@@ -30,57 +32,11 @@ constexpr char kLowerHalf = '\xDC';
 constexpr size_t kTextLimit = 255;
 
 constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
-constexpr int kCannotEnterStatus = 1;
-
-// A frame line of the closing notes; a line with a command in it has the
-// command in white between the two light grey pieces.
-struct NoteLine {
-  const char* text;
-  const char* command = nullptr;
-  const char* rest = nullptr;
-};
-
-constexpr NoteLine kFirstPage[] = {
-    {"// ************************************************************* //"},
-    {"//                                                               //"},
-    {"// INSTALL COMPLETE                                              //"},
-    {"//                                                               //"},
-    {"// To play in fake multiplayer with one of our levels bring up a //"},
-    {"// DOS Prompt, change to your Duke directory, and type           //"},
-    {"// ", "RER /Qy /Vx /Lz", "                                               //"},
-    {"// replacing \"y\" with the number of players \"x\" with the volume  //"},
-    {"// number and \"z\" with the level number - if the level is in     //"},
-    {"// Volume 1 you can leave out the /V switch, however you must    //"},
-    {"// use the /L switch or fake multiplayer will not work properly. //"},
-    {"// You can however enter a new level once Duke is running        //"},
-    {"// without any problems if you specify the wrong level on the    //"},
-    {"// command line.                                                 //"},
-    {"//                                                               //"},
-    {"// To play in fake multiplayer with your own level bring up a    //"},
-    {"// DOS Prompt, change to your Duke directory, and type           //"},
-    {"// ", "RER -map [ACTFMAP.MAP] /Q[y]", "                                    //"},
-    {"// replaceing [ACTFMAP.MAP] with the name of your map and [y]    //"},
-    {"// with the number of players.                                   //"},
-    {"//                                                               //"},
-    {"// ************************************************************* //"},
-};
-
-constexpr const char* kSecondPage[] = {
-    "// ************************************************************* //",
-    "//                                                               //",
-    "// for real multiplayer bring up a DOS Prompt, change to         //",
-    "// your Duke directory, and type RIROZO and                      //",
-    "// then setup the mutiplayer as usual.                           //",
-    "//                                                               //",
-    "// Look in ZOVRA.CON for integration info.                       //",
-    "//                                                               //",
-    "// I just though I'd mention that I included a fixed ESETUP.BAT. //",
-    "// The old version will not run Duke or COMMIT if the directory  //",
-    "// contains a file called LAUNCH.BAT. I found this bug while     //",
-    "// modifying ESETUP.BAT to make RIROZO.BAT.                      //",
-    "//                                                               //",
-    "// ************************************************************* //",
-};
+// What the tool rebuilds, in the game directory.
+constexpr char kRebuiltFile[] = "TILES012.ART";
+// Every way the run stops on its own: a game directory not found or in use,
+// one that cannot be entered, an add-on left incomplete.
+constexpr int kStoppedStatus = 1;
 
 std::string joined(std::string text) {
   if (text.size() > kTextLimit) text.resize(kTextLimit);
@@ -106,7 +62,7 @@ void draw_title_bar(Console& console) {
   console.set_background(kBlue);
   console.set_text_colour(kWhite);
   console.move_cursor(2, console.cursor_row());
-  write_line(console, " KRELLTON Install" + std::string(60, ' '));
+  write_line(console, texts::kTitle + std::string(60, ' '));
   console.set_background(kBlack);
   console.insert_line();
   console.set_background(kBlue);
@@ -118,7 +74,7 @@ void draw_title_bar(Console& console) {
 
 void key_pause(Console& console) {
   console.set_text_colour(kLightRed);
-  console.write_text("Press any key to continue...");
+  console.write_text(texts::kPause);
   while (!console.key_waiting()) {
   }
   console.take_key();
@@ -128,7 +84,7 @@ void key_pause(Console& console) {
 }
 
 void show_first_page(Console& console) {
-  for (const NoteLine& line : kFirstPage) {
+  for (const texts::NoteLine& line : texts::kFirstPage) {
     console.write_text(line.text);
     if (line.command) {
       console.set_text_colour(kWhite);
@@ -144,8 +100,7 @@ void show_first_page(Console& console) {
 std::string ask_for_game_directory(Console& console) {
   draw_title_bar(console);
   console.write_line_end();
-  write_line(console, "   Please enter the name of the Duke Nukem 3D Atomic plus eDuke directory to");
-  write_line(console, "   install.  Press enter without typing anything to quit now");
+  for (const char* line : texts::kPrompt) write_line(console, line);
   console.write_line_end();
   console.write_text("   ");
   // Used exactly as typed: spaces, case and separators are the user's.
@@ -154,7 +109,7 @@ std::string ask_for_game_directory(Console& console) {
 
 Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory) {
   console.set_text_colour(kLightBlue);
-  write_line(console, joined("   Copying files to \"" + game_directory + "\"..."));
+  write_line(console, joined(texts::copying(game_directory)));
   console.set_text_colour(kLightGrey);
   console.write_line_end();
   for (const char* pattern : kCopyList) {
@@ -167,12 +122,66 @@ void show_notes(Console& console) {
   console.write_line_end();
   show_first_page(console);
   key_pause(console);
-  for (const char* line : kSecondPage) write_line(console, line);
+  for (const char* line : texts::kSecondPage) write_line(console, line);
   console.set_text_colour(kYellow);
-  write_line(console, "Enjoy capturing!");
+  write_line(console, texts::kEnjoy);
   key_pause(console);
   console.set_background(kBlack);
   console.insert_line();
+}
+
+// The line in light red, and the end of the run.
+Outcome stop(Console& console, const std::string& line) {
+  console.set_text_colour(kLightRed);
+  write_line(console, joined(line));
+  console.set_text_colour(kLightGrey);
+  return Outcome::exit(kStoppedStatus);
+}
+
+// Used as typed, but only where it names a directory that is there: any
+// other answer would send every file of a pattern onto one file of that
+// name.  A control character would be shown as one path and used as another,
+// and a piped line that the input did not take whole is not the answer.
+bool names_a_directory(platform::FileSystem& files, const std::string& answer) {
+  if (answer.size() > keys::kLineLimit) return false;
+  for (char c : answer) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  platform::FileInfo info;
+  return files.stat(answer, info).ok() && info.kind == platform::EntryKind::kDirectory;
+}
+
+// What tells a file written from one that was left: another file under the
+// name, or the same one with another stamp or size.
+struct FileMark {
+  bool exists = false;
+  platform::FileInfo info;
+  platform::Stamp stamp;
+};
+
+FileMark mark_of(platform::FileSystem& files, const std::string& name) {
+  FileMark mark;
+  mark.exists = files.stat(name, mark.info).ok() && mark.info.kind == platform::EntryKind::kFile;
+  platform::FilePtr file;
+  if (mark.exists && files.open_read(name, file).ok()) file->get_stamp(mark.stamp);
+  return mark;
+}
+
+bool written_since(const FileMark& before, const FileMark& after) {
+  if (!after.exists) return false;
+  if (!before.exists) return true;
+  return !after.info.same_file(before.info) || !(after.stamp == before.stamp) || after.info.size != before.info.size;
+}
+
+// Runs the tool in the game directory; what went wrong, or empty when it
+// rebuilt TILES012.ART.
+std::string rebuild(platform::Host& host) {
+  const FileMark before = mark_of(host.files, kRebuiltFile);
+  const CommandRun run = run_command(host.programs, kToolCommand);
+  if (!run.started) return texts::no_interpreter();
+  if (run.exit_status > 0) return texts::tool_failed(run.exit_status);
+  if (!written_since(before, mark_of(host.files, kRebuiltFile))) return texts::not_rebuilt();
+  return "";
 }
 
 }  // namespace
@@ -180,18 +189,22 @@ void show_notes(Console& console) {
 Outcome run_installer(Console& console, platform::Host& host) {
   const std::string game_directory = ask_for_game_directory(console);
   if (game_directory.empty()) return Outcome::go_on();
+  if (!names_a_directory(host.files, game_directory)) return stop(console, texts::not_found(game_directory));
+  // Held to the end of the run, so that a second installer into the same
+  // directory cannot mix its files with these.  A host that cannot lock at
+  // all does not stop the run.
+  platform::LockPtr lock;
+  if (host.files.lock_directory(game_directory, lock).code() == platform::Code::kLocked) {
+    return stop(console, texts::another_installation(game_directory));
+  }
   if (Outcome o = copy_files(console, host, game_directory); o.ends_run()) return o;
 
   // The tool would look for the group file in whatever directory is current
   // and could write TILES012.ART there, so it does not run outside the game
   // directory, and the notes do not claim an installation that did not happen.
-  if (!host.files.change_directory(game_directory).ok()) {
-    console.set_text_colour(kLightRed);
-    write_line(console, joined("   Cannot enter the game directory \"" + game_directory + "\"."));
-    console.set_text_colour(kLightGrey);
-    return Outcome::exit(kCannotEnterStatus);
-  }
-  run_command(host.programs, kToolCommand);
+  if (!host.files.change_directory(game_directory).ok()) return stop(console, texts::cannot_enter(game_directory));
+  // The copies and their backups stay, whatever the tool does.
+  if (std::string problem = rebuild(host); !problem.empty()) return stop(console, problem);
   show_notes(console);
   return Outcome::go_on();
 }

@@ -9,10 +9,13 @@
 
 namespace installer {
 
-// How the run ended: status 0 after an empty answer and after the notes, exit
-// status 1 when the game directory cannot be entered once the files are
-// copied; a failed copy ends the run there (a run-time error, or a stop after
-// its screen line), with the screen as it was up to then.
+// How the run ended: status 0 after an empty answer and after the notes; exit
+// status 1 after a light red line, with nothing copied, when the answer names
+// no directory that is there or another installer is at work in it, and, with
+// the copies and their backups left, when the game directory cannot be
+// entered or the tool did not rebuild TILES012.ART there.  A failed copy ends
+// the run there (a run-time error, or a stop after its screen line), with the
+// screen as it was up to then.
 Outcome run_installer(Console& console, platform::Host& host);
 
 }  // namespace installer

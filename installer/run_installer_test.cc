@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/case_folding.h"
+#include "platform/control_characters.h"
 #include "platform/directory_search.h"
 #include "platform/posix_file_system.h"
 #include "testing/screen_model.h"
@@ -36,36 +37,53 @@ class RecordingSearch : public platform::DirectorySearch {
   platform::DirectorySearch& inner_;
 };
 
-// The host's files, with the changes of directory recorded.
+// The host's files, with the changes of directory recorded, and refused
+// when `refuse_changes`.
 class RecordingFiles : public platform::CaseFoldingFileSystem {
  public:
   using CaseFoldingFileSystem::CaseFoldingFileSystem;
   platform::Status change_directory(const std::string& path) override {
     changes.push_back(path);
+    if (refuse_changes) {
+      return platform::Status::failure(platform::Op::kChangeDirectory, platform::Code::kAccessDenied, path);
+    }
     return CaseFoldingFileSystem::change_directory(path);
   }
   std::vector<std::string> changes;
+  bool refuse_changes = false;
 };
 
 // Stands in for the command interpreter: writes the tool's lines on the
-// screen, as the child would on the terminal, and fails with `code` unless
-// that is kOk.  PATH is empty.
+// screen, as the child would on the terminal, rebuilds TILES012.ART in the
+// current directory as the tool does (a new file) unless told not to, and
+// fails with `code` unless that is kOk.  PATH is empty, and so is the
+// program's own directory.
 class FakeLoader : public platform::Programs {
  public:
   explicit FakeLoader(ScreenModel& screen) : screen_(screen) {}
   platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override {
-    exit_status = 0;
+    exit_status = tool_status;
     calls.push_back(program + " " + command_tail);
-    if (code != platform::Code::kOk) return platform::Status::failure(platform::Op::kStartProgram, code, program);
+    if (code != platform::Code::kOk) {
+      exit_status = -1;
+      return platform::Status::failure(platform::Op::kStartProgram, code, program);
+    }
     for (const std::string& line : tool_lines) {
       screen_.write_text(line);
       screen_.write_line_end();
+    }
+    if (writes_art) {
+      fs::remove("TILES012.ART");
+      std::ofstream("TILES012.ART", std::ios::binary) << "rebuilt";
     }
     if (end_run) throw ScriptEnded();
     return platform::Status();
   }
   std::string path_variable() override { return ""; }
+  std::string program_directory() override { return ""; }
   platform::Code code = platform::Code::kOk;
+  int tool_status = 0;      // -1: the host does not pass it on
+  bool writes_art = true;
   bool end_run = false;  // stop the run when the tool has ended
   std::vector<std::string> tool_lines;
   std::vector<std::string> calls;
@@ -97,6 +115,10 @@ class RunInstaller : public testing::Test {
 
   static void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   // Runs the installer: its exit status, or -1 when it asked for a key press
@@ -301,9 +323,12 @@ TEST_F(RunInstaller, EachPauseTakesAKeyPressOfItsOwn) {
 }
 
 TEST_F(RunInstaller, ALongDirectoryWrapsAtColumn80) {
-  std::string dir = "/" + std::string(99, 'd');
+  std::string dir = root_.string() + "/";
+  dir += std::string(100 - dir.size(), 'd');
+  fs::create_directories(dir);
+  loader.end_run = true;
   screen.script_line(dir);
-  EXPECT_EQ(run(), 1);  // no such directory to enter
+  EXPECT_EQ(run(), -1);  // ended after the tool
   EXPECT_EQ(screen.row_text(8), "   " + dir.substr(0, 77));
   EXPECT_EQ(screen.row_trimmed(9), dir.substr(77));
   std::string copying = "   Copying files to \"" + dir + "\"...";
@@ -314,20 +339,27 @@ TEST_F(RunInstaller, ALongDirectoryWrapsAtColumn80) {
   EXPECT_EQ(screen.row_trimmed(12), "");
 }
 
+// The rows from `first` to the cursor's, without it, as one text.
+std::string rows_before_cursor(ScreenModel& screen, int first) {
+  std::string text;
+  for (int row = first; row < screen.cursor_row(); ++row) text += screen.row_text(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 TEST_F(RunInstaller, ADirectoryThatCannotBeEnteredEndsTheRunWithoutTheTool) {
   write(kit_ / "A.CON", "a");
   write(kit_ / "B.CON", "b");
-  std::string target = game_ + "/NOTADIR";
-  screen.script_line(target);
+  files.refuse_changes = true;
+  screen.script_line(game_);
   screen.script_key("x");
   EXPECT_EQ(run(), 1);
-  // Both matches went to the one file name, the first one backed up.
-  EXPECT_TRUE(fs::is_regular_file(target));
-  EXPECT_TRUE(fs::is_regular_file(target + ".000"));
-  EXPECT_EQ(files.changes, std::vector<std::string>{target});
+  // The copies stay.
+  EXPECT_TRUE(fs::is_regular_file(game_ + "/A.CON"));
+  EXPECT_TRUE(fs::is_regular_file(game_ + "/B.CON"));
+  EXPECT_EQ(files.changes, std::vector<std::string>{game_});
   EXPECT_TRUE(loader.calls.empty());
   int row = screen.cursor_row() - 1;
-  EXPECT_EQ(screen.row_trimmed(row), "   Cannot enter the game directory \"" + target + "\".");
+  EXPECT_EQ(screen.row_trimmed(row), "   Cannot enter the game directory \"" + game_ + "\".");
   EXPECT_EQ(screen.cell(4, row).fg, 12);
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(screen.row_text(r).find("INSTALL COMPLETE"), std::string::npos);
@@ -335,22 +367,154 @@ TEST_F(RunInstaller, ADirectoryThatCannotBeEnteredEndsTheRunWithoutTheTool) {
   EXPECT_EQ(screen.keys_left(), 1u);
 }
 
-TEST_F(RunInstaller, AnAnswerOfSpacesIsUsedAsTyped) {
-  screen.script_line("  ");
-  EXPECT_EQ(run(), 1);
-  EXPECT_EQ(search.patterns, kCopyList);
-  EXPECT_EQ(files.changes, std::vector<std::string>{"  "});
-  EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"  \"...");
+// An answer is used as typed, but only when it names a directory that is
+// there: anything else would send every file of a pattern onto one file of
+// that name, or somewhere else.  Nothing is copied, looked for or run.
+TEST_F(RunInstaller, AnAnswerThatNamesNoDirectoryIsRefusedBeforeAnyCopy) {
+  write(kit_ / "GAME.CON", "new");
+  write(fs::path(game_) / "NOTADIR", "a file");
+  struct Case {
+    const char* title;
+    std::string answer;
+    bool piped;  // delivered as a console reading a stream delivers it
+  };
+  const Case cases[] = {
+      {"spaces", "  ", false},
+      {"a mistyped directory", game_ + "x", false},
+      {"its parent missing too", root_.string() + "/missing/game", false},
+      {"a file", game_ + "/NOTADIR", false},
+      {"a tab", game_ + "\t", true},
+      {"an escape", "\x1b[2J" + game_, true},
+      {"a NUL byte", game_ + std::string(1, '\0') + "/sub", true},
+      {"a delete", game_ + "\x7f", true},
+      // The stream reader keeps one character past what a line takes.
+      {"a piped line that did not fit", game_ + "/" + std::string(127 - game_.size() - 1, 'x'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    screen = ScreenModel();
+    search.patterns.clear();
+    files.changes.clear();
+    if (c.piped) {
+      screen.script_piped_line(c.answer);
+    } else {
+      screen.script_line(c.answer);
+    }
+    screen.script_key("x");
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(search.patterns.empty());
+    EXPECT_TRUE(files.changes.empty());
+    EXPECT_TRUE(loader.calls.empty());
+    EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"NOTADIR"});
+    // The screen shows each control character of the answer as '?'.
+    const std::string line = "   The game directory \"" + controls::shown_safely(c.answer, true) + "\" was not found.";
+    const int first = screen.cursor_row() - static_cast<int>((line.size() + 79) / 80);
+    EXPECT_EQ(rows_before_cursor(screen, first), line);
+    EXPECT_EQ(screen.cell(4, first).fg, 12);
+    EXPECT_EQ(screen.text_colour(), 7);
+    EXPECT_EQ(screen.keys_left(), 1u);
+  }
 }
 
-TEST_F(RunInstaller, TheNotesFollowWhenNoInterpreterRuns) {
-  loader.code = platform::Code::kNotFound;
+// The letter-case rules find the directory, as they find every name.
+TEST_F(RunInstaller, AnAnswerInAnotherLetterCaseIsTheDirectory) {
+  write(kit_ / "GAME.CON", "new");
+  loader.end_run = true;
+  screen.script_line(root_.string() + "/GAME");
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
+}
+
+// A second installer into the same directory while the first holds it: one
+// line, nothing copied, status 1.  The lock is the host's (flock on the
+// directory), so another open of the directory in this process stands in
+// for the other process.
+TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
+  write(kit_ / "GAME.CON", "new");
+  platform::PosixFileSystem other;
+  platform::LockPtr held;
+  ASSERT_TRUE(other.lock_directory(game_, held).ok());
   screen.script_line(game_);
-  screen.script_key("a");
-  screen.script_key("b");
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
-  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(search.patterns.empty());
+  EXPECT_TRUE(loader.calls.empty());
+  EXPECT_TRUE(fs::is_empty(game_));
+  int row = screen.cursor_row() - 1;
+  EXPECT_EQ(screen.row_trimmed(row), "   Another installation is running in \"" + game_ + "\".");
+  EXPECT_EQ(screen.cell(4, row).fg, 12);
+
+  // Once it has let go, and after a run that held it.
+  held.reset();
+  screen = ScreenModel();
+  loader.end_run = true;
+  screen.script_line(game_);
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
+  EXPECT_TRUE(other.lock_directory(game_, held).ok());
+}
+
+// After the command the run tells whether TILES012.ART was rebuilt; when it
+// was not, one light red line says why, the notes do not claim an
+// installation, and the status is 1.  The copies and their backups stay.
+TEST_F(RunInstaller, NoNotesWithoutARebuiltTiles012Art) {
+  struct Case {
+    const char* title;
+    platform::Code load;
+    int tool_status;
+    bool writes_art;
+    bool art_before;  // a TILES012.ART in the game directory before the tool runs
+    const char* line;  // empty: rebuilt, the notes follow
+  };
+  const Case cases[] = {
+      {"no interpreter", platform::Code::kNotFound, 0, true, false,
+       "   No command.com was found to run TILEFIX.  The add-on is not complete."},
+      {"an interpreter that cannot be loaded", platform::Code::kBadFormat, 0, true, false,
+       "   No command.com was found to run TILEFIX.  The add-on is not complete."},
+      {"the tool failed", platform::Code::kOk, 3, true, false,
+       "   TILEFIX failed with status 3.  The add-on is not complete."},
+      {"nothing written", platform::Code::kOk, 0, false, false,
+       "   TILEFIX did not write TILES012.ART.  The add-on is not complete."},
+      {"an old one left as it was", platform::Code::kOk, 0, false, true,
+       "   TILEFIX did not write TILES012.ART.  The add-on is not complete."},
+      {"no status passed on, not written", platform::Code::kOk, -1, false, false,
+       "   TILEFIX did not write TILES012.ART.  The add-on is not complete."},
+      {"no status passed on, written", platform::Code::kOk, -1, true, false, ""},
+      {"an old one rewritten", platform::Code::kOk, 0, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    write(kit_ / "GAME.CON", "new");
+    write(fs::path(game_) / "GAME.CON", "old");
+    if (c.art_before) write(fs::path(game_) / "TILES012.ART", "old art");
+    screen = ScreenModel();
+    loader.calls.clear();
+    loader.code = c.load;
+    loader.tool_status = c.tool_status;
+    loader.writes_art = c.writes_art;
+    screen.script_line(game_);
+    screen.script_key("a");
+    screen.script_key("b");
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    if (*c.line == '\0') {
+      EXPECT_EQ(run(), 0);
+      EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+      continue;
+    }
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(loader.calls.size(), 1u);
+    int row = screen.cursor_row() - 1;
+    EXPECT_EQ(screen.row_trimmed(row), c.line);
+    EXPECT_EQ(screen.cell(4, row).fg, 12);
+    EXPECT_EQ(screen.text_colour(), 7);
+    for (int r = 1; r <= 25; ++r) {
+      EXPECT_EQ(screen.row_text(r).find("INSTALL COMPLETE"), std::string::npos);
+    }
+    EXPECT_EQ(screen.keys_left(), 2u);
+    EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
+    EXPECT_EQ(read_text(fs::path(game_) / "GAME.000"), "old");
+  }
 }
 
 TEST_F(RunInstaller, AFailedCopyEndsTheRunThere) {

@@ -2,7 +2,8 @@
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, const TerminalSetup& setup)
     : writer_(out_fd, setup, terminal_restore::colours),
-      reader_(in_fd, setup.input_is_terminal, terminal_restore::raw_input) {
+      reader_(in_fd, setup.input_is_terminal, terminal_restore::raw_input,
+              terminal_restore::take_continued) {
   terminal_restore::watch(in_fd, out_fd, reader_.normal_mode(), reader_.raw_mode());
 }
 

@@ -2,14 +2,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "installer/terminal_writer.h"
 
 namespace {
 
@@ -113,6 +120,11 @@ TEST(TerminalConsole, ScreenOperationsAndTheWrapAfterColumn80) {
   // comes right after it.
   console->write_text(std::string(78, 'y') + "\xc3\xa9" + "z");
   EXPECT_EQ(console.sent(), std::string(78, 'y') + "\xc3\xa9\r\nz");
+  // A C1 control shows in one column, as its '?'.
+  console->move_cursor(2, 7);
+  console.sent();
+  console->write_text(std::string(78, 'y') + "\xc2\x85" + "z");
+  EXPECT_EQ(console.sent(), std::string(78, 'y') + "?\r\nz");
 }
 
 TEST(TerminalConsole, CharactersForTheTerminal) {
@@ -128,6 +140,14 @@ TEST(TerminalConsole, CharactersForTheTerminal) {
       {true, "a\x1b[2Jb\tc\x7f", "a?[2Jb?c?"},  // no control code reaches the terminal
       {true, "\xe9t\xe9", "?t?"},               // not UTF-8
       {false, "\xe9t\xe9", "\xe9t\xe9"},        // the locale's own characters
+      // C1 controls: U+0080 to U+009F in UTF-8, bytes 0x80 to 0x9F otherwise.
+      {true, "a\xc2\x9b" "2Jb\xc2\x80\xc2\x9f", "a?2Jb??"},
+      {true, "\xc2\xa0\xe2\x80\xa6", "\xc2\xa0\xe2\x80\xa6"},  // U+00A0, U+2026
+      {true, "\x9b" "2J", "?2J"},
+      {false, "a\x9b" "2J\x80\x85\x9f\xa0", "a?2J???\xa0"},
+      {false, "\xc2\x9b" "2J", "\xc2?2J"},
+      {false, "\xe2\x80\xa6", "\xe2?\xa6"},  // a C1 byte inside a UTF-8 shape
+      {false, "caf\xc3\xa9", "caf\xc3\xa9"},
   };
   for (const Case& c : cases) {
     TerminalSetup setup = colour_terminal();
@@ -175,7 +195,8 @@ TEST(TerminalConsole, StreamInputGivesLinesAndKeysAndPassesAtItsEnd) {
   PipedConsole console(setup, input);
   EXPECT_EQ(console->read_line(), "C:\\GAME");
   EXPECT_EQ(console.sent(), "C:\\GAME\n");  // the answer shows as if typed
-  EXPECT_EQ(console->read_line(), std::string(126, 'z'));
+  // One past what a line takes: the run refuses it rather than use it cut.
+  EXPECT_EQ(console->read_line(), std::string(127, 'z'));
   console.sent();
   for (std::string expected : {"k", "x", "\x1b[A", "y"}) {
     ASSERT_TRUE(console->key_waiting()) << testing::PrintToString(expected);
@@ -278,6 +299,187 @@ TEST(TerminalConsole, ALateCursorReportIsNoKeyPress) {
   }
   ::close(master);
   ::close(slave);
+}
+
+// A console reading typed keys on a pseudo-terminal of 80x25, and the
+// terminal's side, where the keys are typed and what the console sent is read.
+class PtyConsole {
+ public:
+  explicit PtyConsole(TerminalSetup setup) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    // The bytes as the console sent them, without the line discipline's
+    // carriage returns.
+    termios modes{};
+    ::tcgetattr(slave_, &modes);
+    modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    ::tcsetattr(slave_, TCSANOW, &modes);
+    setup.input_is_terminal = true;
+    console_ = std::make_unique<TerminalConsole>(slave_, slave_, setup);
+  }
+  ~PtyConsole() {
+    console_.reset();
+    ::close(master_);
+    ::close(slave_);
+  }
+  TerminalConsole* operator->() { return console_.get(); }
+
+  // Types `keys` once the console reads raw key presses, so that the line
+  // discipline edits none of them.
+  void type(const std::string& keys) {
+    for (int waited = 0; (local_flags(slave_) & ICANON) && waited < 5000; waited += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Everything the console has sent, once it holds `wanted` (for up to five
+  // seconds).
+  const std::string& sent_until(const std::string& wanted) {
+    sent_ += read_until(master_, wanted, sent_);
+    return sent_;
+  }
+
+ private:
+  // Reads the master side until `before` and what is read hold `text`.
+  static std::string read_until(int fd, const std::string& text, const std::string& before) {
+    std::string bytes;
+    for (int waited = 0; (before + bytes).find(text) == std::string::npos && waited < 5000;
+         waited += 50) {
+      pollfd poller{fd, POLLIN, 0};
+      if (::poll(&poller, 1, 50) > 0) {
+        char buffer[256];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) bytes.append(buffer, n);
+      }
+    }
+    return bytes;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::unique_ptr<TerminalConsole> console_;
+  std::string sent_;
+};
+
+TEST(TerminalConsole, TypedControlCharactersEchoAsOneQuestionMarkEach) {
+  struct Case {
+    bool utf8;
+    std::string keys;
+    std::string line;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {true, "a\xc2\x85\x7f" "b\x9b\r", "ab\x9b", "a?\b \bb?\r\n"},
+      // Outside UTF-8 a press in the shape of a UTF-8 character with a C1 byte
+      // in it shows in three columns, and Backspace takes all three back.
+      {false, "a\xe2\x80\xa6\x7f\x85\r", "a\x85", "a\xe2?\xa6\b \b\b \b\b \b?\r\n"},
+  };
+  for (const Case& c : cases) {
+    TerminalSetup setup = colour_terminal();
+    setup.colour = false;
+    setup.utf8 = c.utf8;
+    PtyConsole console(setup);
+    std::thread terminal([&] { console.type(c.keys); });
+    EXPECT_EQ(console->read_line(), c.line) << testing::PrintToString(c.keys);
+    terminal.join();
+    EXPECT_EQ(console.sent_until(c.sent), c.sent) << testing::PrintToString(c.keys);
+  }
+}
+
+// Ctrl-Z and fg at the prompt: the shell wrote over the screen meanwhile, so
+// the return draws the prompt's row again before the next key is echoed.
+TEST(TerminalConsole, AReturnFromAStopDrawsTheTypedLineAgain) {
+  install_terminal_restore();  // notes the continue signal
+  struct Case {
+    bool escapes;
+    std::string before;  // up to the stop
+    std::string redrawn;
+  };
+  const Case cases[] = {
+      {true, "\x1b[0;37;40mName:\r\n\r\n   ab", "\x1b[0;37;40m\x1b[3;1H\x1b[J   ab"},
+      {false, "Name:\n\n   ab", "\n   ab"},  // no way back up: a fresh line
+  };
+  for (const Case& c : cases) {
+    TerminalSetup setup = colour_terminal();
+    setup.escapes = setup.colour = c.escapes;
+    PtyConsole console(setup);
+    console->set_background(0);
+    console->set_text_colour(7);
+    console->write_text("Name:");
+    console->write_line_end();
+    console->write_line_end();
+    console->write_text("   ");
+    pthread_t reader = pthread_self();
+    std::thread terminal([&] {
+      console.type("ab");
+      console.sent_until(c.before);
+      ::pthread_kill(reader, SIGCONT);
+      console.sent_until(c.before + c.redrawn);
+      console.type("c\r");
+    });
+    EXPECT_EQ(console->read_line(), "abc");
+    terminal.join();
+    std::string line_end = c.escapes ? "\r\n" : "\n";
+    std::string all = c.before + c.redrawn + "c" + line_end;
+    EXPECT_EQ(console.sent_until(all), all);
+  }
+}
+
+// The writer draws a line again on the row that its prompt is on now.
+TEST(TerminalWriter, RedrawnLineStartsAtItsPromptsRow) {
+  struct Case {
+    const char* what;
+    bool escapes;
+    int rows;
+    int column;  // where the prompt was written on row `row`
+    int row;
+    std::string prompt;
+    std::string typed;
+    std::string redrawn;
+  };
+  const std::string wrapped = std::string(78, 'x');
+  const Case cases[] = {
+      {"after a line end", true, 25, 1, 8, "   ", "ab", "\x1b[8;1H\x1b[J   ab"},
+      {"after a move", true, 25, 5, 4, "> ", "ab", "\x1b[4;5H\x1b[J> ab"},
+      {"empty so far", true, 25, 1, 8, "   ", "", "\x1b[8;1H\x1b[J   "},
+      {"wrapped from the bottom row", true, 25, 1, 25, "   ", wrapped,
+       "\x1b[24;1H\x1b[J   " + std::string(77, 'x') + "\r\nx"},
+      {"scrolled off the top", true, 1, 1, 1, "   ", wrapped,
+       "\r\n\x1b[J   " + std::string(77, 'x') + "\r\nx"},
+      {"plain text", false, 25, 1, 8, "   ", "ab", "\n   ab"},
+  };
+  for (const Case& c : cases) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    TerminalSetup setup;
+    setup.escapes = c.escapes;
+    setup.utf8 = true;
+    setup.rows = c.rows;
+    TerminalWriter writer(out[1], setup);
+    if (c.column == 1) {
+      for (int row = 1; row < c.row; ++row) writer.write_line_end();
+    } else {
+      writer.move_cursor(c.column, c.row);
+    }
+    writer.write_text(c.prompt);
+    writer.start_line();
+    writer.write_text(c.typed);
+    char buffer[4096];
+    while (::read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    // Twice: the first redraw leaves the line where the second finds it.
+    for (int time = 1; time <= 2; ++time) {
+      writer.redraw_line(c.typed);
+      std::string sent;
+      for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) sent.append(buffer, n);
+      EXPECT_EQ(sent, c.redrawn) << c.what << ", time " << time;
+    }
+    ::close(out[0]);
+    ::close(out[1]);
+  }
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ struct RestoreState {
   volatile sig_atomic_t coloured = 0;
   char colours[32] = {};
   volatile sig_atomic_t colours_length = 0;
+  void (*volatile ending_action)() = nullptr;
 };
 RestoreState g_restore;
+
+volatile sig_atomic_t g_continued = 0;
 
 void put_terminal_back() {
   if (g_restore.coloured) write_all(g_restore.out_fd, "\x1b[0m");
@@ -39,6 +42,7 @@ void restore_at_exit() {
 
 void on_ending_signal(int sig) {
   int saved_errno = errno;
+  if (void (*action)() = g_restore.ending_action) action();
   put_terminal_back();
   // The handler was reset to the default and the signal is not blocked here,
   // so this ends the process with the signal's own status.
@@ -59,6 +63,9 @@ void on_stop_signal(int) {
   errno = saved_errno;
 }
 
+// Also after a stop that the process could not catch (SIGSTOP).
+void on_continue_signal(int) { g_continued = 1; }
+
 }  // namespace
 
 void install_terminal_restore() {
@@ -73,6 +80,11 @@ void install_terminal_restore() {
   stop.sa_flags = SA_RESTART;
   sigemptyset(&stop.sa_mask);
   ::sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction resume {};
+  resume.sa_handler = on_continue_signal;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  ::sigaction(SIGCONT, &resume, nullptr);
 }
 
 namespace terminal_restore {
@@ -96,5 +108,13 @@ void colours(std::string_view sequence) {
   g_restore.colours_length = static_cast<sig_atomic_t>(length);
   g_restore.coloured = 1;
 }
+
+bool take_continued() {
+  if (!g_continued) return false;
+  g_continued = 0;
+  return true;
+}
+
+void at_ending_signal(void (*action)()) { g_restore.ending_action = action; }
 
 }  // namespace terminal_restore

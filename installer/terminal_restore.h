@@ -12,7 +12,8 @@
 // Makes the process put the terminal back (colours, input mode) at exit and on
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT, which then end it as they would have; a
 // stop (Ctrl-Z) gives the shell the normal mode and takes raw input back on
-// return.  For the one console of the process.
+// return, and a return from any stop is noted for take_continued.  For the
+// one console of the process.
 void install_terminal_restore();
 
 namespace terminal_restore {
@@ -27,5 +28,14 @@ void raw_input(bool on);
 // The colour sequence about to be sent, which a return from a stop sends
 // again; empty when the terminal's own colours are about to come back.
 void colours(std::string_view sequence);
+
+// Whether the process was continued after a stop (SIGCONT) since the last
+// call: the shell may have written over the screen meanwhile.
+bool take_continued();
+
+// `action` (async-signal-safe) runs too when one of those signals ends the
+// process, before the terminal is put back: for what the process must not
+// leave behind, such as a temporary file half written.
+void at_ending_signal(void (*action)());
 
 }  // namespace terminal_restore

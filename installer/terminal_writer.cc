@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "installer/utf8.h"
+#include "platform/control_characters.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -34,12 +35,9 @@ std::string colour_sequence(int fg, int bg) {
   return std::string(sequence, static_cast<size_t>(length));
 }
 
-// A byte that starts no UTF-8 character, as the terminal is to show it.
+// A byte that starts no UTF-8 character and is no control, as the terminal
+// is to show it.
 void append_byte(std::string& out, unsigned char c, bool utf8) {
-  if (c < 0x20 || c == 0x7F) {
-    out.push_back('?');  // never a control code the terminal would act on
-    return;
-  }
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
     return;
@@ -120,10 +118,18 @@ void TerminalWriter::clear_screen() {
   if (setup_.escapes) emit("\x1b[2J\x1b[H");
   column_ = 1;
   row_ = 1;
+  forget_row_text();
 }
 
 void TerminalWriter::insert_line() {
   if (setup_.escapes) emit("\x1b[L");
+  forget_row_text();  // the row is blank now
+}
+
+// The cursor's row holds nothing known before the cursor.
+void TerminalWriter::forget_row_text() {
+  row_text_.clear();
+  row_text_column_ = column_;
 }
 
 void TerminalWriter::move_cursor(int column, int row) {
@@ -138,6 +144,7 @@ void TerminalWriter::move_cursor(int column, int row) {
   emit(std::string_view(sequence, static_cast<size_t>(length)));
   column_ = column;
   row_ = row;
+  forget_row_text();
 }
 
 // Plain text has no way back: a move to the left starts a new line, and the
@@ -151,25 +158,52 @@ void TerminalWriter::move_plain(int column) {
     emit(std::string(static_cast<size_t>(column - column_), ' '));
     column_ = column;
   }
+  forget_row_text();
+}
+
+// The length of the UTF-8 character at text[i] that goes to the terminal
+// whole in one column, 0 when its bytes go one by one.
+size_t TerminalWriter::whole_character(std::string_view text, size_t i) const {
+  size_t length = utf8::char_length(text, i);
+  if (setup_.utf8) return length;
+  // Outside UTF-8 the terminal takes each byte for a character, and a byte
+  // 0x80 to 0x9F for a control: such a byte must not pass inside the shape of
+  // a UTF-8 character.
+  for (size_t k = 1; k < length; ++k) {
+    if (controls::control_length(text, i + k, false) > 0) return 0;
+  }
+  return length;
 }
 
 // Appends what the terminal is to be sent for the character at text[i] and
 // returns how many bytes of `text` it took.
 size_t TerminalWriter::append_character(std::string& out, std::string_view text, size_t i) const {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  size_t length = c >= 0x80 ? utf8::char_length(text, i) : 0;
-  if (length > 0) {
+  if (size_t control = controls::control_length(text, i, setup_.utf8)) {
+    out.push_back('?');  // never a control code the terminal would act on
+    return control;
+  }
+  if (size_t length = whole_character(text, i)) {
     out.append(text.substr(i, length));
     return length;
   }
-  append_byte(out, c, setup_.utf8);
+  append_byte(out, static_cast<unsigned char>(text[i]), setup_.utf8);
   return 1;
+}
+
+// How many columns write_text takes for `text`.
+int TerminalWriter::columns(std::string_view text) const {
+  std::string ignored;
+  int count = 0;
+  for (size_t i = 0; i < text.size(); ++count) i += append_character(ignored, text, i);
+  return count;
 }
 
 void TerminalWriter::write_text(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    i += append_character(out, text, i);
+    size_t length = append_character(out, text, i);
+    row_text_.append(text.substr(i, length));
+    i += length;
     ++column_;
     // DOS moves on to the next row at once; a terminal would hold the wrap
     // pending and a following line end would then leave no blank row.
@@ -188,22 +222,59 @@ void TerminalWriter::write_line_end() {
 
 void TerminalWriter::next_row() {
   column_ = 1;
-  if (row_ < setup_.rows) ++row_;
+  if (row_ < setup_.rows) {
+    ++row_;
+  } else {
+    ++scrolls_;
+  }
+  forget_row_text();
 }
 
-void TerminalWriter::erase_back() {
-  if (column_ > 1) {
-    emit("\b \b");
-    --column_;
-  } else if (setup_.escapes && row_ > 1) {
-    // Back over a wrap to the last column of the row above.
-    char sequence[40];
-    int length = std::snprintf(sequence, sizeof sequence, "\x1b[A\x1b[%dG \x1b[%dG", kColumns,
-                               kColumns);
-    emit(std::string_view(sequence, static_cast<size_t>(length)));
-    --row_;
-    column_ = kColumns;
+void TerminalWriter::erase_back(std::string_view erased) {
+  for (int count = columns(erased); count > 0; --count) {
+    if (column_ > 1) {
+      emit("\b \b");
+      --column_;
+    } else if (setup_.escapes && row_ > 1) {
+      // Back over a wrap to the last column of the row above.
+      char sequence[40];
+      int length = std::snprintf(sequence, sizeof sequence, "\x1b[A\x1b[%dG \x1b[%dG",
+                                 kColumns, kColumns);
+      emit(std::string_view(sequence, static_cast<size_t>(length)));
+      --row_;
+      column_ = kColumns;
+    }
   }
+  // Only typed text is erased, after its prompt was taken by start_line.
+  forget_row_text();
+}
+
+void TerminalWriter::start_line() {
+  line_ = LineStart{row_, scrolls_, row_text_column_, row_text_};
+}
+
+void TerminalWriter::redraw_line(std::string_view typed) {
+  resend_colours();
+  // Rows scrolled off the top since the line began took its row up with them.
+  int row = line_.row - (scrolls_ - line_.scrolls);
+  if (setup_.escapes && row >= 1) {
+    // The full position: the shell has left the terminal's cursor elsewhere.
+    char sequence[40];
+    int length =
+        std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH\x1b[J", row, line_.column);
+    emit(std::string_view(sequence, static_cast<size_t>(length)));
+    row_ = row;
+    column_ = line_.column;
+    forget_row_text();
+  } else {
+    write_line_end();
+    if (setup_.escapes) emit("\x1b[J");
+    if (line_.column > 1) move_cursor(line_.column, row_);
+  }
+  line_.row = row_;
+  line_.scrolls = scrolls_;
+  write_text(line_.prompt);
+  write_text(typed);
 }
 
 void TerminalWriter::ask_cursor_position() { emit("\x1b[6n"); }
@@ -211,6 +282,7 @@ void TerminalWriter::ask_cursor_position() { emit("\x1b[6n"); }
 void TerminalWriter::cursor_reported(int row, int column) {
   row_ = row < 1 ? 1 : row > setup_.rows ? setup_.rows : row;
   column_ = column < 1 ? 1 : column;
+  forget_row_text();
   if (column_ > kColumns) {
     emit("\r\n");
     next_row();

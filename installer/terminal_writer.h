@@ -40,9 +40,19 @@ class TerminalWriter {
   void move_cursor(int column, int row);
   void write_text(std::string_view text);
   void write_line_end();
-  // Backspace's echo: back over the last character, onto the previous row
-  // when the text had wrapped there, and blank it.
-  void erase_back();
+  // Backspace's echo: back over the columns that `erased` was shown in, onto
+  // the previous row when the text had wrapped there, and blank them.
+  void erase_back(std::string_view erased);
+
+  // A typed line begins at the cursor; what was written before it on its row
+  // is its prompt.
+  void start_line();
+  // The line begun with start_line, drawn again with `typed` after its prompt
+  // in the current colours, the cursor after it, and whatever stands after it
+  // on the screen erased: the shell writes over the screen while the process
+  // is stopped.  On the prompt's row when the writer knows it, else on a
+  // fresh line.
+  void redraw_line(std::string_view typed);
 
   // Asks the terminal where its cursor is; the answer comes in as input.
   void ask_cursor_position();
@@ -55,7 +65,10 @@ class TerminalWriter {
   void emit_colours();
   void next_row();
   void move_plain(int column);
+  void forget_row_text();
+  size_t whole_character(std::string_view text, size_t i) const;
   size_t append_character(std::string& out, std::string_view text, size_t i) const;
+  int columns(std::string_view text) const;
 
   int out_ = 1;
   TerminalSetup setup_;
@@ -67,4 +80,16 @@ class TerminalWriter {
   bool coloured_ = false;  // colours were sent since the terminal's own came back
   int column_ = 1;
   int row_ = 1;
+  int scrolls_ = 0;  // line ends from the bottom row, each scrolling the screen up
+  // What was written on the cursor's row from row_text_column_ up to the cursor.
+  std::string row_text_;
+  int row_text_column_ = 1;
+  // The line being typed: where it began, and its prompt.
+  struct LineStart {
+    int row = 1;
+    int scrolls = 0;
+    int column = 1;  // the prompt's first column
+    std::string prompt;
+  };
+  LineStart line_;
 };

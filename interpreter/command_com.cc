@@ -13,6 +13,7 @@
 #include "interpreter/program_search.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_programs.h"
+#include "platform/program_flags.h"
 #include "platform/spawn.h"
 
 namespace {
@@ -49,14 +50,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("command.com (tile kit) " KIT_VERSION);
-    return 0;
-  }
+  if (platform::answer_standard_flag(argc, argv, "command.com", kHelp)) return 0;
   if (argc < 2 || !is_run_switch(argv[1])) {
     std::fputs("Usage: command.com /c PROGRAM [ARGUMENTS...]\n", stderr);
     return 1;

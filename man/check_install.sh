@@ -7,7 +7,7 @@ prefix=$(mktemp -d) || exit 1
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || exit 1
 status=0
-for program in TILEFIX installer command.com; do
+for program in TILEFIX installer command.com tileview mkkit; do
   [ -x "$prefix/bin/$program" ] || { echo "missing: bin/$program"; status=1; }
   [ -f "$prefix/share/man/man1/$program.1" ] || { echo "missing: share/man/man1/$program.1"; status=1; }
 done

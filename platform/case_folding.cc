@@ -91,7 +91,19 @@ Status CaseFoldingFileSystem::create_new(const std::string& name, unsigned mode,
   return made(inner_.create_new(resolved, mode, file), resolved);
 }
 
+Status CaseFoldingFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                               std::string& name) {
+  std::string resolved;
+  if (Status s = resolve_for_create(Op::kCreateTemporary, beside, resolved); !s.ok()) return s;
+  Status s = inner_.create_temporary(resolved, mode, file, name);
+  return made(s, s.ok() ? name : resolved);
+}
+
 Status CaseFoldingFileSystem::stat(const std::string& name, FileInfo& info) { return inner_.stat(resolve(name), info); }
+
+Status CaseFoldingFileSystem::stat_entry(const std::string& name, FileInfo& info) {
+  return inner_.stat_entry(resolve(name), info);
+}
 
 bool CaseFoldingFileSystem::exists(const std::string& name) { return inner_.exists(resolve(name)); }
 
@@ -112,6 +124,25 @@ Status CaseFoldingFileSystem::rename(const std::string& from, const std::string&
   return made(s, target);
 }
 
+Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::string& to) {
+  std::string target;
+  if (Status s = resolve_for_create(Op::kRenameNew, to, target); !s.ok()) return s;
+  std::string source = resolve(from);
+  Status s = inner_.rename_new(source, target);
+  if (s.ok()) {
+    cache_.removed(inner_, source);
+  } else {
+    cache_.forget(inner_, source);
+  }
+  return made(s, target);
+}
+
+Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {
+  std::string target;
+  if (Status s = resolve_for_create(Op::kLinkNew, to, target); !s.ok()) return s;
+  return made(inner_.link_new(resolve(from), target), target);
+}
+
 Status CaseFoldingFileSystem::remove(const std::string& name) {
   std::string resolved = resolve(name);
   Status s = inner_.remove(resolved);
@@ -128,6 +159,10 @@ Status CaseFoldingFileSystem::change_directory(const std::string& path) {
   // Names of the listings are relative to the directory that was current.
   if (s.ok()) cache_.clear();
   return s;
+}
+
+Status CaseFoldingFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
+  return inner_.lock_directory(dir.empty() ? dir : resolve(dir), lock);
 }
 
 }  // namespace platform

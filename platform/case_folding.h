@@ -44,12 +44,13 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
 
 // A FileSystem whose every name goes through resolve_path before it reaches
 // `inner`.  It makes no file where a directory on the way could not be
-// listed, since the new file might stand beside a case variant of its name.
+// listed, since the new file might stand beside a case variant of its name;
+// a temporary counts as made for the name it is to take (`beside`).
 // It lists each directory once, and keeps what it listed current with the
-// entries made, renamed and removed through it (changes made through
-// `inner` directly, or by other programs, are not seen until the next
-// change of directory); every call of a FileSystem that changes entries
-// must therefore tell its cache.
+// entries made, renamed, linked and removed through it (changes made
+// through `inner` directly, or by other programs, are not seen until the
+// next change of directory); every call of a FileSystem that changes
+// entries must therefore tell its cache.
 class CaseFoldingFileSystem : public FileSystem {
  public:
   explicit CaseFoldingFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -58,12 +59,17 @@ class CaseFoldingFileSystem : public FileSystem {
   Status open_update(const std::string& name, FilePtr& file) override;
   Status create(const std::string& name, unsigned mode, FilePtr& file) override;
   Status create_new(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
   Status stat(const std::string& name, FileInfo& info) override;
+  Status stat_entry(const std::string& name, FileInfo& info) override;
   bool exists(const std::string& name) override;
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
+  Status rename_new(const std::string& from, const std::string& to) override;
+  Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
+  Status lock_directory(const std::string& dir, LockPtr& lock) override;
 
   // The name under which `name` exists, or would be made.
   std::string resolve(const std::string& name) { return resolve_path(inner_, name, nullptr, &cache_); }

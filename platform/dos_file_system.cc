@@ -381,4 +381,50 @@ Status DosFileSystem::change_directory(const std::string& path) {
   return Status();
 }
 
+namespace {
+
+// The directory part of `path`: up to its last "\", "/" or drive colon.
+std::string directory_part(const std::string& path) {
+  size_t end = path.find_last_of("\\/:");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+}  // namespace
+
+Status DosFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) {
+  static unsigned serial = 0;
+  const std::string dir = directory_part(beside);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = dir + "~KIT" + decimal(serial++ % 10000, 4) + ".TMP";
+    Status s = create_new(name, mode, file);
+    if (s.code() != Code::kExists) return s.ok() ? s : Status::failure(Op::kCreateTemporary, s.code(), name, s.host_code());
+  }
+  return Status::failure(Op::kCreateTemporary, Code::kExists, beside, kDosAccessDenied);
+}
+
+Status DosFileSystem::rename_new(const std::string& from, const std::string& to) {
+  if (exists(to)) return Status::failure(Op::kRenameNew, Code::kExists, to, kDosAccessDenied);
+  Registers r = with_name(0x5600, from);
+  r.di = dosrt::near_offset(to.c_str());
+  if (dosrt::int21(r)) return Status();
+  if (exists(to)) return Status::failure(Op::kRenameNew, Code::kExists, to, r.ax);
+  return dos_failure(Op::kRenameNew, from, r.ax);
+}
+
+Status DosFileSystem::link_new(const std::string& from, const std::string&) {
+  return Status::failure(Op::kLinkNew, Code::kNotSupported, from);
+}
+
+namespace {
+
+class HeldAtOnce : public Lock {};
+
+}  // namespace
+
+Status DosFileSystem::lock_directory(const std::string&, LockPtr& lock) {
+  lock.reset(new (std::nothrow) HeldAtOnce);
+  if (!lock) return Status::failure(Op::kLockDirectory, Code::kNoMemory, "");
+  return Status();
+}
+
 }  // namespace platform

@@ -25,6 +25,15 @@ class DosFileSystem : public FileSystem {
   // "D:" at the start selects drive D, then the rest (if any) becomes its
   // current directory.
   Status change_directory(const std::string& path) override;
+  // An 8.3 name of its own, "~KITnnnn.TMP", beside the target.
+  Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
+  // DOS has no links: the entry is what stat sees.
+  Status stat_entry(const std::string& name, FileInfo& info) override { return stat(name, info); }
+  // DOS's own rename (56h) never replaces.
+  Status rename_new(const std::string& from, const std::string& to) override;
+  Status link_new(const std::string& from, const std::string& to) override;
+  // DOS runs one program at a time: the directory is held at once.
+  Status lock_directory(const std::string& dir, LockPtr& lock) override;
 };
 
 // A DOS file's date and time (function 5700h: CX time, DX date) as a Stamp:

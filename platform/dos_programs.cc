@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dos/command_line.h"
 #include "dos/far_memory.h"
 #include "dos/int21.h"
 #include "dos/runtime.h"
@@ -81,6 +82,12 @@ Status DosPrograms::run(const std::string& program, const std::string& command_t
 }
 
 std::string DosPrograms::path_variable() { return dos_environment_value("PATH"); }
+
+std::string DosPrograms::program_directory() {
+  std::string path = dosrt::loaded_program_path();
+  size_t end = path.find_last_of("\\/:");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
 
 std::string dos_environment_value(std::string_view name) {
   const uint16_t environment = dosrt::environment_segment();

@@ -16,6 +16,8 @@ class DosPrograms : public Programs {
   // the 126 characters a tail holds.  The child inherits the environment.
   Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
   std::string path_variable() override;
+  // The directory of the program's own file, from what DOS says it loaded.
+  std::string program_directory() override;
 };
 
 // The value of variable `name` (letter case ignored) in the environment

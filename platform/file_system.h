@@ -44,6 +44,8 @@ struct FileInfo {
   // What tells two names of one file from two files.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // The name itself is a symbolic link; the rest tells of what it leads to.
+  bool link = false;
   bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
 
@@ -74,10 +76,9 @@ class File {
   // there are (fewer where the file ends now, 0 from its end on).  When the
   // file shrinks under the window, its bytes read as zeros from then on and
   // window_intact() is false: whatever was read from it means nothing.
-  // False, with no window left, where the host maps no files.
-  virtual bool map_window(int64_t /*offset*/, size_t /*length*/, const uint8_t*& data, size_t& mapped) {
-    data = nullptr;
-    mapped = 0;
+  // False, with no window left (and `data` and `mapped` not set), where the
+  // host maps no files.
+  virtual bool map_window(int64_t /*offset*/, size_t /*length*/, const uint8_t*& /*data*/, size_t& /*mapped*/) {
     return false;
   }
   virtual bool window_intact() { return true; }
@@ -89,16 +90,10 @@ class File {
   // Moves up to `size` bytes from this file's position to the position of
   // `out` inside the host, never through the program's memory; both
   // positions move on by `done`, which is 0 at the end of this file.  False,
-  // with nothing moved, where the host cannot (see can_transfer_to) or the
-  // move failed: the caller then copies through a buffer, whose read or
-  // write tells which file is at fault.
-  virtual bool transfer_to(File& /*out*/, size_t /*size*/, size_t& done) {
-    done = 0;
-    return false;
-  }
-  // Whether transfer_to can move bytes to `out` at all, which spares a
-  // caller its preparations for a move that would be refused.
-  virtual bool can_transfer_to(File& /*out*/) { return false; }
+  // with nothing moved (and `done` not set), where the host cannot move
+  // bytes between these two files or the move failed: the caller then copies
+  // through a buffer, whose read or write tells which file is at fault.
+  virtual bool transfer_to(File& /*out*/, size_t /*size*/, size_t& /*done*/) { return false; }
   // The host's handle of the open file, for the moves between two files of
   // one host; -1 for a file that has none.
   virtual int host_handle() const { return -1; }
@@ -109,6 +104,14 @@ class File {
 inline constexpr int64_t kWindowAlignment = 64 * 1024;
 
 using FilePtr = std::unique_ptr<File>;
+
+// A lock that a FileSystem holds for this process; destroying it lets go.
+class Lock {
+ public:
+  virtual ~Lock() = default;
+};
+
+using LockPtr = std::unique_ptr<Lock>;
 
 class FileSystem {
  public:
@@ -125,17 +128,59 @@ class FileSystem {
   virtual Status create(const std::string& name, unsigned mode, FilePtr& file) = 0;
   // A new file only: kExists when the name is taken by anything at all.
   virtual Status create_new(const std::string& name, unsigned mode, FilePtr& file) = 0;
+  // A new, empty file for writing, meant to become another file by a rename
+  // once it is complete.  It is made in the directory of the path `beside`
+  // (whose last component need not exist), under a name that no entry has
+  // and that marks it as temporary (on POSIX ".NAME.tmpPID-N", hidden; on
+  // DOS an 8.3 name of its own); `name` receives it, with the directory part
+  // of `beside`.  Permission bits `mode`, narrowed as the host narrows a new
+  // file's (the umask).  Until this FileSystem renames or removes it, a
+  // signal that ends the process removes it (on POSIX the program's handlers
+  // of ending signals call remove_temporaries_on_signal(); on DOS the
+  // Ctrl-Break handler does), so that only a kill that no handler sees
+  // leaves one behind.  Refused, as create_new is, where a directory on the
+  // way is missing.
+  virtual Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) = 0;
   // The entry that `name` names, links followed.
   virtual Status stat(const std::string& name, FileInfo& info) = 0;
+  // The entry that `name` names itself, a symbolic link not followed: a link
+  // is reported as EntryKind::kOther (kSystem).  Where the host has no links
+  // (DOS), the same as stat.
+  virtual Status stat_entry(const std::string& name, FileInfo& info) = 0;
   // Whether an entry of exactly that name exists (a dangling link counts).
   virtual bool exists(const std::string& name) = 0;
   // The names in directory `dir` ("" is the current one), "." and ".." left
   // out, in no particular order.
   virtual Status list(const std::string& dir, std::vector<std::string>& names) = 0;
-  // Renames `from` to `to`, replacing what `to` names.
+  // Renames `from` to `to`, replacing what `to` names.  The entry is
+  // replaced, not written: where `to` is a symbolic link, the link goes and
+  // what it points to stays as it was; where the file has other names (hard
+  // links), they keep the old content.  On POSIX the replacement is atomic:
+  // `to` names the old file or the new one, never neither or a part.  A host
+  // whose rename cannot replace (DOS) removes `to` first.
   virtual Status rename(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to` only where `to` names nothing at all: kExists
+  // when any entry has that name (a file, a directory, a dangling link, a
+  // FIFO), even one that another process makes at the same moment; nothing
+  // is replaced, ever.  On POSIX renameat2(RENAME_NOREPLACE), or, where the
+  // file system refuses that, a link to `to` and the removal of `from`;
+  // kNotSupported where it has neither.  DOS's rename never replaces.
+  virtual Status rename_new(const std::string& from, const std::string& to) = 0;
+  // A second name `to` for the file `from` (a hard link), made only where
+  // `to` names nothing at all: kExists when any entry has that name.  The
+  // caller gives a regular file, looked at with stat_entry: on POSIX a link
+  // to a symbolic link would be a link, not the file.  kNotSupported where
+  // the file system has no hard links, or will not link this file (DOS,
+  // FAT, some network file systems): the caller copies instead.
+  virtual Status link_new(const std::string& from, const std::string& to) = 0;
   virtual Status remove(const std::string& name) = 0;
   virtual Status change_directory(const std::string& path) = 0;
+  // Holds directory `dir` for this process alone until `lock` is destroyed
+  // or the process ends; nothing is made on disk.  kLocked at once, without
+  // waiting, when another process holds it.  On POSIX flock(LOCK_EX |
+  // LOCK_NB) on the directory opened for reading; a host that runs one
+  // program at a time (DOS) holds it at once.
+  virtual Status lock_directory(const std::string& dir, LockPtr& lock) = 0;
 };
 
 }  // namespace platform

@@ -28,6 +28,7 @@ Code code_from_errno(int err) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return Code::kNoSpace;
+    case EOPNOTSUPP: return Code::kNotSupported;
     default: return Code::kFailure;
   }
 }

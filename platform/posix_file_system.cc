@@ -2,10 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/posix_error.h"
@@ -63,6 +69,63 @@ FileInfo info_of(const struct stat& st, const std::string& name) {
   info.inode = static_cast<uint64_t>(st.st_ino);
   return info;
 }
+
+// The temporaries that an ending signal must not leave behind, by absolute
+// path, for remove_temporaries_on_signal.  The installer has one at a time; a
+// few slots are spare.  A slot's path is in place before the slot is marked
+// used, and the mark goes only after the rename or removal, so that a
+// handler never reads a half-written path and at worst removes a name that
+// is already gone (a name with our process id in it, which nobody else
+// makes).
+constexpr int kTemporarySlots = 4;
+struct TemporarySlot {
+  char path[PATH_MAX];
+  volatile sig_atomic_t used;
+};
+TemporarySlot g_temporaries[kTemporarySlots];
+
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char here[PATH_MAX];
+  if (!::getcwd(here, sizeof here)) return path;
+  return join_path(here, path, '/');
+}
+
+void watch_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.used) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return;
+  }
+}
+
+void unwatch_temporary(const std::string& path) {
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.used && path == slot.path) slot.used = 0;
+  }
+}
+
+// How link(2) fails: a taken name, or a file system that makes no hard
+// links (FAT's EPERM, EOPNOTSUPP elsewhere), or not for this file (EPERM
+// under protected_hardlinks, EMLINK when it has too many names already).
+Status link_failure(Op op, const std::string& name, int err) {
+  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == EXDEV) {
+    return Status::failure(op, Code::kNotSupported, name, err);
+  }
+  return posix_failure(op, name, err);
+}
+
+class PosixLock : public Lock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
 
 // ext4 takes big page-aligned writes faster than 64 KiB ones, since it then
 // keeps the new bytes in bigger folios: a buffered writer of this block
@@ -149,8 +212,6 @@ class PosixFile : public File {
   bool window_intact() override { return window_.intact(); }
 
   size_t write_block_size() const override { return kWriteBlockSize; }
-
-  bool can_transfer_to(File& out) override { return fd_ >= 0 && out.host_handle() >= 0; }
 
   // Any failure is left to the caller's own copy, which then fails in the
   // read or the write that is at fault, or does not fail at all: the host
@@ -253,10 +314,43 @@ Status PosixFileSystem::create_new(const std::string& name, unsigned mode, FileP
   return s;
 }
 
+Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                         std::string& name) {
+  // Room for ".", ".tmp", a process id and a serial number within NAME_MAX.
+  constexpr size_t kLongestBase = 200;
+  static unsigned serial = 0;
+  size_t slash = beside.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? beside : beside.substr(slash + 1);
+  if (base.size() > kLongestBase) base.resize(kLongestBase);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = dir + "." + base + ".tmp" + decimal(::getpid()) + "-" + decimal(serial++);
+    // Watched before it exists: a signal just after the open must find it.
+    const std::string watched = absolute(path(name));
+    watch_temporary(watched);
+    Status s = open_file(Op::kCreateTemporary, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
+    if (s.ok()) return s;
+    unwatch_temporary(watched);
+    // A leftover of an earlier process that had our id.
+    if (s.code() != Code::kExists) return s;
+  }
+  return Status::failure(Op::kCreateTemporary, Code::kExists, beside, EEXIST);
+}
+
 Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
   std::string p = path(name);
   struct stat st;
   if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, name, p, errno);
+  info = info_of(st, last_component(p));
+  struct stat own;
+  info.link = ::lstat(p.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+  return Status();
+}
+
+Status PosixFileSystem::stat_entry(const std::string& name, FileInfo& info) {
+  std::string p = path(name);
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return failure_on_path(Op::kStatEntry, name, p, errno);
   info = info_of(st, last_component(p));
   return Status();
 }
@@ -286,12 +380,36 @@ Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& n
 }
 
 Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
-  if (::rename(path(from).c_str(), path(to).c_str()) != 0) return posix_failure(Op::kRename, from, errno);
+  std::string f = path(from);
+  if (::rename(f.c_str(), path(to).c_str()) != 0) return posix_failure(Op::kRename, from, errno);
+  unwatch_temporary(absolute(f));
+  return Status();
+}
+
+Status PosixFileSystem::rename_new(const std::string& from, const std::string& to) {
+  std::string f = path(from), t = path(to);
+  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) {
+    unwatch_temporary(absolute(f));
+    return Status();
+  }
+  int err = errno;
+  // EINVAL: a file system that takes no flags; ENOSYS: a kernel without the
+  // call.  A link fails on a taken name as well, and the old name then goes.
+  if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return posix_failure(Op::kRenameNew, from, err);
+  if (::link(f.c_str(), t.c_str()) != 0) return link_failure(Op::kRenameNew, from, errno);
+  if (::unlink(f.c_str()) == 0) unwatch_temporary(absolute(f));
+  return Status();
+}
+
+Status PosixFileSystem::link_new(const std::string& from, const std::string& to) {
+  if (::link(path(from).c_str(), path(to).c_str()) != 0) return link_failure(Op::kLinkNew, from, errno);
   return Status();
 }
 
 Status PosixFileSystem::remove(const std::string& name) {
-  if (::unlink(path(name).c_str()) != 0) return posix_failure(Op::kRemove, name, errno);
+  std::string p = path(name);
+  if (::unlink(p.c_str()) != 0) return posix_failure(Op::kRemove, name, errno);
+  unwatch_temporary(absolute(p));
   return Status();
 }
 
@@ -303,6 +421,30 @@ Status PosixFileSystem::change_directory(const std::string& dir) {
     return posix_failure(Op::kChangeDirectory, dir, errno);
   }
   return Status();
+}
+
+Status PosixFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
+  std::string p = path(dir);
+  int fd;
+  do {
+    fd = ::open(p.empty() ? "." : p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return failure_on_path(Op::kLockDirectory, dir, p, errno);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return Status::failure(Op::kLockDirectory, Code::kLocked, dir, err);
+    return posix_failure(Op::kLockDirectory, dir, err);
+  }
+  lock = std::make_unique<PosixLock>(fd);
+  return Status();
+}
+
+void remove_temporaries_on_signal() {
+  for (TemporarySlot& slot : g_temporaries) {
+    if (slot.used) ::unlink(slot.path);
+  }
 }
 
 }  // namespace platform

@@ -17,12 +17,17 @@ class PosixFileSystem : public FileSystem {
   Status open_update(const std::string& name, FilePtr& file) override;
   Status create(const std::string& name, unsigned mode, FilePtr& file) override;
   Status create_new(const std::string& name, unsigned mode, FilePtr& file) override;
+  Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
   Status stat(const std::string& name, FileInfo& info) override;
+  Status stat_entry(const std::string& name, FileInfo& info) override;
   bool exists(const std::string& name) override;
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
+  Status rename_new(const std::string& from, const std::string& to) override;
+  Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
+  Status lock_directory(const std::string& dir, LockPtr& lock) override;
 
  private:
   std::string path(const std::string& name) const;
@@ -30,5 +35,11 @@ class PosixFileSystem : public FileSystem {
 
   std::string root_;
 };
+
+// Removes every temporary that a PosixFileSystem made with create_temporary
+// and has neither renamed nor removed since.  Async-signal-safe: for the
+// program's handlers of the signals that end it, which call it before the
+// process ends.
+void remove_temporaries_on_signal();
 
 }  // namespace platform

@@ -188,6 +188,8 @@ TEST_F(PosixFileSystemTest, StatTellsKindAndAttributes) {
   ASSERT_TRUE(files_.stat("link", link).ok());
   EXPECT_EQ(plain.size, 4);
   EXPECT_TRUE(plain.same_file(link));
+  EXPECT_FALSE(plain.link);
+  EXPECT_TRUE(link.link);
   FileInfo readonly;
   ASSERT_TRUE(files_.stat("readonly", readonly).ok());
   EXPECT_EQ(readonly.mode, 0444u);

@@ -1,7 +1,9 @@
 #include "platform/posix_programs.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,6 +28,24 @@ std::vector<std::string> words_of(const std::string& command_tail) {
   if (!word.empty()) words.push_back(std::move(word));
   return words;
 }
+
+namespace {
+
+// Where the running program's file is: Linux names it at /proc/self/exe,
+// whatever directory the program was started from or changes into.
+std::string own_directory() {
+  char exe[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<size_t>(n));
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+PosixPrograms::PosixPrograms(FileSystem& names) : names_(names), program_directory_(own_directory()) {}
 
 Status PosixPrograms::run(const std::string& program, const std::string& command_tail, int& exit_status) {
   exit_status = -1;

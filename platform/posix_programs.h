@@ -9,12 +9,15 @@ namespace platform {
 class PosixPrograms : public Programs {
  public:
   // `names` finds the program's file under the kit's letter-case rules.
-  explicit PosixPrograms(FileSystem& names) : names_(names) {}
+  // The program's own directory is read here, from /proc/self/exe.
+  explicit PosixPrograms(FileSystem& names);
   Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
   std::string path_variable() override;
+  std::string program_directory() override { return program_directory_; }
 
  private:
   FileSystem& names_;
+  std::string program_directory_;
 };
 
 // The words of a DOS command tail, split at blanks, as a POSIX program

@@ -18,6 +18,10 @@ class Programs {
   virtual Status run(const std::string& program, const std::string& command_tail, int& exit_status) = 0;
   // The value of the environment variable PATH; empty when it is not set.
   virtual std::string path_variable() = 0;
+  // The directory that holds the running program's own file, as found when
+  // the program started (a kit unpacked anywhere has its programs side by
+  // side there); empty where the host cannot tell.
+  virtual std::string program_directory() = 0;
 };
 
 }  // namespace platform

@@ -4,10 +4,11 @@ namespace platform {
 
 const char* op_name(Op op) {
   static constexpr const char* kNames[kOpCount] = {
-      "open_read", "open_update", "create",     "create_new", "read",      "write",
-      "seek",      "size",        "close",      "get_stamp",  "set_stamp", "get_mode",
-      "set_mode",  "stat",        "list",       "rename",     "remove",    "find_first",
-      "find_next", "change_directory", "start_program",
+      "open_read",  "open_update", "create",     "create_new", "create_temporary", "read",
+      "write",      "seek",        "size",       "close",      "get_stamp",        "set_stamp",
+      "get_mode",   "set_mode",    "stat",       "stat_entry", "list",             "rename",
+      "rename_new", "link_new",    "remove",     "find_first", "find_next",        "change_directory",
+      "lock_directory", "start_program",
   };
   auto i = static_cast<int>(op);
   return i >= 0 && i < kOpCount ? kNames[i] : "?";

@@ -18,6 +18,7 @@ enum class Op : uint8_t {
   kOpenUpdate,
   kCreate,
   kCreateNew,
+  kCreateTemporary,
   kRead,
   kWrite,
   kSeek,
@@ -28,12 +29,16 @@ enum class Op : uint8_t {
   kGetMode,
   kSetMode,
   kStat,
+  kStatEntry,
   kList,
   kRename,
+  kRenameNew,
+  kLinkNew,
   kRemove,
   kFindFirst,
   kFindNext,
   kChangeDirectory,
+  kLockDirectory,
   kStartProgram,
 };
 inline constexpr int kOpCount = static_cast<int>(Op::kStartProgram) + 1;
@@ -58,6 +63,8 @@ enum class Code : uint8_t {
   kWriteProtected,
   kNotReady,
   kEndOfFile,         // a read or skip that needed bytes past the end
+  kNotSupported,      // the host or its file system has no such thing (hard links)
+  kLocked,            // another process holds the lock
   kFailure,           // anything else
 };
 

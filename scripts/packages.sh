@@ -57,6 +57,7 @@ kit_missing_packages() {
     need build make          kit_have_cmd make                              # the build program of CMake's default generator
   fi
   need build g++             kit_have_cmd g++                               # compiling the programs (C++20, GCC 12 or later)
+  need build libpng-dev      test -f /usr/include/png.h                     # tileview's contact sheets (libpng, which brings zlib)
   need test  libgtest-dev    test -f /usr/include/gtest/gtest.h             # the unit and program tests (GoogleTest)
   need test  tmux            kit_have_cmd tmux                              # the installer's tests in a real terminal
   need test  ncurses-bin     kit_have_cmd tic                               # those tests compile their terminal's description
@@ -66,6 +67,8 @@ kit_missing_packages() {
   need test  g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
   need test  binutils        kit_have_cmd objcopy                           # turning those into DOS executables
   need test  dosbox          kit_have_cmd dosbox                            # running the DOS programs in the tests
+  need test  zip             kit_have_cmd zip                               # mkkit's .ZIP of a kit
+  need test  unzip           kit_have_cmd unzip                             # mkkit unpacks that .ZIP to prove it; its test lists it
   unset -f need
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_flags.h"
 #include "testdata/sample_data.h"
 
 namespace {
@@ -169,14 +170,7 @@ std::string report(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("mksample (tile kit) " KIT_VERSION);
-    return 0;
-  }
+  if (platform::answer_standard_flag(argc, argv, "mksample", kUsage)) return 0;
   Options o;
   if (!parse(argc, argv, o)) {
     std::fputs(kUsage, stderr);

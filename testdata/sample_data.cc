@@ -226,8 +226,10 @@ Art decode_art(const Bytes& bytes) {
   art.first_tile = static_cast<int32_t>(get32(bytes, 8));
   art.last_tile = static_cast<int32_t>(get32(bytes, 12));
   if (art.version != 1) throw std::runtime_error("ART file version is not 1");
-  const int64_t slots = int64_t{art.last_tile} - art.first_tile + 1;
-  if (slots < 1 || slots > 32767) throw std::runtime_error("ART file slot count out of range");
+  // The tables are counted in 16 bits, as a signed number.
+  const auto span = static_cast<uint32_t>(art.last_tile) - static_cast<uint32_t>(art.first_tile) + 1u;
+  const auto slots = static_cast<int16_t>(static_cast<uint16_t>(span));
+  if (slots < 1) throw std::runtime_error("ART file slot count out of range");
   const auto n = static_cast<size_t>(slots);
   if (bytes.size() < 16 + 8 * n) throw std::runtime_error("ART file ends inside its tables");
   art.tiles.resize(n);
@@ -365,7 +367,7 @@ Bytes expected_patch(const Art& copy, const Art& modified, int16_t tile_file_num
   for (size_t i = 0; i < n; ++i) {
     const Tile& a = copy.tiles[i];
     const Tile& b = modified.tiles[i];
-    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels) {
+    if (a.width == b.width && a.height == b.height && a.attribute == b.attribute && a.pixels == b.pixels) {
       out.push_back(0);
       continue;
     }
@@ -384,11 +386,6 @@ Art expected_rebuild(const Art& copy, const Art& modified) {
   out.first_tile = copy.first_tile;
   out.last_tile = copy.last_tile;
   out.trailing.clear();
-  for (size_t i = 0; i < out.tiles.size() && i < copy.tiles.size(); ++i) {
-    const Tile& a = copy.tiles[i];
-    Tile& b = out.tiles[i];
-    if (a.width == b.width && a.height == b.height && a.pixels == b.pixels) b.attribute = a.attribute;
-  }
   return out;
 }
 

@@ -32,7 +32,8 @@ struct Art {
 // so malformed headers can be written on purpose.
 Bytes encode_art(const Art& art);
 
-// Parses an ART file made by encode_art (or any valid one); throws
+// Parses an ART file made by encode_art (or any valid one: version 1, and
+// last_tile - first_tile + 1 slots counted in 16 bits, 1 to 32767); throws
 // std::runtime_error when it is not well formed.
 Art decode_art(const Bytes& bytes);
 
@@ -84,13 +85,13 @@ Bytes typical_group(const std::string& art_name, const Bytes& art, uint32_t seed
 std::vector<GroupEntry> typical_entries(const std::string& art_name, const Bytes& art, uint32_t seed);
 
 // What a correct patch of `modified` against the group file's `copy` holds,
-// worked out independently of the tool: a slot is the same when its sizes and
-// pixels are (attributes do not count), and is then one 0 byte.
+// worked out independently of the tool: a slot is the same when its sizes,
+// attribute word and pixels are, and is then one 0 byte.
 Bytes expected_patch(const Art& copy, const Art& modified, int16_t tile_file_num);
 
-// What applying that patch to `copy` rebuilds: `modified`'s tile_total, sizes
-// and pixels, the copy's first_tile and last_tile, the copy's attribute for
-// every slot that is the same, and no trailing bytes.
+// What applying that patch to `copy` rebuilds: `modified`'s tile_total, sizes,
+// attributes and pixels, the copy's first_tile and last_tile, and no trailing
+// bytes.
 Art expected_rebuild(const Art& copy, const Art& modified);
 
 // "TILES%03d.ART" and "tiles%03d.dff" for a tile file number.

@@ -60,6 +60,34 @@ TEST(SampleArt, DecodeInvertsEncodeAndRejectsEveryCut) {
   EXPECT_THROW(decode_art(bad_version), std::runtime_error);
 }
 
+TEST(SampleArt, DecodeCountsTheSlotsInSixteenBits) {
+  const struct {
+    int32_t first_tile, last_tile;
+    int slots;  // 0: refused
+  } rows[] = {
+      {0, 65538, 3},           // 65539 slots are 3 in 16 bits
+      {256, 260, 5},
+      {0, 32766, 32767},
+      {0, 32767, 0},           // -32768 in 16 bits
+      {0, 65535, 0},           // 0 in 16 bits
+      {7, 2, 0},               // -4
+      {INT32_MIN, INT32_MAX, 0},  // 2^32
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.first_tile << ".." << row.last_tile);
+    Art art;
+    art.first_tile = row.first_tile;
+    art.last_tile = row.last_tile;
+    art.tiles.resize(static_cast<size_t>(row.slots));
+    const Bytes b = encode_art(art);
+    if (row.slots == 0) {
+      EXPECT_THROW(decode_art(b), std::runtime_error);
+    } else {
+      EXPECT_EQ(decode_art(b).tiles.size(), static_cast<size_t>(row.slots));
+    }
+  }
+}
+
 TEST(SampleArt, GenerationIsDeterministicAndLooksReal) {
   ArtOptions o;
   EXPECT_EQ(encode_art(generate_art(9, o)), encode_art(generate_art(9, o)));
@@ -180,17 +208,18 @@ TEST(SampleOracle, PatchAndRebuildOfKnownChanges) {
 
   Art modified = copy;
   modified.tile_total = 999;
-  modified.tiles[0].attribute = 55;        // attribute only: token 0, copy's attribute kept
+  modified.tiles[0].attribute = 55;        // attribute only: a changed slot, written whole
   modified.tiles[2] = Tile{2, 1, 4, {3, 9}};
   const Bytes patch = expected_patch(copy, modified, 12);
-  const Bytes want = {0, 0, 1, 2, 0, 1, 0, 4, 0, 0, 0, 3, 9};
+  const Bytes want = {1, 1, 0, 2, 0, 55, 0, 0, 0, 7, 8, 0, 1, 2, 0, 1, 0, 4, 0, 0, 0, 3, 9};
   ASSERT_EQ(patch.size(), 26 + want.size());
   EXPECT_TRUE(std::equal(want.begin(), want.end(), patch.begin() + 26));
   EXPECT_EQ(le32(patch, 22), 999u);
 
   const Art rebuilt = expected_rebuild(copy, modified);
   EXPECT_EQ(rebuilt.tile_total, 999);
-  EXPECT_EQ(rebuilt.tiles[0].attribute, 5u);
+  EXPECT_EQ(rebuilt.tiles[0].attribute, 55u);
+  EXPECT_EQ(rebuilt.tiles[1].attribute, 6u);
   EXPECT_EQ(rebuilt.tiles[2].attribute, 4u);
   EXPECT_EQ(art_file_name(-5), "TILES-05.ART");
   EXPECT_EQ(patch_file_name(12), "tiles012.dff");

@@ -15,6 +15,11 @@ using platform::Status;
 
 void FaultPlan::fail(Op op, int nth, Code code, int host_code) { faults_.push_back({op, nth, code, host_code}); }
 
+void FaultPlan::fail_all(Op op, Code code) {
+  failing_ops_.insert(op);
+  failing_code_ = code;
+}
+
 void FaultPlan::fail_counted(std::set<Op> ops, int nth, Code code, int host_code) {
   counted_ops_ = std::move(ops);
   counted_nth_ = nth;
@@ -26,10 +31,13 @@ void FaultPlan::short_write(int nth) { short_writes_.push_back(nth); }
 
 void FaultPlan::disk_full_from(int nth) { disk_full_from_ = nth; }
 
-void FaultPlan::kill_at(size_t nth_call) { kill_at_ = nth_call; }
+void FaultPlan::kill_at(size_t nth_call, int signal) {
+  kill_at_ = nth_call;
+  kill_signal_ = signal;
+}
 
 Status FaultPlan::count_call(Op op, const std::string& name) {
-  if (kill_at_ != 0 && log_.size() + 1 == kill_at_) ::raise(SIGKILL);
+  if (kill_at_ != 0 && log_.size() + 1 == kill_at_) ::raise(kill_signal_);
   log_.push_back(op);
   int n = ++calls_[static_cast<int>(op)];
   bool counted = counted_ops_.empty() || counted_ops_.count(op) != 0;
@@ -46,6 +54,8 @@ Status FaultPlan::count_call(Op op, const std::string& name) {
     code = counted_code_;
     host_code = counted_host_code_;
   }
+  // What the host lacks is no fault that fires.
+  if (code == Code::kOk && failing_ops_.count(op)) return Status::failure(op, failing_code_, name);
   if (code == Code::kOk) return Status();
   fired_ = true;
   fired_op_ = op;
@@ -160,9 +170,20 @@ Status FaultyFileSystem::create_new(const std::string& name, unsigned mode, File
                       [&](FilePtr& f) { return inner_.create_new(name, mode, f); });
 }
 
+Status FaultyFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                          std::string& name) {
+  return open_counted(plan_, Op::kCreateTemporary, beside, file,
+                      [&](FilePtr& f) { return inner_.create_temporary(beside, mode, f, name); });
+}
+
 Status FaultyFileSystem::stat(const std::string& name, FileInfo& info) {
   if (Status s = plan_.count_call(Op::kStat, name); !s.ok()) return s;
   return inner_.stat(name, info);
+}
+
+Status FaultyFileSystem::stat_entry(const std::string& name, FileInfo& info) {
+  if (Status s = plan_.count_call(Op::kStatEntry, name); !s.ok()) return s;
+  return inner_.stat_entry(name, info);
 }
 
 // A failed look counts as nothing there.
@@ -182,6 +203,16 @@ Status FaultyFileSystem::rename(const std::string& from, const std::string& to) 
   return inner_.rename(from, to);
 }
 
+Status FaultyFileSystem::rename_new(const std::string& from, const std::string& to) {
+  if (Status s = plan_.count_call(Op::kRenameNew, from); !s.ok()) return s;
+  return inner_.rename_new(from, to);
+}
+
+Status FaultyFileSystem::link_new(const std::string& from, const std::string& to) {
+  if (Status s = plan_.count_call(Op::kLinkNew, from); !s.ok()) return s;
+  return inner_.link_new(from, to);
+}
+
 Status FaultyFileSystem::remove(const std::string& name) {
   if (Status s = plan_.count_call(Op::kRemove, name); !s.ok()) return s;
   return inner_.remove(name);
@@ -190,6 +221,11 @@ Status FaultyFileSystem::remove(const std::string& name) {
 Status FaultyFileSystem::change_directory(const std::string& path) {
   if (Status s = plan_.count_call(Op::kChangeDirectory, path); !s.ok()) return s;
   return inner_.change_directory(path);
+}
+
+Status FaultyFileSystem::lock_directory(const std::string& dir, platform::LockPtr& lock) {
+  if (Status s = plan_.count_call(Op::kLockDirectory, dir); !s.ok()) return s;
+  return inner_.lock_directory(dir, lock);
 }
 
 Status FaultySearch::find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) {

@@ -4,6 +4,7 @@
 // can run once to learn the calls and then once for each call in turn.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <set>
@@ -22,6 +23,10 @@ class FaultPlan {
  public:
   // The nth call (from 1) of `op` fails with `code` and does nothing.
   void fail(platform::Op op, int nth, platform::Code code = platform::Code::kFailure, int host_code = 0);
+  // Every call of `op` fails with `code` and does nothing: a host without
+  // the thing (link_new with kNotSupported: a file system without hard
+  // links).  This counts as no fault that fired.
+  void fail_all(platform::Op op, platform::Code code);
   // The nth call (from 1) among the calls of `ops` (every call when empty)
   // fails with `code` and does nothing: for sweeps over all calls.
   // With nth 0 the calls are only counted, as a sweep's first run needs.
@@ -32,9 +37,9 @@ class FaultPlan {
   void short_write(int nth);
   // From the nth write (from 1) on, every write fails with kNoSpace.
   void disk_full_from(int nth);
-  // The process ends by SIGKILL just before its nth call (from 1) of any
-  // operation: a crash at a chosen point of a run.
-  void kill_at(size_t nth_call);
+  // The process gets `signal` (SIGKILL: it ends) just before its nth call
+  // (from 1) of any operation: a crash, or Ctrl-C, at a chosen point of a run.
+  void kill_at(size_t nth_call, int signal = SIGKILL);
 
   int calls(platform::Op op) const { return calls_[static_cast<int>(op)]; }
   // Every call so far, in order, and how many of them counted for
@@ -63,6 +68,8 @@ class FaultPlan {
     int host_code;
   };
   std::vector<Fault> faults_;
+  std::set<platform::Op> failing_ops_;
+  platform::Code failing_code_ = platform::Code::kFailure;
   std::set<platform::Op> counted_ops_;
   int counted_nth_ = 0;
   platform::Code counted_code_ = platform::Code::kFailure;
@@ -70,6 +77,7 @@ class FaultPlan {
   std::vector<int> short_writes_;
   int disk_full_from_ = 0;
   size_t kill_at_ = 0;
+  int kill_signal_ = SIGKILL;
   std::vector<platform::Op> log_;
   int calls_[platform::kOpCount] = {};
   int counted_ = 0;
@@ -88,12 +96,18 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
   platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
   platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override;
   platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override;
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status rename_new(const std::string& from, const std::string& to) override;
+  platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
+  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
 
  private:
   platform::FileSystem& inner_;
@@ -116,6 +130,7 @@ class FaultyPrograms : public platform::Programs {
   FaultyPrograms(platform::Programs& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
   platform::Status run(const std::string& program, const std::string& command_tail, int& exit_status) override;
   std::string path_variable() override { return inner_.path_variable(); }
+  std::string program_directory() override { return inner_.program_directory(); }
 
  private:
   platform::Programs& inner_;

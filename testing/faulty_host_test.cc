@@ -180,6 +180,7 @@ class RecordingPrograms : public platform::Programs {
     return Status();
   }
   std::string path_variable() override { return "/bin:/usr/bin"; }
+  std::string program_directory() override { return "/kit"; }
   std::vector<std::string> runs;
 };
 

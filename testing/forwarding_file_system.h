@@ -25,14 +25,30 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
     return inner_.create_new(name, mode, file);
   }
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override {
+    return inner_.create_temporary(beside, mode, file, name);
+  }
   platform::Status stat(const std::string& name, platform::FileInfo& info) override { return inner_.stat(name, info); }
+  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override {
+    return inner_.stat_entry(name, info);
+  }
   bool exists(const std::string& name) override { return inner_.exists(name); }
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override {
     return inner_.list(dir, names);
   }
   platform::Status rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+  platform::Status rename_new(const std::string& from, const std::string& to) override {
+    return inner_.rename_new(from, to);
+  }
+  platform::Status link_new(const std::string& from, const std::string& to) override {
+    return inner_.link_new(from, to);
+  }
   platform::Status remove(const std::string& name) override { return inner_.remove(name); }
   platform::Status change_directory(const std::string& path) override { return inner_.change_directory(path); }
+  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override {
+    return inner_.lock_directory(dir, lock);
+  }
 
  protected:
   platform::FileSystem& inner_;

@@ -123,6 +123,17 @@ class MemoryFile : public platform::File {
   bool closed_ = false;
 };
 
+class MemoryLock : public platform::Lock {
+ public:
+  MemoryLock(std::shared_ptr<std::set<std::string>> locked, std::string dir)
+      : locked_(std::move(locked)), dir_(std::move(dir)) {}
+  ~MemoryLock() override { locked_->erase(dir_); }
+
+ private:
+  std::shared_ptr<std::set<std::string>> locked_;
+  std::string dir_;
+};
+
 }  // namespace
 
 void MemoryFileSystem::put(const std::string& name, Bytes bytes, unsigned mode) {
@@ -211,6 +222,23 @@ Status MemoryFileSystem::make_file(Op op, const std::string& name, unsigned mode
   return Status();
 }
 
+Status MemoryFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
+                                         std::string& name) {
+  std::string parent = parent_of(beside);
+  for (;;) {
+    std::string base = ".~tmp" + std::to_string(next_temporary_++);
+    name = parent.empty() ? base : parent + "/" + base;
+    if (!nodes_.count(name)) break;
+  }
+  Status s = create_new(name, mode, file);
+  return s.ok() ? s : Status::failure(Op::kCreateTemporary, s.code(), beside);
+}
+
+Status MemoryFileSystem::stat_entry(const std::string& name, FileInfo& info) {
+  Status s = stat(name, info);
+  return s.ok() ? s : Status::failure(Op::kStatEntry, s.code(), name);
+}
+
 Status MemoryFileSystem::stat(const std::string& name, FileInfo& info) {
   std::string key = without_trailing_slash(key_of(name));
   info = FileInfo{};
@@ -269,6 +297,26 @@ Status MemoryFileSystem::rename(const std::string& from, const std::string& to) 
   return Status();
 }
 
+Status MemoryFileSystem::rename_new(const std::string& from, const std::string& to) {
+  if (!nodes_.count(from)) return Status::failure(Op::kRenameNew, Code::kNotFound, from);
+  if (nodes_.count(to)) return Status::failure(Op::kRenameNew, Code::kExists, to);
+  Status s = rename(from, to);
+  return s.ok() ? s : Status::failure(Op::kRenameNew, s.code(), from);
+}
+
+Status MemoryFileSystem::link_new(const std::string& from, const std::string& to) {
+  auto it = nodes_.find(from);
+  if (it == nodes_.end()) return Status::failure(Op::kLinkNew, Code::kNotFound, from);
+  if (it->second->directory) return Status::failure(Op::kLinkNew, Code::kAccessDenied, from);
+  if (nodes_.count(to)) return Status::failure(Op::kLinkNew, Code::kExists, to);
+  std::string parent = parent_of(to);
+  if (!parent.empty() && (!nodes_.count(parent) || !nodes_[parent]->directory)) {
+    return Status::failure(Op::kLinkNew, Code::kPathNotFound, to);
+  }
+  nodes_[to] = it->second;
+  return Status();
+}
+
 Status MemoryFileSystem::remove(const std::string& name) {
   auto it = nodes_.find(key_of(name));
   if (it == nodes_.end()) return Status::failure(Op::kRemove, Code::kNotFound, name);
@@ -283,6 +331,17 @@ Status MemoryFileSystem::change_directory(const std::string& path) {
   std::string key = without_trailing_slash(key_of(path));
   if (key.empty() || !find(key)) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, path);
   return Status::failure(Op::kChangeDirectory, Code::kAccessDenied, path);
+}
+
+Status MemoryFileSystem::lock_directory(const std::string& dir, platform::LockPtr& lock) {
+  std::string d = dir.empty() ? "" : without_trailing_slash(dir);
+  if (d == ".") d.clear();
+  if (!d.empty() && (!nodes_.count(d) || !nodes_[d]->directory)) {
+    return Status::failure(Op::kLockDirectory, Code::kPathNotFound, dir);
+  }
+  if (!locked_->insert(d).second) return Status::failure(Op::kLockDirectory, Code::kLocked, dir);
+  lock = std::make_unique<MemoryLock>(locked_, d);
+  return Status();
 }
 
 }  // namespace test_support

@@ -5,12 +5,15 @@
 // ("./x" is "x"; a missing directory on the way is kPathNotFound).  Names are exact: wrap it in
 // platform::CaseFoldingFileSystem for the kit's letter-case rules.
 // Directories are made with make_directory; a name with a "/" lives in the
-// directory before it.  There is no current directory to change.
+// directory before it.  There is no current directory to change.  Hard links
+// are names that share one node; there are no symbolic links.  A directory
+// locked while a lock on it is held is kLocked, as for another process.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +36,18 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
   platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
   platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override;
   platform::Status stat(const std::string& name, platform::FileInfo& info) override;
+  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override;
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status rename_new(const std::string& from, const std::string& to) override;
+  platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
+  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
 
   struct Node {
     Bytes bytes;
@@ -57,6 +66,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::shared_ptr<size_t> open_count_ = std::make_shared<size_t>(0);
   uint64_t next_inode_ = 1;
+  unsigned next_temporary_ = 0;
+  std::shared_ptr<std::set<std::string>> locked_ = std::make_shared<std::set<std::string>>();
 };
 
 }  // namespace test_support

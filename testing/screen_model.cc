@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/control_characters.h"
 #include "installer/key_input.h"
+#include "platform/utf8.h"
 
-ScreenModel::ScreenModel() : cells_(kColumns * kRows) {}
+ScreenModel::ScreenModel(bool utf8) : utf8_(utf8), cells_(kColumns * kRows) {}
 
 void ScreenModel::script_key(std::string key) { keys_.push_back(std::move(key)); }
 
@@ -65,8 +67,26 @@ void ScreenModel::move_cursor(int column, int row) {
   row_ = row;
 }
 
+// The cells that `text` is written as: its bytes, a control character as
+// one '?'.  A whole UTF-8 character is passed over at once, so that a
+// continuation byte of one is not taken for a C1 control.
+std::string ScreenModel::shown(std::string_view text) const {
+  std::string cells;
+  for (size_t i = 0; i < text.size();) {
+    if (size_t control = controls::control_length(text, i, utf8_)) {
+      cells.push_back('?');
+      i += control;
+      continue;
+    }
+    size_t length = utf8_ ? std::max<size_t>(utf8::char_length(text, i), 1) : 1;
+    cells.append(text.substr(i, length));
+    i += length;
+  }
+  return cells;
+}
+
 void ScreenModel::write_text(std::string_view text) {
-  for (char c : text) {
+  for (char c : shown(text)) {
     at(column_, row_) = Cell{static_cast<uint8_t>(c), static_cast<uint8_t>(fg_),
                              static_cast<uint8_t>(bg_)};
     if (++column_ > kColumns) write_line_end();
@@ -105,7 +125,16 @@ void ScreenModel::erase_back() {
   at(column_, row_) = blank();
 }
 
+void ScreenModel::script_piped_line(const std::string& text) { piped_lines_.push_back(text); }
+
 std::string ScreenModel::read_line() {
+  if (!piped_lines_.empty()) {
+    std::string piped = std::move(piped_lines_.front());
+    piped_lines_.pop_front();
+    write_text(piped);
+    write_line_end();
+    return piped;
+  }
   std::string line;
   for (;;) {
     if (keys_.empty()) throw ScriptEnded();
@@ -117,7 +146,7 @@ std::string ScreenModel::read_line() {
         write_text(key);
         break;
       case keys::LineEdit::kErased:
-        for (size_t i = 0; i < erased.size(); ++i) erase_back();
+        for (size_t i = 0; i < shown(erased).size(); ++i) erase_back();
         break;
       case keys::LineEdit::kEnded:
         write_line_end();

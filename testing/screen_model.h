@@ -1,5 +1,7 @@
 // An in-memory 80x25 colour text screen with a scripted keyboard: the console
-// that the installer's run is tested on.  A byte is one cell, as on DOS.
+// that the installer's run is tested on.  A byte is one cell, as on DOS,
+// except that a control character, which the terminal console shows as one
+// '?', is one '?' cell here too.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +29,21 @@ class ScreenModel : public installer::Console {
   static constexpr int kColumns = 80;
   static constexpr int kRows = 25;
 
-  // A blank screen in light grey on black, the cursor at column 1 of row 1.
-  ScreenModel();
+  // A blank screen in light grey on black, the cursor at column 1 of row 1,
+  // whose control characters are those of a UTF-8 terminal.
+  ScreenModel() : ScreenModel(true) {}
+  // The same, with the control characters of a UTF-8 terminal when `utf8`,
+  // else those of one that takes each byte for a character.
+  explicit ScreenModel(bool utf8);
 
   // One key press as the keyboard sends it ("a", "\r", "\x7f", "\x1b[A").
   void script_key(std::string key);
   // Each character of `text` as a key press, then Enter.
   void script_line(const std::string& text);
+  // The next line read is `text` as a console reading a stream delivers it:
+  // whole, control characters and all (the caller cuts it as the stream
+  // reader would), shown as if typed.
+  void script_piped_line(const std::string& text);
   size_t keys_left() const { return keys_.size(); }
 
   const Cell& cell(int column, int row) const;
@@ -61,12 +71,15 @@ class ScreenModel : public installer::Console {
  private:
   Cell& at(int column, int row);
   Cell blank() const;
+  std::string shown(std::string_view text) const;
   void erase_back();
 
+  bool utf8_ = true;
   std::vector<Cell> cells_;
   int column_ = 1;
   int row_ = 1;
   int fg_ = 7;
   int bg_ = 0;
   std::deque<std::string> keys_;
+  std::deque<std::string> piped_lines_;
 };

@@ -155,6 +155,41 @@ TEST(ScreenModel, ReadLineTakesAt126CharactersAndErasesBackOverTheWrap) {
   EXPECT_EQ(screen.row_text(8), "   " + std::string(75, 'b') + "c ");
 }
 
+// As on the terminal: every control character is one '?' cell, and the
+// title bar's code page 437 blocks stay as they are.
+TEST(ScreenModel, ControlCharactersAreOneQuestionMarkCellEach) {
+  struct Case {
+    bool utf8;
+    std::string text;
+    std::string cells;
+  };
+  const Case cases[] = {
+      {true, "a\x1b[2J\t\x7f", "a?[2J??"},
+      {true, "a\xc2\x9b" "2J\xc2\x80\xc2\x9f", "a?2J??"},
+      {true, "\x85\xc2\xa0\xe2\x80\xa6", "?\xc2\xa0\xe2\x80\xa6"},  // U+2026 stays whole
+      {false, "a\x9b" "2J\x80\x9f\xa0", "a?2J??\xa0"},
+      {false, "\xc2\x85\xe2\x80\xa6", "\xc2?\xe2?\xa6"},
+      {true, "\xdb\xdf\xdc", "\xdb\xdf\xdc"},
+      {false, "\xdb\xdf\xdc", "\xdb\xdf\xdc"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen(c.utf8);
+    screen.write_text(c.text);
+    EXPECT_EQ(screen.row_trimmed(1), c.cells) << testing::PrintToString(c.text);
+    EXPECT_EQ(screen.cursor_column(), static_cast<int>(c.cells.size()) + 1);
+  }
+}
+
+TEST(ScreenModel, ReadLineEchoesAControlCharacterAsOneCellAndErasesIt) {
+  ScreenModel screen;
+  screen.move_cursor(4, 8);
+  for (const char* key : {"a", "\xc2\x85", "b", "\x7f", "\x7f", "\x9b", "\r"}) {
+    screen.script_key(key);
+  }
+  EXPECT_EQ(screen.read_line(), "a\x9b");
+  EXPECT_EQ(screen.row_trimmed(8), "   a?");
+}
+
 TEST(ScreenModel, KeysComeFromTheScriptOneWholePressAtATime) {
   ScreenModel screen;
   screen.script_key("\x1b[A");

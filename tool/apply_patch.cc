@@ -1,5 +1,6 @@
 #include "tool/apply_patch.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tool/input.h"
@@ -18,6 +19,13 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   uint8_t bytes[kPatchHeaderSize];
   size_t got = read_record(patch, bytes, sizeof bytes);
   return check_record(File::kPatch, header.decode_from(bytes, got, session.tile_file_num, slot_count), patch);
+}
+
+// Every slot keeps the copy's attribute word unless its record is a changed
+// slot's: slots of token 0, and those that an invalid token leaves without a
+// record, are the copy's.
+void start_from_copy_attributes(SlotTable& slots) {
+  std::copy_n(slots.source_attributes.data(), slots.count, slots.target_attributes.data());
 }
 
 // The header, and the tables as they stand before the records are read.
@@ -60,7 +68,7 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
   }
   slots.target_widths[i] = record.width;
   slots.target_heights[i] = record.height;
-  slots.attributes[i] = record.attribute;
+  slots.target_attributes[i] = record.attribute;
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
 }
@@ -91,10 +99,11 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (Failure f = open_patch(session, static_cast<int>(slots.count), patch, header); !f.ok()) return f;
 
   std::string art_name = art_file_name(session.tile_file_num);
-  OutputFile output(session.files, session.process_id);
+  OutputFile output(session.files, session.process_id, session.temporaries);
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
+  start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
     if (Failure f = apply_slot(slots, i, source.group, patch, out, warned); !f.ok()) return f;

@@ -4,9 +4,13 @@
 // into its line.
 #include <gtest/gtest.h>
 
+#include "platform/control_characters.h"
+
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "testing/sample_game.h"
 #include "tool/art_format.h"
 #include "tool/group_format.h"
@@ -81,10 +85,21 @@ TEST(Formats, ArtHeaderChecksTheVersionThenTheSlotCount) {
   Bytes version2 = b;
   version2[0] = 2;
   expect_status(h.decode_from(version2.data(), 4), {4, Field::kArtVersion, true, false});
+  // The slot count is checked on its own: only the group file's copy needs it.
   Bytes no_slots = b;
   no_slots[12] = 0;  // last tile 0, before the first
   no_slots[13] = 0;
-  expect_status(h.decode_from(no_slots.data(), 16), {16, Field::kArtTileRange, true, false});
+  ASSERT_TRUE(h.decode_from(no_slots.data(), 16).ok());
+  expect_status(h.check_slot_count(), {16, Field::kArtTileRange, true, false});
+  Bytes wrapping = b;
+  wrapping[8] = 0;  // tiles 0 to 65538: 3 slots in 16 bits
+  wrapping[9] = 0;
+  wrapping[12] = 2;
+  wrapping[13] = 0;
+  wrapping[14] = 1;
+  ASSERT_TRUE(h.decode_from(wrapping.data(), 16).ok());
+  EXPECT_TRUE(h.check_slot_count().ok());
+  EXPECT_EQ(h.slot_count(), 3);
 }
 
 Bytes patch_header(int version, int tile_file_num, int slot_count) {
@@ -131,6 +146,73 @@ TEST(Formats, PatchHeaderChecksItsFieldsInFileOrder) {
   EXPECT_EQ(Bytes(bytes, bytes + sizeof bytes), good);
 }
 
+// A patch read on its own: the same checks of its identity, and each field
+// after them cut off where the input ends, never read as a stand-in.
+TEST(Formats, PatchHeaderAloneTakesTheFieldsAsTheyAre) {
+  const Bytes good = patch_header(2, -7, 300);
+  const Expect rows[] = {
+      {15, Field::kPatchSignature, true, true},    {17, Field::kPatchFormatVersion, true, true},
+      {18, Field::kPatchTileFileNum, false, true}, {19, Field::kPatchTileFileNum, false, true},
+      {20, Field::kPatchSlotCount, false, true},   {22, Field::kPatchTileTotal, false, true},
+      {25, Field::kPatchTileTotal, false, true},   {26, Field::kNone, false, false},
+  };
+  for (const Expect& e : rows) {
+    SCOPED_TRACE(e.size);
+    PatchHeader h;
+    expect_status(h.decode_alone_from(good.data(), e.size), e);
+  }
+  PatchHeader h;
+  ASSERT_TRUE(h.decode_alone_from(good.data(), good.size()).ok());
+  EXPECT_EQ(h.tile_file_num, -7);
+  EXPECT_EQ(h.slot_count, 300);
+  EXPECT_EQ(h.tile_total, 3027);
+  expect_status(h.decode_alone_from(patch_header(3, 12, 37).data(), 26), {26, Field::kPatchFormatVersion, true, false});
+  Bytes foreign = good;
+  foreign[3] = 'p';
+  expect_status(h.decode_alone_from(foreign.data(), 26), {26, Field::kPatchSignature, true, false});
+}
+
+TEST(Formats, GroupEntryNamesEndAtTheFirstNulOrAfterTwelveBytes) {
+  const struct {
+    Bytes entry;
+    const char* name;
+  } rows[] = {
+      {{'A', '.', 'M', 'A', 'P', 0, 'X', 'Y', 0, 0, 0, 0, 9, 9, 9, 9}, "A.MAP"},
+      {{'T', 'I', 'L', 'E', 'S', '0', '1', '2', '.', 'A', 'R', 'T', 9, 9, 9, 9}, "TILES012.ART"},
+      {Bytes(16, 0), ""},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(group_entry_name(row.entry.data()), row.name);
+    EXPECT_TRUE(group_name_matches(row.entry.data(), platform::to_lower(row.name)));
+  }
+}
+
+TEST(Formats, AttributeWordFields) {
+  const struct {
+    uint32_t word;
+    TileAttribute fields;
+  } rows[] = {
+      {0x00000000u, {0, 0, 0, 0, 0}},
+      {0x0000003Fu, {63, 0, 0, 0, 0}},
+      {0x000000C0u, {0, 3, 0, 0, 0}},
+      {0x00007F00u, {0, 0, 127, 0, 0}},
+      {0x00008000u, {0, 0, -128, 0, 0}},
+      {0x00FF0000u, {0, 0, 0, -1, 0}},
+      {0x0F000000u, {0, 0, 0, 0, 15}},
+      {0xF0000000u, {0, 0, 0, 0, 0}},  // bits 28-31 are no field
+      {0x1A81FD45u, {5, 1, -3, -127, 10}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    TileAttribute a = decode_attribute(row.word);
+    EXPECT_EQ(a.frames, row.fields.frames);
+    EXPECT_EQ(a.type, row.fields.type);
+    EXPECT_EQ(a.x_offset, row.fields.x_offset);
+    EXPECT_EQ(a.y_offset, row.fields.y_offset);
+    EXPECT_EQ(a.speed, row.fields.speed);
+  }
+}
+
 TEST(Formats, SlotRecords) {
   SlotRecord changed;
   changed.token = kTokenChanged;
@@ -168,6 +250,48 @@ TEST(Messages, FileNamesZeroFillTheNumberAsPrintfDoes) {
     EXPECT_EQ(art_file_name(row.n), row.art);
     EXPECT_EQ(patch_file_name(row.n), row.patch);
   }
+}
+
+TEST(Messages, ControlCharactersOfTheSwitchShowAsQuestionMarksOnATerminal) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string text;
+    std::string utf8;   // on a UTF-8 terminal
+    std::string bytes;  // on a terminal of a one-byte character set
+  } rows[] = {
+      {"/x", "/x", "/x"},
+      {"/x\x1b[2j", "/x?[2j", "/x?[2j"},                            // ESC
+      {"\x1b]0;title\x07", "?]0;title?", "?]0;title?"},           // a window title, ended by BEL
+      {"a\0b\x1f\x7f"s, "a?b??", "a?b??"},                        // NUL, US, DEL
+      {"\xc2\x9b" "2j", "?2j", "\xc2?2j"},                        // CSI as U+009B in UTF-8: one character
+      {"\xc2\x80\xc2\x9f", "??", "\xc2?\xc2?"},
+      {"\x9b" "2j", "?2j", "?2j"},                                 // CSI as a byte of its own
+      {"\xc0\x9b", "\xc0?", "\xc0?"},                             // no UTF-8 character: an overlong form
+      {"\xe0\x80\x80", "\xe0??", "\xe0??"},
+      {"\xed\xa0\x80", "\xed\xa0?", "\xed\xa0?"},                 // a surrogate
+      {"\xe2\x82", "\xe2?", "\xe2?"},                             // a character cut short
+      // UTF-8 characters stay whole on a UTF-8 terminal, whatever bytes they
+      // are made of; elsewhere their bytes 0x80-0x9F are controls.
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},  // U+00A0, U+00E9
+      {"\xe2\x82\xac", "\xe2\x82\xac", "\xe2?\xac"},               // U+20AC
+      {"\xdb\x9b", "\xdb\x9b", "\xdb?"},                            // U+06DB: 0x9B is CSI to the other
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80", "\xf0???"},        // U+1F600
+      {"\xe9t\xe9", "\xe9t\xe9", "\xe9t\xe9"},                      // Latin-1 letters
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.text));
+    EXPECT_EQ(controls::shown_safely(row.text, true), row.utf8);
+    EXPECT_EQ(controls::shown_safely(row.text, false), row.bytes);
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kUtf8), "Invalid switch - '" + row.utf8 + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kBytes), "Invalid switch - '" + row.bytes + "'");
+    EXPECT_EQ(invalid_switch_line(row.text, Terminal::kNone), "Invalid switch - '" + row.text + "'");
+  }
+}
+
+TEST(Messages, IdenticalOnlyWithNoSlotAndNoHeaderFieldChanged) {
+  EXPECT_EQ(made_line(0, 256, false), "Complete. The files were identical.");
+  EXPECT_EQ(made_line(0, 256, true), "Complete. There were 0 changed slots, and 256 slots the same.");
+  EXPECT_EQ(made_line(3, 253, false), "Complete. There were 3 changed slots, and 253 slots the same.");
 }
 
 TEST(Messages, ARecordCutOffByAFailedReadIsAReadError) {

@@ -41,10 +41,14 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
   std::vector<GroupEntry> many(40000, GroupEntry{"X.DAT", {}});
   many.push_back({"TILES012.ART", encoded});
   const Art widest = empty_slots(0, 32766, 32767);
+  Art wrapping = small_art();  // tiles 0 to 65538, which the tables count as 3
+  wrapping.tiles.resize(3);
+  wrapping.last_tile = 65538;
 
   const std::string identical = "Complete. The files were identical.";
   const std::string not_found = "Error: TILES012.ART not found in group file.";
   const std::string invalid = "Error: invalid art file.";
+  const std::string too_different = "Unable to make diff: files are too different.";
   struct Row {
     const char* name;
     Bytes group;
@@ -67,9 +71,18 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
       {"negative slot count", group_of(empty_slots(7, 2, 0)), encoded, invalid, 1},
       {"32768 slots", group_of(empty_slots(0, 32767, 0)), encoded, invalid, 1},
       {"slot count wraps to 0", group_of(empty_slots(INT32_MIN, INT32_MAX, 0)), encoded, invalid, 1},
-      {"slot count 1 in 16 bits only", group_of(empty_slots(0, 65536, 1)), encoded, invalid, 1},
+      {"slot count 0 in 16 bits", group_of(empty_slots(0, 65535, 0)), encoded, invalid, 1},
+      {"slot count -32768 in 16 bits", group_of(empty_slots(0, 98303, 0)), encoded, invalid, 1},
+      {"slot count 1 in 16 bits", group_of(empty_slots(0, 65536, 1)), sample::encode_art(empty_slots(0, 65536, 1)),
+       identical, 0},
+      {"slot count 3 in 16 bits", group_of(wrapping), sample::encode_art(wrapping), identical, 0},
       {"32767 slots", group_of(widest), sample::encode_art(widest), identical, 0},
-      {"modified with no slots", group_of(art), sample::encode_art(empty_slots(0, -1, 0)), "Error: invalid input ART file", 1},
+      // The modified file's count is not checked on its own: its tiles are
+      // not the copy's.
+      {"modified with no slots", group_of(art), sample::encode_art(empty_slots(0, -1, 0)), too_different, 1},
+      {"modified with 32768 slots", group_of(art), sample::encode_art(empty_slots(0, 32767, 0)), too_different, 1},
+      {"modified with the copy's count in 16 bits only", group_of(art), sample::encode_art(empty_slots(0, 65539, 4)),
+       too_different, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,6 +94,25 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
     EXPECT_EQ(r.lines[1], "Searching group file...");
     EXPECT_EQ(r.lines.back(), row.last_line);
     EXPECT_EQ(r.status, row.status);
+  }
+}
+
+// A modified file of another tile range is compared no further, whatever its
+// own slot count.
+TEST(GroupLookup, AModifiedFileOfAnotherRangeIsTooDifferent) {
+  const Art art = small_art();
+  for (const Art& modified : {empty_slots(0, -1, 0), empty_slots(0, 40000, 0), empty_slots(5, 8, 4)}) {
+    SCOPED_TRACE(::testing::Message() << modified.first_tile << ".." << modified.last_tile);
+    TempDir dir;
+    sample::write_file(dir / "DUKE3D.GRP", group_of(art));
+    sample::write_file(dir / "TILES012.ART", sample::encode_art(modified));
+    sample::write_file(dir / "tiles012.dff", {'o', 'l', 'd'});
+    RunResult r = run_tool(dir, {"12", "/make"});
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"TILEFIX v1.00", "Searching group file...", "Comparing TILES012.ART...",
+                                                 "Unable to make diff: files are too different."}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(snapshot(dir.path()).size(), 3u);
   }
 }
 
@@ -107,7 +139,14 @@ TEST(GroupLookup, SlotCountsAndPixelCounts) {
   EXPECT_EQ(slot_count_of(0, 32766), 32767);
   EXPECT_EQ(slot_count_of(0, 32767), 0);
   EXPECT_EQ(slot_count_of(INT32_MIN, INT32_MAX), 0);  // 2^32 wraps to 0
-  EXPECT_EQ(slot_count_of(0, 65536), 0);              // 1 in 16 bits, not in 32
+  // The tables are counted with signed 16-bit numbers.
+  EXPECT_EQ(slot_count_of(0, 65536), 1);
+  EXPECT_EQ(slot_count_of(0, 65538), 3);
+  EXPECT_EQ(slot_count_of(-65536, 2), 3);
+  EXPECT_EQ(slot_count_of(0, 65535), 0);   // 0 in 16 bits
+  EXPECT_EQ(slot_count_of(0, 98302), 32767);
+  EXPECT_EQ(slot_count_of(0, 98303), 0);   // -32768 in 16 bits
+  EXPECT_EQ(slot_count_of(7, 2), 0);       // -4
 
   EXPECT_EQ(pixel_bytes(32, 32), 1024);
   EXPECT_EQ(pixel_bytes(0, 7), 0);

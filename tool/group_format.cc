@@ -19,10 +19,14 @@ FormatStatus GroupHeader::decode_from(const uint8_t* bytes, size_t size) {
 
 void GroupEntry::decode_from(const uint8_t* bytes) { size = get_u32(bytes + kGroupNameSize); }
 
-bool group_name_matches(const uint8_t* entry, std::string_view file_name) {
+std::string_view group_entry_name(const uint8_t* entry) {
   size_t length = 0;
   while (length < kGroupNameSize && entry[length] != 0) ++length;
-  return platform::equal_ignoring_case(std::string_view(reinterpret_cast<const char*>(entry), length), file_name);
+  return std::string_view(reinterpret_cast<const char*>(entry), length);
+}
+
+bool group_name_matches(const uint8_t* entry, std::string_view file_name) {
+  return platform::equal_ignoring_case(group_entry_name(entry), file_name);
 }
 
 }  // namespace tilefix

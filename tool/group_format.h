@@ -42,8 +42,12 @@ struct GroupEntry {
   void decode_from(const uint8_t* bytes);
 };
 
-// True when the name of the directory entry at `entry` (its first 12 bytes
-// are enough) is `file_name`, ignoring letter case.
+// The name of the directory entry at `entry` (its first 12 bytes are
+// enough): the bytes up to the first NUL, or all 12.
+std::string_view group_entry_name(const uint8_t* entry);
+
+// True when the name of the directory entry at `entry` is `file_name`,
+// ignoring letter case.
 bool group_name_matches(const uint8_t* entry, std::string_view file_name);
 
 }  // namespace tilefix

@@ -29,18 +29,19 @@ Failure check_record(File file, const FormatStatus& decoded, const platform::Rea
 }
 
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
-                    Column<int16_t>& heights) {
+                    Column<int16_t>& heights, Column<uint32_t>& attributes) {
   uint8_t* bytes = slots.file_bytes.data();
   if (platform::Status s = in.read_exact(bytes, slots.count * kTableBytesPerSlot); !s.ok()) {
     return Failure::read_failed(file, s);
   }
-  decode_tables(bytes, slots.count, widths.data(), heights.data(), slots.attributes.data());
+  decode_tables(bytes, slots.count, widths.data(), heights.data(), attributes.data());
   return Failure();
 }
 
 void write_target_tables(platform::Writer& out, SlotTable& slots) {
   uint8_t* bytes = slots.file_bytes.data();
-  encode_tables(slots.target_widths.data(), slots.target_heights.data(), slots.attributes.data(), slots.count, bytes);
+  encode_tables(slots.target_widths.data(), slots.target_heights.data(), slots.target_attributes.data(), slots.count,
+                bytes);
   out.write(bytes, slots.count * kTableBytesPerSlot);
 }
 

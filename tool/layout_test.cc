@@ -32,24 +32,63 @@ Bytes filled(size_t n, uint8_t seed) {
   return b;
 }
 
-TEST(Layout, IdenticalFilesGiveTheHeaderAndOneZeroPerSlot) {
+// "Identical" means the whole file: the header's tile total and every slot's
+// sizes, attribute word and pixels.  A patch carries each difference.
+TEST(Layout, IdenticalOnlyWhenHeaderAndEverySlotAreTheCopys) {
   sample::ArtOptions options;
   options.slots = 37;
   options.first_tile = 256;
   Art copy = sample::generate_art(5, options);
   copy.tile_total = 3027;
-  Art modified = sample::modify(copy, sample::Change::kAttribute, 10, 6);  // attributes do not count
-  modified.tile_total = 6144;                                             // the modified file's value is kept
+  Art other_total = copy;
+  other_total.tile_total = 6144;
+  const Art other_attributes = sample::modify(copy, sample::Change::kAttribute, 10, 6);
+  Art one_attribute = copy;
+  one_attribute.tiles[36].attribute ^= 0x80000000u;  // the last slot, its top bit only
+  const struct {
+    const char* name;
+    const Art& modified;
+    std::string last_line;
+  } rows[] = {
+      {"the copy itself", copy, "Complete. The files were identical."},
+      {"another tile total", other_total, "Complete. There were 0 changed slots, and 37 slots the same."},
+      {"ten other attribute words", other_attributes, "Complete. There were 10 changed slots, and 27 slots the same."},
+      {"one attribute bit", one_attribute, "Complete. There were 1 changed slots, and 36 slots the same."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
+    sample::write_file(dir / "TILES012.ART", sample::encode_art(row.modified));
+    RunResult r = run_tool(dir, {"12", "/make"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines.back(), row.last_line);
+    const Bytes patch = sample::read_file(dir / "tiles012.dff");
+    EXPECT_EQ(patch, sample::expected_patch(copy, row.modified, 12));
+    EXPECT_EQ(Bytes(patch.begin(), patch.begin() + 26),
+              patch_header(12, 37, static_cast<uint32_t>(row.modified.tile_total)));  // the modified file's value
 
+    ASSERT_EQ(run_tool(dir, {"12", "/apply"}).status, 0);
+    EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), sample::encode_art(row.modified));
+  }
+}
+
+// A changed slot whose record differs from the copy in its attribute word
+// only: token 1, the slot written whole, its pixels from the patch.
+TEST(Layout, AnAttributeOnlyChangeIsWrittenWhole) {
+  Art copy = small_art();
+  Art modified = copy;
+  modified.tiles[0].attribute = 0x01020304;
   TempDir dir;
   sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
   sample::write_file(dir / "TILES012.ART", sample::encode_art(modified));
-  RunResult r = run_tool(dir, {"12", "/make"});
-  ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.lines.back(), "Complete. The files were identical.");
-
-  Bytes expected = patch_header(12, 37, 6144);
-  expected.resize(26 + 37, 0);
+  ASSERT_EQ(run_tool(dir, {"12", "/make"}).status, 0);
+  Bytes expected = patch_header(12, 4, 256);
+  expected.push_back(1);
+  append16(expected, 2);
+  append16(expected, 2);
+  append32(expected, 0x01020304);
+  expected.insert(expected.end(), {1, 2, 3, 4, 0, 0, 0});
   EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), expected);
 }
 
@@ -59,6 +98,9 @@ struct Kinds {
   Art copy;
   Art modified;
   Bytes patch;  // by hand
+  // The same by hand as earlier versions of the tool made it, with token 0
+  // for the slots whose attribute word alone differs.
+  Bytes older_patch;
 };
 
 Kinds kinds() {
@@ -97,14 +139,44 @@ Kinds kinds() {
   append16(b, 64);
   append32(b, 0xB1);
   b.insert(b.end(), p64.begin(), p64.end());
-  b.push_back(0);
-  b.push_back(0);
+  Bytes& older = k.older_patch;
+  older = b;
+  older.insert(older.end(), {0, 0});
   b.push_back(1);
   append16(b, 0);
-  append16(b, 5);
-  append32(b, 0xE1);
-  b.push_back(0);
+  append16(b, 0);
+  append32(b, 0xC1);
+  b.push_back(1);
+  append16(b, 2);
+  append16(b, 2);
+  append32(b, 0xD1);
+  b.insert(b.end(), {1, 2, 3, 4});
+  for (Bytes* p : {&b, &older}) {
+    p->push_back(1);
+    append16(*p, 0);
+    append16(*p, 5);
+    append32(*p, 0xE1);
+    p->push_back(0);
+  }
   return k;
+}
+
+// The rebuild of the patch by hand, with the attribute words of slots 2 and 3.
+Bytes rebuilt_art(const Kinds& k, uint32_t attribute2, uint32_t attribute3) {
+  Bytes expected;
+  append32(expected, 1);
+  append32(expected, 1536);
+  append32(expected, 256);
+  append32(expected, 261);
+  for (int w : {3, 64, 0, 2, 0, 1}) append16(expected, w);
+  for (int h : {2, 64, 0, 2, 5, 1}) append16(expected, h);
+  for (uint32_t a : {0xA1u, 0xB1u, attribute2, attribute3, 0xE1u, 0xF0u}) append32(expected, a);
+  expected.insert(expected.end(), {10, 11, 12, 13, 14, 16});
+  const Bytes& p64 = k.modified.tiles[1].pixels;
+  expected.insert(expected.end(), p64.begin(), p64.end());
+  expected.insert(expected.end(), {1, 2, 3, 4});
+  expected.push_back(9);  // the group file moved on past the copy's 1024 bytes
+  return expected;
 }
 
 Bytes group_with_art_third(const Art& art) {
@@ -119,32 +191,36 @@ TEST(Layout, ChangedSlotsAreWrittenWholeAndTheRebuildTakesThemBack) {
 
   RunResult made = run_tool(dir, {"12", "/make"});
   ASSERT_EQ(made.status, 0);
-  EXPECT_EQ(made.lines.back(), "Complete. There were 3 changed slots, and 3 slots the same.");
+  EXPECT_EQ(made.lines.back(), "Complete. There were 5 changed slots, and 1 slots the same.");
   EXPECT_EQ(sample::read_file(dir / "tiles012.dff"), k.patch);
 
   RunResult applied = run_tool(dir, {"12", "/apply"});
   ASSERT_EQ(applied.status, 0);
-  Bytes expected;
-  append32(expected, 1);
-  append32(expected, 1536);
-  append32(expected, 256);
-  append32(expected, 261);
-  for (int w : {3, 64, 0, 2, 0, 1}) append16(expected, w);
-  for (int h : {2, 64, 0, 2, 5, 1}) append16(expected, h);
-  for (uint32_t a : {0xA1u, 0xB1u, 0xC0u, 0xD0u, 0xE1u, 0xF0u}) append32(expected, a);
-  expected.insert(expected.end(), {10, 11, 12, 13, 14, 16});
-  Bytes p64 = k.modified.tiles[1].pixels;
-  expected.insert(expected.end(), p64.begin(), p64.end());
-  expected.insert(expected.end(), {1, 2, 3, 4});
-  expected.push_back(9);  // the group file moved on past the copy's 1024 bytes
+  const Bytes expected = rebuilt_art(k, 0xC1, 0xD1);
   EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), expected);
+  Art without_trailing = k.modified;
+  without_trailing.trailing.clear();
+  EXPECT_EQ(expected, sample::encode_art(without_trailing));
+}
+
+// The format has not changed: a patch that gives token 0 to a slot whose
+// attribute word alone differs still applies, and the slot keeps the copy's.
+TEST(Layout, AnOlderPatchAppliesAsBefore) {
+  Kinds k = kinds();
+  TempDir dir;
+  sample::write_file(dir / "DUKE3D.GRP", group_with_art_third(k.copy));
+  sample::write_file(dir / "tiles012.dff", k.older_patch);
+  RunResult applied = run_tool(dir, {"12", "/apply"});
+  ASSERT_EQ(applied.status, 0);
+  EXPECT_EQ(applied.lines.back(), "Complete.");
+  EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), rebuilt_art(k, 0xC0, 0xD0));
 }
 
 TEST(Layout, InvalidTokenLeavesAValidFileWithEmptySlotsFromThereOn) {
   Kinds k = kinds();
   Bytes patch = k.patch;
-  size_t slot3 = 26 + (9 + 6) + (9 + 4096) + 1;
-  ASSERT_EQ(patch.at(slot3), 0);
+  size_t slot3 = 26 + (9 + 6) + (9 + 4096) + 9;
+  ASSERT_EQ(patch.at(slot3), 1);
   patch[slot3] = 2;
 
   TempDir dir;
@@ -158,7 +234,7 @@ TEST(Layout, InvalidTokenLeavesAValidFileWithEmptySlotsFromThereOn) {
   ASSERT_EQ(rebuilt.tiles.size(), 6u);
   EXPECT_EQ(rebuilt.tiles[0].pixels, k.modified.tiles[0].pixels);
   EXPECT_EQ(rebuilt.tiles[1].width, 64);
-  EXPECT_EQ(rebuilt.tiles[2].attribute, 0xC0u);
+  EXPECT_EQ(rebuilt.tiles[2].attribute, 0xC1u);
   for (int i = 3; i < 6; ++i) {
     EXPECT_EQ(rebuilt.tiles[i].width, 0) << i;
     EXPECT_EQ(rebuilt.tiles[i].height, 0) << i;

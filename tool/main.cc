@@ -1,18 +1,24 @@
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/posix_file_system.h"
 #include "tool/console.h"
 #include "tool/run.h"
+#include "tool/signal_cleanup.h"
 
 namespace {
 
 // Each line is flushed at once, so that a program showing the tool's output
-// (the installer, through the command interpreter) sees it as it comes.
+// (the installer, through the command interpreter) sees it as it comes.  A
+// line that cannot be written (the reader has gone, as with `| head -1`) is
+// dropped: the file work goes on as if it had been shown.
 class StandardOutput : public tilefix::LineSink {
  public:
   void line(const std::string& text) override {
@@ -22,13 +28,25 @@ class StandardOutput : public tilefix::LineSink {
   }
 };
 
+// A terminal as standard output, of the locale's character set.
+tilefix::Terminal standard_output_terminal() {
+  if (::isatty(STDOUT_FILENO) != 1) return tilefix::Terminal::kNone;
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  return utf8 ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file-size limit then fails like one to a full disk, and
   // the run reports it and removes its temporary, instead of being killed
-  // half-way with the temporary left behind.
+  // half-way with the temporary left behind.  A write to a pipe whose reader
+  // has gone fails likewise, and only the lines are lost.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  tilefix_posix::remove_temporary_on_signals();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // The host's conventions, in the first argument only: --help is the DOS
   // tool's own "/?", and --version its banner line alone.
@@ -39,5 +57,9 @@ int main(int argc, char** argv) {
   }
   platform::PosixFileSystem files;
   StandardOutput out;
-  return tilefix::run(args, files, ::getpid(), out);
+  tilefix_posix::SignalCleanup temporaries;
+  tilefix::HostTerms host;
+  host.terminal = standard_output_terminal();
+  host.temporaries = &temporaries;
+  return tilefix::run(args, files, ::getpid(), out, host);
 }

@@ -63,19 +63,27 @@ Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& g
   record.token = kTokenChanged;
   record.width = slots.target_widths[i];
   record.height = slots.target_heights[i];
-  record.attribute = slots.attributes[i];
+  record.attribute = slots.target_attributes[i];
   uint8_t head[kChangedRecordHeadSize];
   patch.write(head, record.encode_to(head));
   if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, pixel_bytes(slots.source_widths[i], slots.source_heights[i]));
 }
 
-// Writes the record of slot i: token 0 when its sizes and pixel bytes are
-// the copy's (attributes do not count), else the slot whole.
+// Whether the tables give slot i of the modified file other sizes or another
+// attribute word (its animation and drawing offsets) than the copy's.
+bool tables_differ(const SlotTable& slots, size_t i) {
+  return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
+         slots.target_attributes[i] != slots.source_attributes[i];
+}
+
+// Writes the record of slot i: token 0 when its sizes, attribute word and
+// pixel bytes are the copy's, else the slot whole, so that applying the
+// patch gives back every part of the modified slot.
 Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
                   platform::Writer& patch, Tally& tally) {
   int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
-  bool changed = slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i];
+  bool changed = tables_differ(slots, i);
   if (!changed) {
     if (Failure f = compare_pixels(group, modified, source_bytes, changed); !f.ok()) return f;
   }
@@ -102,9 +110,13 @@ Failure make_patch(Session& session, SourceArt& source) {
     return Failure::of(Failure::Kind::kTooDifferent);
   }
   SlotTable& slots = source.slots;
-  if (Failure f = read_tables(modified, File::kArt, slots, slots.target_widths, slots.target_heights); !f.ok()) return f;
+  if (Failure f = read_tables(modified, File::kArt, slots, slots.target_widths, slots.target_heights,
+                              slots.target_attributes);
+      !f.ok()) {
+    return f;
+  }
 
-  OutputFile patch(session.files, session.process_id);
+  OutputFile patch(session.files, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
@@ -114,7 +126,9 @@ Failure make_patch(Session& session, SourceArt& source) {
   modified.close();
   source.group.close();
   if (!patch.commit()) return Failure::output(File::kPatch, patch.failure());
-  session.out.line(made_line(tally.changed, tally.same));
+  // The patch carries the modified file's tile total; the files are the
+  // same only when that, too, is the copy's.
+  session.out.line(made_line(tally.changed, tally.same, !(header == source.header)));
   return Failure();
 }
 

@@ -89,6 +89,10 @@ std::vector<Row> rows() {
   negative.tiles[0] = {-2, 2, 0x10, {}};
   negative.tiles[2] = {-3, -4, 0x30, Bytes(12, 0xC3)};
 
+  Art wrapping = small_art();
+  wrapping.tiles.resize(3);
+  wrapping.last_tile = 65538;
+
   Art lying_copy = small_art();
   lying_copy.last_tile = 30000;  // tables far longer than the file
 
@@ -124,14 +128,17 @@ std::vector<Row> rows() {
        "Error: TILES1000.ART not found in group file.", 1},
       {"copy's tables past the end of the file", a12, apply(patch, group_of(lying_copy)), kGroupTruncated, 1},
       {"copy's pixels past the end of the file", a12, apply(same_patch(huge), group_of(huge)), kGroupTruncated, 1},
+      {"copy of tiles 0 to 65538, 3 slots in 16 bits", a12, apply(same_patch(wrapping), group_of(wrapping)), kComplete,
+       0, "TILES012.ART", sample::encode_art(wrapping)},
       {"copy with negative sizes", a12, apply(same_patch(negative), group_of(negative)), kComplete, 0, "TILES012.ART",
        sample::encode_art(sample::expected_rebuild(negative, negative))},
 
       // --- the modified ART file
       {"modified version with high bits", m12, make({{"TILES012.ART", sample::encode_art(version_hi)}}),
        "Error: invalid input ART file", 1},
+      // Its tiles are not the copy's, whatever its count.
       {"modified slot count above 32767", m12, make({{"TILES012.ART", sample::encode_art(many_slots)}}),
-       "Error: invalid input ART file", 1},
+       "Unable to make diff: files are too different.", 1},
       {"modified pixels past the end of the file", m12, make({{"TILES012.ART", sample::encode_art(huge)}}),
        "Error: TILES012.ART is truncated.", 1},
       {"modified sizes negative", m12, make({{"TILES012.ART", sample::encode_art(negative)}}),

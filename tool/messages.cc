@@ -1,13 +1,12 @@
 #include "tool/messages.h"
 
+#include "platform/control_characters.h"
+
 #include "platform/text.h"
 
 namespace tilefix {
 
 namespace {
-
-// As printf's "%03d": at least three characters, the sign among them.
-std::string three_digits(int16_t n) { return platform::decimal(n, n < 0 ? 2 : 3); }
 
 std::string label_of(File file, int16_t tile_file_num) {
   switch (file) {
@@ -72,10 +71,6 @@ std::string bad_record_line(const Failure& failure, int16_t tile_file_num) {
 
 }  // namespace
 
-std::string art_file_name(int16_t tile_file_num) { return "TILES" + three_digits(tile_file_num) + ".ART"; }
-
-std::string patch_file_name(int16_t tile_file_num) { return "tiles" + three_digits(tile_file_num) + ".dff"; }
-
 const char* const kUsageLines[5] = {
     "",
     "Usage: TILEFIX tile_file_num [/make | /apply]",
@@ -84,16 +79,17 @@ const char* const kUsageLines[5] = {
     "    TILEFIX 5 /APPLY   would apply the diff for tiles005.art",
 };
 
-std::string invalid_switch_line(const std::string& lowered_switch) {
-  return "Invalid switch - '" + lowered_switch + "'";
+std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal) {
+  if (terminal == Terminal::kNone) return "Invalid switch - '" + lowered_switch + "'";
+  return "Invalid switch - '" + controls::shown_safely(lowered_switch, terminal == Terminal::kUtf8) + "'";
 }
 
 std::string comparing_line(const std::string& art_name) { return "Comparing " + art_name + "..."; }
 
 std::string creating_line(const std::string& art_name) { return "Creating patched " + art_name + "..."; }
 
-std::string made_line(int changed_slots, int same_slots) {
-  if (changed_slots == 0) return "Complete. The files were identical.";
+std::string made_line(int changed_slots, int same_slots, bool header_changed) {
+  if (changed_slots == 0 && !header_changed) return "Complete. The files were identical.";
   return "Complete. There were " + platform::decimal(changed_slots) + " changed slots, and " +
          platform::decimal(same_slots) + " slots the same.";
 }

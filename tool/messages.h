@@ -4,19 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "tool/console.h"
 #include "tool/failure.h"
+#include "tool/file_names.h"
 
 namespace tilefix {
 
-// The group file as the tool opens it, and as its lines quote it.
-inline constexpr char kGroupFileName[] = "duke3d.grp";
+// The group file as the lines quote it.
 inline constexpr char kGroupFileLabel[] = "DUKE3D.GRP";
-
-// "TILES%03d.ART" and "tiles%03d.dff": the number zero-filled to three
-// characters, a minus sign counting as one ("TILES-05.ART", "TILES1234.ART").
-std::string art_file_name(int16_t tile_file_num);
-std::string patch_file_name(int16_t tile_file_num);
 
 inline constexpr char kBannerLine[] = "TILEFIX v1.00";
 inline constexpr char kSearchingLine[] = "Searching group file...";
@@ -25,14 +22,19 @@ inline constexpr char kCompleteLine[] = "Complete.";
 
 // The usage text, line by line, after the banner.
 extern const char* const kUsageLines[5];
-// The two lines for a switch that is neither /make nor /apply.
-std::string invalid_switch_line(const std::string& lowered_switch);
+// The first of the two lines for a switch that is neither /make nor /apply.
+// On a terminal the switch is shown with its control characters as '?', so
+// that an argument cannot move the cursor, change colours or retitle the
+// window.
+std::string invalid_switch_line(const std::string& lowered_switch, Terminal terminal);
+
 inline constexpr char kHelpHintLine[] = "(TILEFIX /? for help)";
 
 std::string comparing_line(const std::string& art_name);
 std::string creating_line(const std::string& art_name);
-// The last line of a /make that wrote its patch.
-std::string made_line(int changed_slots, int same_slots);
+// The last line of a /make that wrote its patch: the files were identical
+// only when no slot and no field of the header differed.
+std::string made_line(int changed_slots, int same_slots, bool header_changed);
 
 // The line a run that stopped with `failure` ends with.
 std::string line_for(const Failure& failure, int16_t tile_file_num);

@@ -19,12 +19,12 @@ bool OutputFile::create(const std::string& name) {
   platform::Status listing;
   target_ = platform::resolve_path(files_, name, &listing);
   if (!listing.ok()) return fail(OutputFailure::kNotMade);
-  bool replacing = false;
+  bool keep_mode = false;
   unsigned mode = 0;
-  if (!look_at_target(replacing, mode)) return fail(OutputFailure::kNotMade);
+  if (!look_at_target(keep_mode, mode)) return fail(OutputFailure::kNotMade);
   platform::FilePtr file;
   if (!create_temporary(file)) return fail(OutputFailure::kNotMade);
-  if (replacing && !file->set_mode(mode).ok()) {
+  if (keep_mode && !file->set_mode(mode).ok()) {
     file.reset();
     discard();
     return fail(OutputFailure::kNotMade);
@@ -35,16 +35,23 @@ bool OutputFile::create(const std::string& name) {
 
 // A target that is there may be replaced only when it opens for writing in
 // place: a read-only file or a directory is not replaced behind its back.
-// Only a target that is surely not there is made without old permission
-// bits; one that cannot be looked at may still exist.
-bool OutputFile::look_at_target(bool& replacing, unsigned& mode) {
+// Only a target that is surely not there is made without a look at what it
+// is; one that cannot be looked at may still exist.  A plain file passes on
+// its permission bits, but never set-user-id, set-group-id or sticky, which
+// would make a program of the new file that runs as its owner.  A link is
+// replaced by a file of its own, and a FIFO or device by a plain file: what
+// they lead to is not what the new file is, so it gets the default mode.
+bool OutputFile::look_at_target(bool& keep_mode, unsigned& mode) {
   platform::FilePtr existing;
   platform::Status opened = files_.open_update(target_, existing);
   if (opened.code() == platform::Code::kNotFound) return true;
   if (!opened.ok() || !existing->get_mode(mode).ok()) return false;
-  replacing = true;
   // Nothing was written through it, so how its close goes does not matter.
   existing->close();
+  platform::FileInfo info;
+  if (!files_.stat(target_, info).ok()) return false;
+  keep_mode = info.kind == platform::EntryKind::kFile && !info.link;
+  mode &= 0777;
   return true;
 }
 
@@ -52,12 +59,20 @@ bool OutputFile::create_temporary(platform::FilePtr& file) {
   platform::Status made;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     temporary_ = "." + target_ + ".tmp" + platform::decimal(process_id_) + "-" + platform::decimal(serial_++);
+    if (listener_) listener_->may_exist(temporary_);
     made = files_.create_new(temporary_, 0666, file);
     if (made.code() != platform::Code::kExists) break;
+    // Another file of that name, which is not the run's to remove.
+    if (listener_) listener_->gone();
   }
   if (made.ok()) return true;
-  temporary_.clear();
+  forget_temporary();
   return false;
+}
+
+void OutputFile::forget_temporary() {
+  temporary_.clear();
+  if (listener_) listener_->gone();
 }
 
 bool OutputFile::reopen_for_update() {
@@ -77,14 +92,15 @@ bool OutputFile::commit() {
     discard();
     return fail(OutputFailure::kNotMade);
   }
-  temporary_.clear();
+  forget_temporary();
   return true;
 }
 
 void OutputFile::discard() {
   writer_.abandon();
-  if (!temporary_.empty()) files_.remove(temporary_);
-  temporary_.clear();
+  if (temporary_.empty()) return;
+  files_.remove(temporary_);
+  forget_temporary();
 }
 
 }  // namespace tilefix

@@ -11,24 +11,27 @@
 #include "platform/file_system.h"
 #include "platform/stream.h"
 #include "tool/failure.h"
+#include "tool/temporary_listener.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
   // `files` takes names exactly as given; `process_id` goes into the names
-  // of temporaries.
-  OutputFile(platform::FileSystem& files, int64_t process_id) : files_(files), process_id_(process_id) {}
+  // of temporaries; `listener`, when there is one, is told of each of them.
+  OutputFile(platform::FileSystem& files, int64_t process_id, TemporaryListener* listener = nullptr)
+      : files_(files), process_id_(process_id), listener_(listener) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
 
   // Starts the output for `name` as the tool spells it; the target is the
   // existing entry that the name means under the letter-case rules, if any,
-  // so its spelling and permission bits are kept.  False when the file
-  // cannot be made: an existing target that may not be written counts as
-  // that, and so does a directory that cannot be listed to tell whether a
-  // case variant of the name is there.
+  // so its spelling is kept, and so are the permission bits (0777) of a
+  // plain file; a link or a special file is replaced by a new file of the
+  // default mode.  False when the file cannot be made: an existing target
+  // that may not be written counts as that, and so does a directory that
+  // cannot be listed to tell whether a case variant of the name is there.
   bool create(const std::string& name);
 
   platform::Writer& writer() { return writer_; }
@@ -50,11 +53,13 @@ class OutputFile {
     failure_ = failure;
     return false;
   }
-  bool look_at_target(bool& replacing, unsigned& mode);
+  bool look_at_target(bool& keep_mode, unsigned& mode);
   bool create_temporary(platform::FilePtr& file);
+  void forget_temporary();
 
   platform::FileSystem& files_;
   int64_t process_id_;
+  TemporaryListener* listener_;
   int serial_ = 0;
   platform::Writer writer_;
   std::string target_;

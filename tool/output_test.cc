@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
@@ -14,6 +15,7 @@
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
+#include "tool/run.h"
 
 namespace tilefix::testing {
 namespace {
@@ -169,6 +171,153 @@ TEST(Output, AReplacedFileKeepsItsPermissions) {
   struct stat st;
   ASSERT_EQ(::stat((dir / "TILES012.ART").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+mode_t default_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The permission bits that an output passes on are those of a plain file,
+// and never the bits that make a program run as its owner or group.  What a
+// link or a FIFO leads to is not what the new file is: it gets the mode of
+// a new file.
+TEST(Output, OnlyAPlainFilePassesOnItsPermissionBits) {
+  const SampleGame g = game();
+  enum class Kind { kFile, kLink, kFifo };
+  const struct Row {
+    const char* name;
+    const char* sw;
+    std::string target;
+    Kind kind;
+    mode_t before;
+    mode_t after;
+  } rows[] = {
+      {"set-user-id and set-group-id file", "/apply", "TILES012.ART", Kind::kFile, 06755, 0755},
+      {"sticky file", "/make", "tiles012.dff", Kind::kFile, 01640, 0640},
+      {"link to a set-user-id file", "/apply", "TILES012.ART", Kind::kLink, 06755, default_mode()},
+      {"link to a plain file", "/make", "tiles012.dff", Kind::kLink, 0600, default_mode()},
+      {"FIFO", "/apply", "TILES012.ART", Kind::kFifo, 0640, default_mode()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const bool make = row.sw == std::string("/make");
+    write_files(dir.path(), {{"DUKE3D.GRP", g.group}, {make ? "TILES012.ART" : "tiles012.dff", make ? g.modified_art : g.patch}});
+    const std::string target = dir / row.target;
+    const std::string elsewhere = dir / "elsewhere";
+    switch (row.kind) {
+      case Kind::kFile:
+        sample::write_file(target, kOld);
+        ASSERT_EQ(::chmod(target.c_str(), row.before), 0);
+        break;
+      case Kind::kLink:
+        sample::write_file(elsewhere, kOld);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), row.before), 0);
+        ASSERT_EQ(::symlink("elsewhere", target.c_str()), 0);
+        break;
+      case Kind::kFifo:
+        ASSERT_EQ(::mkfifo(target.c_str(), row.before), 0);
+        ASSERT_EQ(::chmod(target.c_str(), row.before), 0);
+        break;
+    }
+    ASSERT_EQ(run_tool(dir, {"12", row.sw}).status, 0);
+    struct stat st;
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, row.after);
+    EXPECT_EQ(sample::read_file(target), make ? g.patch : g.rebuilt);
+    if (row.kind == Kind::kLink) {
+      // What the link led to is left as it was.
+      ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, row.before);
+      EXPECT_EQ(sample::read_file(elsewhere), kOld);
+    }
+  }
+}
+
+// Holds the name the run last said may exist, as the host's signal handler
+// does.
+class HeldTemporary : public TemporaryListener {
+ public:
+  void may_exist(const std::string& name) override { held = name; }
+  void gone() override { held.reset(); }
+  std::optional<std::string> held;
+};
+
+// Checks after each call that adds or removes a name that every temporary in
+// the directory is the one the host holds, so that no moment passes in which
+// a signal would leave one behind.
+class TemporaryWatch : public ForwardingFileSystem {
+ public:
+  TemporaryWatch(platform::FileSystem& inner, platform::FileSystem& plain, const HeldTemporary& host)
+      : ForwardingFileSystem(inner), plain_(plain), host_(host) {}
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
+    if (name[0] == '.') {
+      EXPECT_EQ(host_.held, name) << "made before the host was told";
+    }
+    return checked(inner_.create_new(name, mode, file));
+  }
+  platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override {
+    return checked(inner_.create(name, mode, file));
+  }
+  platform::Status rename(const std::string& from, const std::string& to) override {
+    return checked(inner_.rename(from, to));
+  }
+  platform::Status remove(const std::string& name) override { return checked(inner_.remove(name)); }
+  int checks = 0;
+
+ private:
+  platform::Status checked(platform::Status s) {
+    ++checks;
+    std::vector<std::string> names;
+    EXPECT_TRUE(plain_.list("", names).ok());
+    for (const std::string& name : names) {
+      if (name[0] == '.') {
+        EXPECT_EQ(host_.held, name) << "a temporary the host does not know of";
+      }
+    }
+    return s;
+  }
+  platform::FileSystem& plain_;
+  const HeldTemporary& host_;
+};
+
+TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
+  const SampleGame g = game();
+  const struct Row {
+    const char* sw;
+    std::vector<Fault> faults;
+  } rows[] = {
+      {"/make", {}},
+      {"/apply", {}},
+      {"/make", {{Op::kCreateNew, 1, Code::kExists, EEXIST}}},  // a name taken: the next one
+      {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}},
+      {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}},
+      {"/apply", {{Op::kOpenUpdate, 2, Code::kAccessDenied, EACCES}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.sw << ", " << row.faults.size() << " faults");
+    TempDir dir;
+    const bool make = row.sw == std::string("/make");
+    write_files(dir.path(), {{"DUKE3D.GRP", g.group},
+                             {"TILES012.ART", make ? g.modified_art : kOld},
+                             {"tiles012.dff", make ? kOld : g.patch}});
+    platform::PosixFileSystem posix(dir.path());
+    FaultPlan plan;
+    for (const Fault& f : row.faults) plan.fail(f.op, f.nth, f.code, f.host_code);
+    FaultyFileSystem faulty(posix, plan);
+    HeldTemporary host;
+    TemporaryWatch files(faulty, posix, host);
+    LineList out;
+    HostTerms terms;
+    terms.temporaries = &host;
+    const int status = run({"12", row.sw}, files, kToolProcessId, out, terms);
+    EXPECT_EQ(status, row.faults.empty() || row.faults[0].code == Code::kExists ? 0 : 1) << out.lines.back();
+    EXPECT_GT(files.checks, 0);
+    EXPECT_EQ(host.held, std::nullopt) << "the host still holds a name at the end";
+  }
 }
 
 }  // namespace

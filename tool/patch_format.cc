@@ -10,6 +10,16 @@ namespace {
 
 int16_t field16(const uint8_t* bytes, size_t size, size_t at) { return at + 2 <= size ? get_i16(bytes + at) : -1; }
 
+// The signature, then the format version, which every reading of a header checks.
+FormatStatus check_identity(const uint8_t* bytes, size_t size, int16_t& format_version) {
+  if (size < kPatchSignatureSize || std::memcmp(bytes, kPatchSignature, kPatchSignatureSize) != 0) {
+    return FormatStatus::invalid(Field::kPatchSignature, size < kPatchSignatureSize);
+  }
+  format_version = field16(bytes, size, 16);
+  if (format_version != kPatchFormatVersion) return FormatStatus::invalid(Field::kPatchFormatVersion, size < 18);
+  return FormatStatus();
+}
+
 }  // namespace
 
 void PatchHeader::encode_to(uint8_t* bytes) const {
@@ -22,15 +32,22 @@ void PatchHeader::encode_to(uint8_t* bytes) const {
 
 FormatStatus PatchHeader::decode_from(const uint8_t* bytes, size_t size, int16_t run_tile_file_num,
                                       int run_slot_count) {
-  if (size < kPatchSignatureSize || std::memcmp(bytes, kPatchSignature, kPatchSignatureSize) != 0) {
-    return FormatStatus::invalid(Field::kPatchSignature, size < kPatchSignatureSize);
-  }
-  format_version = field16(bytes, size, 16);
-  if (format_version != kPatchFormatVersion) return FormatStatus::invalid(Field::kPatchFormatVersion, size < 18);
+  if (FormatStatus s = check_identity(bytes, size, format_version); !s.ok()) return s;
   tile_file_num = field16(bytes, size, 18);
   if (tile_file_num != run_tile_file_num) return FormatStatus::invalid(Field::kPatchTileFileNum, size < 20);
   slot_count = field16(bytes, size, 20);
   if (slot_count != run_slot_count) return FormatStatus::invalid(Field::kPatchSlotCount, size < 22);
+  if (size < kPatchHeaderSize) return FormatStatus::cut_off(Field::kPatchTileTotal);
+  tile_total = get_i32(bytes + 22);
+  return FormatStatus();
+}
+
+FormatStatus PatchHeader::decode_alone_from(const uint8_t* bytes, size_t size) {
+  if (FormatStatus s = check_identity(bytes, size, format_version); !s.ok()) return s;
+  if (size < 20) return FormatStatus::cut_off(Field::kPatchTileFileNum);
+  tile_file_num = get_i16(bytes + 18);
+  if (size < 22) return FormatStatus::cut_off(Field::kPatchSlotCount);
+  slot_count = get_i16(bytes + 20);
   if (size < kPatchHeaderSize) return FormatStatus::cut_off(Field::kPatchTileTotal);
   tile_total = get_i32(bytes + 22);
   return FormatStatus();

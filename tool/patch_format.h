@@ -27,6 +27,11 @@ struct PatchHeader {
   // number and the slot count against those of the run.  A 16-bit field the
   // input ends in reads as -1 and is checked as such.
   FormatStatus decode_from(const uint8_t* bytes, size_t size, int16_t run_tile_file_num, int run_slot_count);
+  // Decodes the header of a patch read on its own, with no run to hold it
+  // against: the signature and format version are checked as above, the
+  // other fields taken as they are; an input that ends inside one of those
+  // is cut off there.
+  FormatStatus decode_alone_from(const uint8_t* bytes, size_t size);
 };
 
 inline constexpr uint8_t kTokenSame = 0;

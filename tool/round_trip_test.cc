@@ -40,7 +40,13 @@ void round_trip(const Art& copy, const Art& modified, int16_t tile_file_num) {
   ::unlink((dir / art_name).c_str());
   RunResult applied = run_tool(dir, {std::to_string(tile_file_num), "/apply"});
   ASSERT_EQ(applied.status, 0) << applied.lines.back();
-  EXPECT_EQ(sample::read_file(dir / art_name), sample::encode_art(sample::expected_rebuild(copy, modified)));
+  const Bytes rebuilt = sample::read_file(dir / art_name);
+  EXPECT_EQ(rebuilt, sample::encode_art(sample::expected_rebuild(copy, modified)));
+  // Every part of the modified file comes back but the bytes after its last
+  // tile, which no patch carries.
+  Art without_trailing = modified;
+  without_trailing.trailing.clear();
+  EXPECT_EQ(rebuilt, sample::encode_art(without_trailing));
   EXPECT_EQ(snapshot(dir.path()).size(), 3u);  // no temporary left behind
 }
 

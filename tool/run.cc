@@ -43,7 +43,8 @@ int16_t parse_tile_file_num(const std::string& text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out) {
+int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out,
+        const HostTerms& host) {
   out.line(kBannerLine);
   bool asks_help = !args.empty() && second_char(args[0]) == '?';
   if (args.size() < 2 || asks_help) {
@@ -53,12 +54,12 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
   std::string lowered = platform::to_lower(args[1]);
   char action = second_char(lowered);
   if (action != 'm' && action != 'a') {
-    out.line(invalid_switch_line(lowered));
+    out.line(invalid_switch_line(lowered, host.terminal));
     out.line(kHelpHintLine);
     return 1;
   }
   platform::CaseFoldingFileSystem names(files);
-  Session session{files, names, parse_tile_file_num(args[0]), process_id, out};
+  Session session{files, names, parse_tile_file_num(args[0]), process_id, out, host.temporaries};
   return run_action(session, action);
 }
 

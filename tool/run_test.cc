@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "testdata/sample_data.h"
+#include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
@@ -202,6 +203,30 @@ TEST_P(Catalogue, PrintsExactLinesAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Tool, Catalogue, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// The switch is quoted as typed, but a terminal is not sent its control
+// characters; the help hint and the status are the same.
+TEST(InvalidSwitch, OnATerminalControlCharactersShowAsQuestionMarks) {
+  const struct {
+    Terminal terminal;
+    std::string shown;
+  } rows[] = {
+      {Terminal::kNone, "/x\x1b]0;owned\x07\xc2\x9b" "2j\xc3\x89"},
+      {Terminal::kUtf8, "/x?]0;owned??2j\xc3\x89"},
+      {Terminal::kBytes, "/x?]0;owned?\xc2?2j\xc3?"},
+  };
+  for (const auto& [terminal, shown] : rows) {
+    SCOPED_TRACE(static_cast<int>(terminal));
+    MemoryFileSystem files;
+    LineList out;
+    HostTerms host;
+    host.terminal = terminal;
+    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, kToolProcessId, out, host);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{"TILEFIX v1.00", "Invalid switch - '" + shown + "'",
+                                                    "(TILEFIX /? for help)"}));
+  }
+}
 
 }  // namespace
 }  // namespace tilefix::testing

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "tool/console.h"
+#include "tool/temporary_listener.h"
 
 namespace tilefix {
 
@@ -19,6 +20,8 @@ struct Session {
   // from those of another run in the same directory.
   int64_t process_id;
   LineSink& out;
+  // Told of each temporary; none when the host needs no telling.
+  TemporaryListener* temporaries = nullptr;
 };
 
 }  // namespace tilefix

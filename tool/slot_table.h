@@ -1,6 +1,6 @@
-// What a run holds of every slot: the copy's sizes, the sizes of the file it
-// makes or compares with, and one attribute word.  The tables are the
-// largest memory the tool takes, so running out of it is reported, not thrown.
+// What a run holds of every slot: the copy's sizes and attribute word, and
+// those of the file it makes or compares with.  The tables are the largest
+// memory the tool takes, so running out of it is reported, not thrown.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +31,10 @@ struct SlotTable {
   size_t count = 0;
   Column<int16_t> source_widths;
   Column<int16_t> source_heights;
+  Column<uint32_t> source_attributes;
   Column<int16_t> target_widths;
   Column<int16_t> target_heights;
-  Column<uint32_t> attributes;
+  Column<uint32_t> target_attributes;
   Column<uint8_t> file_bytes;  // the three tables as a file holds them
 
   // False when memory runs out.

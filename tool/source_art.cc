@@ -41,6 +41,7 @@ Failure read_copy_header(platform::Reader& group, uint32_t offset, ArtHeader& he
   if (platform::Status s = group.seek_to(offset); !s.ok()) return Failure::read_failed(File::kGroup, s);
   uint8_t bytes[kArtHeaderSize];
   FormatStatus decoded = header.decode_from(bytes, read_record(group, bytes, sizeof bytes));
+  if (decoded.ok()) decoded = header.check_slot_count();
   return check_record(File::kGroup, decoded, group);
 }
 
@@ -59,7 +60,8 @@ Failure load_source_art(Session& session, SourceArt& art) {
   if (Failure f = find_entry(art.group, group_header.entry_count, art_name, offset); !f.ok()) return f;
   if (Failure f = read_copy_header(art.group, offset, art.header); !f.ok()) return f;
   if (!art.slots.allocate(static_cast<size_t>(art.header.slot_count()))) return Failure::of(Failure::Kind::kOutOfMemory);
-  return read_tables(art.group, File::kGroup, art.slots, art.slots.source_widths, art.slots.source_heights);
+  SlotTable& slots = art.slots;
+  return read_tables(art.group, File::kGroup, slots, slots.source_widths, slots.source_heights, slots.source_attributes);
 }
 
 }  // namespace tilefix

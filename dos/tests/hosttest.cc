@@ -107,7 +107,7 @@ void check_critical_error_handler() {
 }
 
 // The heap of a program this big has a few KiB only.
-constexpr size_t kFileSize = 2500;
+constexpr size_t kFileSize = 1500;
 constexpr size_t kMiddle = 1200;
 
 void check_create_write_read() {

@@ -27,6 +27,9 @@ const Program kPrograms[] = {
     {"command.com", COMMAND_COM_PATH, "Usage: command.com /c PROGRAM [ARGUMENTS...]\n",
      "command.com (tile kit) " KIT_VERSION "\n"},
     {"mksample", MKSAMPLE_PATH, "usage: mksample game DIR [options]", "mksample (tile kit) " KIT_VERSION "\n"},
+    {"tileview", TILEVIEW_PATH, "Usage: tileview list [--group GRP] [--art NAME] FILE...\n",
+     "tileview (tile kit) " KIT_VERSION "\n"},
+    {"mkkit", MKKIT_PATH, "Usage: mkkit --group GROUP_FILE --out KIT", "mkkit (tile kit) " KIT_VERSION "\n"},
 };
 
 // In an empty scratch directory, so that a program that took a flag for

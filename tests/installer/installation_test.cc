@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -16,130 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "testdata/sample_data.h"
+#include "tests/installer/kit_fixture.h"
 #include "tests/installer/terminal_driver.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::read_text;
+using namespace e2e;
 
-// The stamp of the game's own GAME.CON, which its backup must keep.
-constexpr time_t kOldStamp = 981173106;  // 2001-02-03 04:05:06 UTC
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-void set_stamp(const std::string& path, time_t seconds) {
-  timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-timespec stamp_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mtim;
-}
-
-bool same_stamp(const std::string& a, const std::string& b) {
-  timespec x = stamp_of(a), y = stamp_of(b);
-  return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The index of the first line from `from` on that starts with `start`.
-size_t find_line(const std::vector<std::string>& lines, const std::string& start, size_t from = 0) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    if (lines[i].rfind(start, 0) == 0) return i;
-  }
-  return std::string::npos;
-}
-
-// A generated game directory, an add-on kit whose patch the real TILEFIX made
-// from a modified TILES012.ART, and what TILEFIX 12 /apply makes of them.
-class Installation : public testing::Test {
- protected:
-  void SetUp() override {
-    kit = root + "/kit";
-    game = root + "/game";
-    for (const std::string& dir : {kit, game, root + "/work", root + "/oracle", root + "/view"}) {
-      fs::create_directories(dir);
-    }
-    sample::Art art = sample::generate_art(41);
-    sample::Art changed = sample::modify(art, sample::Change::kPixels, 6, 5);
-    changed = sample::modify(changed, sample::Change::kSizes, 3, 6);
-    sample::Bytes group = sample::typical_group("TILES012.ART", sample::encode_art(art), 41);
-    for (const std::string& dir : {game, root + "/work", root + "/oracle"}) {
-      sample::write_file(dir + "/DUKE3D.GRP", group);
-    }
-    sample::write_file(root + "/work/TILES012.ART", sample::encode_art(changed));
-    test_support::Ended made = e2e::run({TILEFIX_PATH, "12", "/make"}, root + "/work");
-    ASSERT_TRUE(fs::exists(root + "/work/tiles012.dff")) << made.out;
-
-    fs::copy_file(root + "/work/tiles012.dff", kit + "/tiles012.dff");
-    fs::copy_file(TILEFIX_PATH, kit + "/TILEFIX.EXE");
-    write_file(kit + "/GAME.CON", "// the add-on's game code\n");
-    write_file(kit + "/CTF1.MAP", "a level");
-    write_file(kit + "/CTF.TXT", "read me");
-    write_file(game + "/GAME.CON", "// the game's own code\n");
-    set_stamp(game + "/GAME.CON", kOldStamp);
-
-    fs::copy_file(root + "/work/tiles012.dff", root + "/oracle/tiles012.dff");
-    test_support::Ended applied = e2e::run({TILEFIX_PATH, "12", "/apply"}, root + "/oracle");
-    ASSERT_TRUE(fs::exists(root + "/oracle/TILES012.ART")) << applied.out;
-    tool_lines = lines_of(applied.out);
-    ASSERT_FALSE(tool_lines.empty());
-  }
-
-  // command.com along PATH, as the installer looks for it.
-  std::string search_path() const {
-    const char* path = std::getenv("PATH");
-    return fs::path(COMMAND_COM_PATH).parent_path().string() + ":" + (path ? path : "");
-  }
-
-  void expect_installed() const {
-    EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"))
-        << "TILES012.ART is not what TILEFIX 12 /apply makes";
-    EXPECT_EQ(read_text(game + "/GAME.000"), "// the game's own code\n");
-    EXPECT_EQ(stamp_of(game + "/GAME.000").tv_sec, kOldStamp);
-    for (const char* name : {"GAME.CON", "CTF1.MAP", "CTF.TXT", "tiles012.dff", "TILEFIX.EXE"}) {
-      EXPECT_EQ(read_text(game + "/" + name), read_text(kit + "/" + name)) << name;
-      EXPECT_TRUE(same_stamp(game + "/" + name, kit + "/" + name)) << name;
-    }
-    EXPECT_FALSE(fs::exists(kit + "/TILES012.ART"));
-  }
-
-  // The tool's lines stand between the installer's lines, in order.
-  void expect_tool_lines_between(const std::vector<std::string>& shown) const {
-    size_t at = find_line(shown, "   Copying files to \"");
-    ASSERT_NE(at, std::string::npos);
-    at = find_line(shown, "  \"" + game + "/GAME.CON\" already exists.", at);
-    ASSERT_NE(at, std::string::npos);
-    for (const std::string& line : tool_lines) {
-      at = find_line(shown, line, at + 1);
-      ASSERT_NE(at, std::string::npos) << "missing tool line: " << line;
-    }
-    EXPECT_EQ(shown[at + 1], "");
-    EXPECT_EQ(shown[at + 2], "// ************************************************************* //");
-    EXPECT_EQ(shown[at + 4], "// INSTALL COMPLETE                                              //");
-  }
-
-  test_support::TempDir temp;
-  std::string root = temp.path();
-  std::string kit, game;
-  std::vector<std::string> tool_lines;
-};
+class Installation : public KitFixture {};
 
 // Runs the installer in the kit directory in a pane; the shell after it
 // records the exit status and the terminal's modes.
@@ -261,7 +147,8 @@ TEST_F(Installation, AKeyTypedWhileTheToolRunsAndAWrapItLeftPending) {
   std::string tool = kit + "/TILEFIX.EXE";
   fs::remove(tool);
   write_file(tool, "#!/bin/sh\necho working\nwhile [ ! -e '" + go +
-                       "' ]; do sleep 0.05; done\nprintf '\\r%s' " + std::string(80, 'x') + "\n");
+                       "' ]; do sleep 0.05; done\necho rebuilt > TILES012.ART\nprintf '\\r%s' " +
+                       std::string(80, 'x') + "\n");
   fs::permissions(tool, fs::perms::owner_all);
   e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
   ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
@@ -300,6 +187,101 @@ TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));  // nothing was copied
 }
 
+// Ctrl-Z at the prompt and fg from an interactive shell: the shell's lines
+// go, the prompt's row shows the text typed before the stop, and the answer
+// is all that was typed, before and after.
+TEST_F(Installation, StoppedAndContinuedAtThePrompt) {
+  if (!can_use_terminal() || !e2e::on_path("bash")) {
+    GTEST_SKIP() << "tmux, tic (ncurses-bin) and bash are needed for this test";
+  }
+  e2e::TmuxPane pane({"env", "PS1=shell> ", "bash", "--norc", "--noprofile", "-i"},
+                     root + "/view");
+  ASSERT_TRUE(pane.wait_for("shell>")) << pane.text();
+  // The installer itself is the shell's job, as when it is started from a
+  // prompt.
+  pane.type("cd '" + kit + "' && PATH='" + search_path() + "' LC_ALL=C.UTF-8 '" INSTALLER_PATH "'");
+  pane.press("Enter");
+  const std::string asked = "install.  Press enter without typing anything to quit now\n\n";
+  ASSERT_TRUE(pane.wait_for(asked)) << pane.text();
+  const std::string before = game.substr(0, game.size() - 3);
+  pane.type(before);
+  ASSERT_TRUE(pane.wait_for(asked + "   " + before + "\n")) << pane.text();
+  pane.press("C-z");
+  ASSERT_TRUE(pane.wait_for("Stopped")) << pane.text();
+  pane.type("fg");
+  pane.press("Enter");
+  // Drawn again, with nothing of the shell's below it.
+  ASSERT_TRUE(pane.wait_for(asked + "   " + before + "\n\n")) << pane.text();
+  EXPECT_EQ(pane.text().find("Stopped"), std::string::npos) << pane.text();
+  EXPECT_EQ(pane.cursor(), (std::pair{4 + static_cast<int>(before.size()), 8}));
+  e2e::ShownScreen redrawn = pane.shown();
+  EXPECT_EQ(redrawn.row_text(8), "   " + before);
+  expect_cell(redrawn, 4, 8, before.substr(0, 1), kLightGrey, kBlack);
+
+  pane.type(game.substr(before.size()));
+  EXPECT_TRUE(pane.wait_for(asked + "   " + game + "\n")) << pane.text();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_for("Press any key to continue...")) << pane.text();
+  std::vector<std::string> history = lines_of(pane.history());
+  size_t copying = find_line(history, "   Copying files to");
+  ASSERT_NE(copying, std::string::npos) << pane.history();
+  EXPECT_EQ(history[copying], "   Copying files to \"" + game + "\"...");
+  EXPECT_EQ(history[copying - 1], "   " + game);
+  pane.press("x");
+  ASSERT_TRUE(pane.wait_for("Enjoy capturing!\nPress any key to continue...")) << pane.text();
+  pane.press("x");
+  ASSERT_TRUE(pane.wait_for("shell>")) << pane.text();
+  pane.type("echo $? > '" + root + "/view/rc'");
+  pane.press("Enter");
+  ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+  EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
+  expect_installed();
+}
+
+// A game directory whose name holds control characters, C0 and C1: every
+// line that quotes it shows each of them as '?', in a UTF-8 locale and in
+// one that takes each byte for a character.
+// Every file in the game directory and the kit, by name, with its content.
+std::map<std::string, std::string> contents_under(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().string()] = read_text(e.path().string());
+  }
+  return files;
+}
+
+// An answer with control characters is refused; the lines that quote it
+// show each of them as '?'.
+TEST_F(Installation, ControlCharactersInTheNameShowAsQuestionMarks) {
+  std::string odd = root + "/g\x1b" "a\xc2\x9b" "m\x85" "e";
+  fs::rename(game, odd);
+  game = odd;
+  struct Case {
+    const char* locale;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"LC_ALL=C.UTF-8", root + "/g?a?m?e"},
+      {"LC_ALL=C", root + "/g?a\xc2?m?e"},
+  };
+  const auto before = contents_under(root);
+  for (const Case& c : cases) {
+    test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, game + "\n",
+                                            {"PATH=" + search_path(), c.locale});
+    EXPECT_EQ(finished.status, 1) << finished.out;
+    std::vector<std::string> shown = lines_of(finished.out);
+    size_t refused = find_line(shown, "   The game directory \"" + c.shown + "\" was not found.");
+    ASSERT_NE(refused, std::string::npos) << c.locale << "\n" << finished.out;
+    EXPECT_EQ(shown[refused - 1], "   " + c.shown) << c.locale;
+    // None of the name's control bytes (the title bar's blocks in UTF-8
+    // have continuation bytes of 0x80 to 0x9F of their own).
+    for (char byte : {'\x1b', '\x9b', '\x85'}) {
+      EXPECT_EQ(finished.out.find(byte), std::string::npos) << c.locale << ": " << int{byte};
+    }
+  }
+  EXPECT_EQ(contents_under(root), before);
+}
+
 TEST_F(Installation, WithTheAnswerPipedIn) {
   test_support::Ended finished =
       e2e::run({INSTALLER_PATH}, kit, game + "\n", {"PATH=" + search_path(), "TERM=xterm"});
@@ -324,6 +306,8 @@ TEST_F(Installation, AFileSizeLimitEndsTheRunWithTheFullDiskReport) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "Runtime error 101 at 0001:0AE4.");
   EXPECT_EQ(read_text(game + "/TILEFIX.000"), "the game's old tool");
+  // The copy that the limit stopped never took the name.
+  EXPECT_EQ(read_text(game + "/TILEFIX.EXE"), "the game's old tool");
   EXPECT_EQ(read_text(game + "/GAME.CON"), "// the game's own code\n");  // not reached
 }
 
@@ -334,28 +318,48 @@ TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));
 }
 
-TEST_F(Installation, AGameDirectoryThatIsNotThere) {
-  // Its parent missing too: the first copy cannot create the file.
-  std::string nowhere = root + "/missing/game";
-  test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, nowhere + "\n", {"PATH=" + search_path()});
-  EXPECT_EQ(finished.status, 3) << finished.out;
-  std::vector<std::string> shown = lines_of(finished.out);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back().rfind("Runtime error 003 at ", 0), 0u) << shown.back();
-  EXPECT_EQ(shown.back().size(), std::string("Runtime error 003 at 0000:0000.").size());
-  EXPECT_FALSE(fs::exists(root + "/missing"));
-
-  // Only its last part missing: the files go onto one file of that name, and
-  // the tool does not run anywhere else.
-  std::string missing = root + "/notyet";
-  finished = e2e::run({INSTALLER_PATH}, kit, missing + "\n", {"PATH=" + search_path()});
-  EXPECT_EQ(finished.status, 1) << finished.out;
-  shown = lines_of(finished.out);
-  EXPECT_EQ(shown.back(), "   Cannot enter the game directory \"" + missing + "\".");
-  EXPECT_EQ(finished.out.find("INSTALL COMPLETE"), std::string::npos);
-  EXPECT_EQ(finished.out.find(tool_lines.front()), std::string::npos);
-  EXPECT_TRUE(fs::is_regular_file(missing));
-  EXPECT_FALSE(fs::exists(kit + "/TILES012.ART"));
+// An answer that names no directory that is there, or that is not what was
+// given: one light red line, nothing copied anywhere, nothing run, status 1.
+TEST_F(Installation, AnAnswerThatNamesNoGameDirectoryIsRefused) {
+  // A piped line that the input cuts at 126 characters right after an
+  // existing directory: cut, it named that directory's parent.
+  const std::string parent = root + "/" + std::string(125 - root.size() - 1, 'p');
+  const std::string intended = parent + "/duke";
+  fs::create_directories(intended);
+  struct Case {
+    const char* title;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"a mistyped directory", root + "/gmae"},
+      {"its parent missing too", root + "/missing/game"},
+      {"spaces", "  "},
+      {"a file", game + "/DUKE3D.GRP"},
+      {"longer than a line", intended},
+      {"a NUL byte", game + std::string(1, '\0') + "/elsewhere"},
+      {"an escape", game + "\x1b[2J"},
+  };
+  const auto before = contents_under(root);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, c.answer + "\n", {"PATH=" + search_path()});
+    EXPECT_EQ(finished.status, 1) << finished.out;
+    std::vector<std::string> shown = lines_of(finished.out);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("   The game directory \"", 0), 0u) << shown.back();
+    EXPECT_EQ(shown.back().substr(shown.back().size() - 16), "\" was not found.");
+    EXPECT_EQ(finished.out.find("Copying"), std::string::npos);
+    EXPECT_EQ(finished.out.find(tool_lines.front()), std::string::npos);
+    EXPECT_EQ(contents_under(root), before);
+    EXPECT_FALSE(fs::exists(root + "/missing"));
+    EXPECT_TRUE(fs::is_empty(intended));
+  }
+  // As typed and named in full, the line is shown plainly, control
+  // characters as "?".
+  test_support::Ended finished = e2e::run({INSTALLER_PATH}, kit, root + "/gmae\n", {"PATH=" + search_path()});
+  EXPECT_EQ(lines_of(finished.out).back(), "   The game directory \"" + root + "/gmae\" was not found.");
+  finished = e2e::run({INSTALLER_PATH}, kit, game + "\x1b[2J\n", {"PATH=" + search_path()});
+  EXPECT_EQ(lines_of(finished.out).back(), "   The game directory \"" + game + "?[2J\" was not found.");
 }
 
 }  // namespace

@@ -63,4 +63,30 @@ std::vector<std::string> losses(const std::map<std::string, std::string>& before
   return found;
 }
 
+std::vector<std::string> temporaries_in(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '.' && name.find(".tmp") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+std::vector<std::string> partial_files(const std::map<std::string, std::string>& before,
+                                       const std::map<std::string, std::string>& kit, const fs::path& dir) {
+  std::vector<std::string> found;
+  const std::vector<std::string> temporaries = temporaries_in(dir);
+  for (const auto& [name, size] : sizes_in(dir)) {
+    if (std::find(temporaries.begin(), temporaries.end(), name) != temporaries.end()) continue;
+    bool whole = false;
+    for (const auto* files : {&before, &kit}) {
+      for (const auto& [n, content] : *files) {
+        whole = whole || (content.size() == size && read_file(dir / name) == content);
+      }
+    }
+    if (!whole) found.push_back(name);
+  }
+  return found;
+}
+
 }  // namespace anomaly

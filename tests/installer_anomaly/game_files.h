@@ -24,4 +24,13 @@ std::map<std::string, uintmax_t> sizes_in(const fs::path& dir);
 // backup added since holds complete.  Empty when nothing was lost.
 std::vector<std::string> losses(const std::map<std::string, std::string>& before, const fs::path& dir);
 
+// The host's temporaries in `dir` (".NAME.tmpPID-N"), which only a kill that
+// no handler sees may leave.
+std::vector<std::string> temporaries_in(const fs::path& dir);
+
+// The files of `dir`, temporaries aside, that hold neither a content of
+// `before` nor one of `kit` whole: a partial file under a real name.
+std::vector<std::string> partial_files(const std::map<std::string, std::string>& before,
+                                       const std::map<std::string, std::string>& kit, const fs::path& dir);
+
 }  // namespace anomaly

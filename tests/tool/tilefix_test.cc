@@ -79,7 +79,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 bool same_slot(const sample::Tile& a, const sample::Tile& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  return a.width == b.width && a.height == b.height && a.attribute == b.attribute && a.pixels == b.pixels;
 }
 
 int changed_slots(const Art& copy, const Art& modified) {

@@ -18,6 +18,12 @@ size_t continuation_count(unsigned char lead);
 // starts there.
 size_t char_length(std::string_view text, size_t i);
 
+// The length of the well-formed character of 2 to 4 bytes at text[i] (no
+// overlong form, no surrogate, nothing past U+10FFFF), or 0 when none begins
+// there: for text that is shown whole to a terminal, where the shape alone
+// would let a malformed sequence carry a C1 byte through.
+size_t well_formed_length(std::string_view text, size_t i);
+
 // Where the last character of `text` (not empty) starts.
 size_t last_char_start(std::string_view text);
 

@@ -1,0 +1,49 @@
+#include "installer/texts.h"
+
+#include "platform/text.h"
+
+namespace installer::texts {
+
+namespace {
+
+constexpr char kNotComplete[] = "  The add-on is not complete.";
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+}  // namespace
+
+std::string copying(const std::string& game_directory) {
+  return "   Copying files to " + quoted(game_directory) + "...";
+}
+
+std::string not_found(const std::string& game_directory) {
+  return "   The game directory " + quoted(game_directory) + " was not found.";
+}
+
+std::string another_installation(const std::string& game_directory) {
+  return "   Another installation is running in " + quoted(game_directory) + ".";
+}
+
+std::string cannot_enter(const std::string& game_directory) {
+  return "   Cannot enter the game directory " + quoted(game_directory) + ".";
+}
+
+std::string no_interpreter() { return std::string("   No command.com was found to run TILEFIX.") + kNotComplete; }
+
+std::string tool_failed(int exit_status) {
+  return "   TILEFIX failed with status " + platform::decimal(exit_status) + "." + kNotComplete;
+}
+
+std::string not_rebuilt() { return std::string("   TILEFIX did not write TILES012.ART.") + kNotComplete; }
+
+std::string backed_up(const std::string& destination, const std::string& backup) {
+  return "  " + quoted(destination) + " already exists.  Backed up to " + quoted(backup) + ".";
+}
+
+std::string no_backup_left(const std::string& destination) {
+  return "  " + quoted(destination) + " already exists.  No backup number is left, so it was not replaced.";
+}
+
+std::string in_place(const std::string& destination) { return "  " + quoted(destination) + " is already in place."; }
+
+}  // namespace installer::texts

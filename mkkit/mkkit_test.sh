@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE
+#
+# mkkit on generated sample files (mksample): the kit folder and the zip it
+# makes, the proof it prints, the warning for an add-on file that no
+# pattern copies, the failures (one line, status 1, nothing left), its
+# wildcard match against the installer's, and an installed mkkit finding
+# the programs beside itself.
+set -uo pipefail
+
+usage='usage: mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE'
+cmake=${1:?$usage}
+build=$(cd "${2:?$usage}" && pwd)
+probe=${3:?$usage}
+bin=$build/bin
+mkkit=$bin/mkkit
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+fail() {
+  echo "FAIL $case_name: $*"
+  case_failed=1
+}
+
+begin() {
+  case_name=$1
+  case_failed=0
+}
+
+end() {
+  if ((case_failed)); then failed=$((failed + 1)); else passed=$((passed + 1)) && echo "ok $case_name"; fi
+}
+
+# Runs mkkit ARGS... in $work; sets status, out and err.
+run_mkkit() {
+  status=0
+  (cd "$work" && "$mkkit" "$@") >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  out=$(cat "$work/out.txt")
+  err=$(cat "$work/err.txt")
+}
+
+expect_line() {  # expect_line TEXT LINE: LINE is one of the lines of TEXT
+  grep -qxF -- "$2" <<<"$1" || fail "no line \"$2\" in:"$'\n'"$1"
+}
+
+# The sample: a group file, a modified TILES012.ART with every kind of
+# change, and add-on files in mixed letter case.
+mkdir -p "$work/game" "$work/art" "$work/addon" "$work/same" "$work/g13" "$work/g100" "$work/other"
+"$bin/mksample" game "$work/game" >/dev/null
+"$bin/mksample" modified "$work/art" >/dev/null
+"$bin/mksample" modified "$work/same" --changed-fraction 0 >/dev/null
+"$bin/mksample" game "$work/g13" --tile 13 >/dev/null
+"$bin/mksample" game "$work/g100" --slots 100 >/dev/null
+printf '// capture the flag game code\n' >"$work/addon/GAME.CON"
+printf '// flag definitions\n' >"$work/addon/flags.con"
+printf 'level one\n' >"$work/addon/CTF1.MAP"
+printf 'How to play.\n' >"$work/addon/ReadMe.txt"
+touch -d '1996-01-29 12:00' "$work/addon/GAME.CON"
+group=$work/game/DUKE3D.GRP
+art=$work/art/TILES012.ART
+
+# The patch as TILEFIX makes it by hand.
+mkdir "$work/by-hand"
+cp "$group" "$art" "$work/by-hand/"
+(cd "$work/by-hand" && "$bin/TILEFIX" 12 /make >/dev/null)
+
+# --- a kit ---------------------------------------------------------------------
+
+begin sample_kit
+mkdir "$work/out"
+run_mkkit --group game/DUKE3D.GRP --files addon --out out/ctfkit --no-dos art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+[[ -z $err ]] || fail "standard error: $err"
+expect_line "$out" "add-on file FLAGS.CON: copied by the installer (*.CON)"
+expect_line "$out" "add-on file README.TXT: copied by the installer (*.TXT)"
+expect_line "$out" "no DOS programs (--no-dos): the kit installs on a POSIX host only"
+expect_line "$out" "zip CTFKIT.ZIP: 8 files"
+expect_line "$out" "proof (POSIX installer): TILES012.ART rebuilt in a scratch game directory equals art/TILES012.ART byte for byte"
+expect_line "$out" "proof (POSIX installer): the 5 files of the copy list copied, each equal to the kit's"
+expect_line "$out" "changed slots of TILES012.DFF (tileview list TILES012.DFF):"
+expect_line "$out" "made out/CTFKIT and out/CTFKIT.ZIP"
+changed=$(sed -n 's|^patch TILES012\.DFF of art/TILES012\.ART (TILEFIX 12 /make: Complete\. There were \([1-9][0-9]*\) changed slots, and [0-9]* slots the same\.)$|\1|p' <<<"$out")
+[[ -n $changed ]] || fail "no patch line in: $out"
+# tileview's list: the summary and a line for each changed slot, no other.
+grep -qE "^TILES012\.DFF against DUKE3D\.GRP: .*: $changed changed, [0-9]+ the same$" <<<"$out" || fail "no tileview summary"
+[[ $(grep -c '  changed: ' <<<"$out") == "$changed" ]] || fail "tileview lists not $changed changed slots: $out"
+! grep -qE ' same$' <<<"$(grep -v ' the same$' <<<"$out")" || fail "tileview lists slots that are the same"
+listing=$(cd "$work/out" && find . -printf '%p %M\n' | LC_ALL=C sort)
+expected='. drwxr-xr-x
+./CTFKIT drwxr-xr-x
+./CTFKIT.ZIP -rw-r--r--
+./CTFKIT/CTF1.MAP -rw-r--r--
+./CTFKIT/FLAGS.CON -rw-r--r--
+./CTFKIT/GAME.CON -rw-r--r--
+./CTFKIT/POSIX drwxr-xr-x
+./CTFKIT/POSIX/TILEFIX -rwxr-xr-x
+./CTFKIT/POSIX/command.com -rwxr-xr-x
+./CTFKIT/POSIX/installer -rwxr-xr-x
+./CTFKIT/README.TXT -rw-r--r--
+./CTFKIT/TILES012.DFF -rw-r--r--'
+[[ $listing == "$expected" ]] || fail "the output folder holds:"$'\n'"$listing"
+zip_listing=$(unzip -Z1 "$work/out/CTFKIT.ZIP")
+expected='CTFKIT/
+CTFKIT/CTF1.MAP
+CTFKIT/FLAGS.CON
+CTFKIT/GAME.CON
+CTFKIT/POSIX/
+CTFKIT/POSIX/TILEFIX
+CTFKIT/POSIX/command.com
+CTFKIT/POSIX/installer
+CTFKIT/README.TXT
+CTFKIT/TILES012.DFF'
+[[ $zip_listing == "$expected" ]] || fail "the zip lists:"$'\n'"$zip_listing"
+mkdir "$work/unzipped"
+unzip -q "$work/out/CTFKIT.ZIP" -d "$work/unzipped" || fail "unzip failed"
+diff -r "$work/out/CTFKIT" "$work/unzipped/CTFKIT" >/dev/null || fail "the zip does not hold the folder"
+[[ -x $work/unzipped/CTFKIT/POSIX/installer ]] || fail "the zip lost the execute bits"
+cmp -s "$work/out/CTFKIT/TILES012.DFF" "$work/by-hand/tiles012.dff" || fail "the patch is not TILEFIX 12 /make's"
+cmp -s "$work/out/CTFKIT/POSIX/TILEFIX" "$bin/TILEFIX" || fail "POSIX/TILEFIX is not the built one"
+cmp -s "$work/out/CTFKIT/FLAGS.CON" "$work/addon/flags.con" || fail "FLAGS.CON is not the add-on's flags.con"
+[[ $(stat -c %Y "$work/out/CTFKIT/GAME.CON") == $(stat -c %Y "$work/addon/GAME.CON") ]] ||
+  fail "GAME.CON lost its modification time"
+end
+
+# Stand-ins for the DOS programs: what is checked is where they go, their
+# modes, and that a TILEFIX.EXE without execute bits in the game directory
+# leaves the POSIX installation to POSIX/TILEFIX.
+begin kit_with_dos_programs
+mkdir "$work/dos" "$work/out-dos"
+printf 'MZ installer\n' >"$work/dos/install.exe"
+printf 'MZ tool\n' >"$work/dos/TILEFIX.EXE"
+chmod 0755 "$work/dos/install.exe" "$work/dos/TILEFIX.EXE"
+run_mkkit --group game/DUKE3D.GRP --files addon --out out-dos/ctfkit --dos dos --no-dosbox art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+expect_line "$out" "DOS programs INSTALL.EXE, TILEFIX.EXE from dos"
+expect_line "$out" "proof (POSIX installer): TILES012.ART rebuilt in a scratch game directory equals art/TILES012.ART byte for byte"
+expect_line "$out" "proof (POSIX installer): the 6 files of the copy list copied, each equal to the kit's"
+expect_line "$out" "proof (DOS installer in DOSBox): not tried (--no-dosbox)"
+for program in INSTALL.EXE TILEFIX.EXE; do
+  [[ $(stat -c %A "$work/out-dos/CTFKIT/$program") == -rw-r--r-- ]] || fail "$program is executable"
+  grep -qx "CTFKIT/$program" <<<"$(unzip -Z1 "$work/out-dos/CTFKIT.ZIP")" || fail "the zip has no $program"
+done
+cmp -s "$work/out-dos/CTFKIT/INSTALL.EXE" "$work/dos/install.exe" || fail "INSTALL.EXE is not the DOS one"
+end
+
+# A file that no pattern of the copy list takes is named, and still shipped.
+begin file_no_pattern_copies
+mkdir "$work/addon-doc" "$work/out-doc"
+cp "$work/addon/GAME.CON" "$work/addon-doc/"
+printf 'notes\n' >"$work/addon-doc/NOTES.DOC"
+run_mkkit --group game/DUKE3D.GRP --files addon-doc --out out-doc/ctfkit --no-dos art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+[[ $err == "mkkit: warning: NOTES.DOC: no pattern of the installer's copy list (*.ART TILEFIX.EXE *.CON *.MAP *.WAV *.VOC *.DAT *.BAT *.DFF *.TXT *.ANM) matches it, so the installer will not copy it" ]] ||
+  fail "standard error: $err"
+expect_line "$out" "proof (POSIX installer): the 2 files of the copy list copied, each equal to the kit's"
+[[ -f $work/out-doc/CTFKIT/NOTES.DOC ]] || fail "NOTES.DOC is not in the kit"
+grep -qx CTFKIT/NOTES.DOC <<<"$(unzip -Z1 "$work/out-doc/CTFKIT.ZIP")" || fail "NOTES.DOC is not in the zip"
+end
+
+# The kit can go into the add-on folder itself: the folder is listed before
+# mkkit makes anything there.
+begin kit_inside_the_addon_folder
+mkdir "$work/addon-in"
+cp "$work/addon/GAME.CON" "$work/addon-in/"
+run_mkkit --group game/DUKE3D.GRP --files addon-in --out addon-in/kit --no-dos art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+zip_listing=$(unzip -Z1 "$work/addon-in/KIT.ZIP")
+expected='KIT/
+KIT/GAME.CON
+KIT/POSIX/
+KIT/POSIX/TILEFIX
+KIT/POSIX/command.com
+KIT/POSIX/installer
+KIT/TILES012.DFF'
+[[ $zip_listing == "$expected" ]] || fail "the zip lists:"$'\n'"$zip_listing"
+end
+
+# --- failures: one line, status 1, nothing left behind -------------------------------
+
+mkdir "$work/empty" "$work/addon-dir/sub" -p
+mkdir "$work/addon-long" "$work/addon-twice" "$work/addon-tool" "$work/addon-art"
+printf 'x\n' >"$work/addon-long/LONGNAME.TEXT"
+printf 'x\n' >"$work/addon-twice/a.con"
+printf 'x\n' >"$work/addon-twice/A.CON"
+printf 'x\n' >"$work/addon-tool/tilefix.exe"
+cp "$art" "$work/addon-art/"
+cp "$art" "$work/other/TILES005.ART"
+cp "$art" "$work/other/MYTILES.ART"
+mkdir "$work/out-fail"
+
+# Each case: the arguments (| between them), then the line mkkit must write,
+# as an extended regular expression.
+failures=(
+  "--group|g13/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: art/TILES012\.ART does not go with g13/DUKE3D\.GRP: TILEFIX 12 /make says: Error: TILES012\.ART not found in group file\.$"
+  "--group|g100/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: art/TILES012\.ART does not go with g100/DUKE3D\.GRP: TILEFIX 12 /make says: Unable to make diff: files are too different\.$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|same/TILES012.ART"
+  "^mkkit: same/TILES012\.ART: TILEFIX 12 /make finds no tile that differs from the group file's TILES012\.ART, so the kit would change nothing$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART|other/TILES005.ART"
+  "^mkkit: other/TILES005\.ART: the installer rebuilds only TILES012\.ART \(it runs TILEFIX 12 /APPLY\), so a patch of tile file 5 would never be applied$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|other/MYTILES.ART"
+  "^mkkit: other/MYTILES\.ART: not named TILESnnn\.ART, so TILEFIX cannot tell its tile file number$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART|art/TILES012.ART"
+  "^mkkit: art/TILES012\.ART: a second ART file for tile file 12$"
+  "--group|missing/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: missing/DUKE3D\.GRP: no such group file$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|missing/TILES012.ART"
+  "^mkkit: missing/TILES012\.ART: no such ART file$"
+  "--group|game/DUKE3D.GRP|--files|missing|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: missing: no such folder of add-on files$"
+  "--group|game/DUKE3D.GRP|--no-dos|art/TILES012.ART"
+  "^mkkit: no kit folder: give it with --out \(mkkit --help shows the usage\)$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos"
+  "^mkkit: no modified ART file given \(mkkit --help shows the usage\)$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--colour|art/TILES012.ART"
+  "^mkkit: unknown option --colour \(mkkit --help shows the usage\)$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--dos|empty|art/TILES012.ART"
+  "^mkkit: no INSTALL\.EXE and TILEFIX\.EXE in empty: name the folder holding the DOS programs, or make a kit without them with --no-dos$"
+  "--group|game/DUKE3D.GRP|--files|addon-dir|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: addon-dir/sub: a folder; the installer copies only the files of the kit folder$"
+  "--group|game/DUKE3D.GRP|--files|addon-long|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: addon-long/LONGNAME\.TEXT: not a DOS file name \(up to 8 characters, a dot and up to 3\)$"
+  "--group|game/DUKE3D.GRP|--files|addon-twice|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: addon-twice/a\.con: a second file named A\.CON in another letter case$"
+  "--group|game/DUKE3D.GRP|--files|addon-tool|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: addon-tool/tilefix\.exe: the kit holds its own TILEFIX\.EXE$"
+  "--group|game/DUKE3D.GRP|--files|addon-art|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: addon-art/TILES012\.ART: that is the file the patch TILES012\.DFF rebuilds: give it as a modified ART file, the kit never ships it whole$"
+  "--group|game/DUKE3D.GRP|--files|game|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "^mkkit: game/DUKE3D\.GRP: that is the group file, which the kit never ships$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit.x|--no-dos|art/TILES012.ART"
+  "^mkkit: out-fail/kit\.x: the kit folder's name must be a DOS name of up to 8 characters without a dot$"
+  "--group|game/DUKE3D.GRP|--out|out/CTFKIT|--no-dos|art/TILES012.ART"
+  "^mkkit: out/CTFKIT exists: remove it or choose another kit folder$"
+)
+for ((i = 0; i < ${#failures[@]}; i += 2)); do
+  IFS='|' read -r -a args <<<"${failures[i]}"
+  begin "failure: ${failures[i]//|/ }"
+  before=$(cd "$work" && find out out-fail | LC_ALL=C sort && md5sum out/CTFKIT.ZIP)
+  run_mkkit "${args[@]}"
+  [[ $status == 1 ]] || fail "status $status"
+  [[ $err =~ ${failures[i + 1]} && $err != *$'\n'* ]] || fail "standard error: $err"
+  after=$(cd "$work" && find out out-fail | LC_ALL=C sort && md5sum out/CTFKIT.ZIP)
+  [[ $before == "$after" ]] || fail "left behind:"$'\n'"$after"
+  end
+done
+
+# A proof that fails: stand-ins beside a copy of mkkit, the real programs
+# but for one fault each.  The kit is still made in full and then thrown
+# away.
+begin failed_proofs
+fake=$work/fake-bin
+mkdir "$fake" "$work/out-proof"
+cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
+broken_apply() {  # TILEFIX whose /apply rebuilds a file with one byte wrong
+  printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
+  # shellcheck disable=SC2016  # the stand-in's own $2
+  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=300 conv=notrunc 2>/dev/null ;; esac\n'
+}
+broken_apply >"$fake/TILEFIX"
+chmod +x "$fake/TILEFIX"
+status=0
+(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file"
+[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 301" ]] ||
+  fail "standard error: $(cat "$work/err.txt")"
+printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
+status=0
+(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 ]] || fail "status $status with an installer that fails"
+[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): it ended with status 101 (it said: Runtime error 101 at 0001:0AE4.)" ]] ||
+  fail "standard error: $(cat "$work/err.txt")"
+[[ -z $(ls -A "$work/out-proof") ]] || fail "left behind: $(ls -A "$work/out-proof")"
+end
+
+# --- the copy list's wildcards, as the installer matches them ---------------------------
+
+begin wildcard_match_is_the_installers
+patterns=("${kit_copy_list[@]}" '*.*' '*' '?' '??.?' 'A*.C?N' 'TILES0??.ART' 'a?b' '*.' '.*' 'X.*' 'READ*.T*')
+names=(GAME.CON game.con game.Con GAME.CONX GAME.CO GAME TILEFIX.EXE tilefix.exe TILEFIX.EX TILEFIX.EXE.BAK
+  A.B.ART a.art .ART ART . .. .hidden x. X.Y ab abc a ACON.CN ACN.CON TILES012.ART TILES12.ART README.TXT)
+: >"$work/pairs"
+for pattern in "${patterns[@]}"; do
+  for name in "${names[@]}"; do printf '%s\t%s\n' "$pattern" "$name" >>"$work/pairs"; done
+done
+"$probe" <"$work/pairs" >"$work/installer-says" || fail "the probe failed"
+# mkkit sourced defines its functions only; its shell options stay in the
+# subshell.
+(
+  # shellcheck source=/dev/null
+  source "$mkkit"
+  set +e
+  while IFS=$'\t' read -r pattern name && read -r installer <&3; do
+    mine=0
+    wildcard_matches "$pattern" "$name" && mine=1
+    [[ $mine == "$installer" ]] || echo "\"$pattern\" against \"$name\": mkkit says $mine, the installer $installer"
+  done <"$work/pairs" 3<"$work/installer-says"
+) >"$work/mismatches"
+[[ ! -s $work/mismatches ]] || fail "$(cat "$work/mismatches")"
+(($(wc -l <"$work/installer-says") == $(wc -l <"$work/pairs"))) || fail "the probe answered $(wc -l <"$work/installer-says") pairs"
+end
+
+# --- installed -----------------------------------------------------------------------
+
+begin installed_mkkit_finds_the_programs_beside_it
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+[[ -x $prefix/bin/mkkit ]] || fail "no bin/mkkit"
+[[ -f $prefix/share/man/man1/mkkit.1 ]] || fail "no share/man/man1/mkkit.1"
+mkdir "$work/out-installed"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/kit --no-dos art/TILES012.ART) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "POSIX programs POSIX/installer, POSIX/TILEFIX, POSIX/command.com from $prefix/bin"
+cmp -s "$work/out-installed/KIT/POSIX/installer" "$prefix/bin/installer" || fail "POSIX/installer is not the installed one"
+# The dos build's `cmake --install` into the same prefix puts the DOS
+# programs beside mkkit, where it finds them without --dos.
+cp "$work/dos/install.exe" "$prefix/bin/INSTALL.EXE"
+cp "$work/dos/TILEFIX.EXE" "$prefix/bin/TILEFIX.EXE"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/dos --no-dosbox art/TILES012.ART) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $prefix/bin"
+end
+
+echo "$passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,38 @@
+#include "tileview/reading.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tileview {
+
+size_t read_up_to(platform::Reader& in, uint8_t* bytes, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const uint8_t* data;
+    size_t available;
+    if (!in.fill(&data, &available).ok()) break;
+    size_t take = std::min(available, size - got);
+    std::memcpy(bytes + got, data, take);
+    in.advance(take);
+    got += take;
+  }
+  return got;
+}
+
+platform::Status read_block(platform::Reader& in, int64_t n, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (!in.status().ok()) return in.status();
+  if (n > in.size() - in.tell()) return platform::Status::failure(platform::Op::kRead, platform::Code::kEndOfFile, "");
+  bytes.resize(static_cast<size_t>(n));
+  return in.read_exact(bytes.data(), bytes.size());
+}
+
+Problem record_problem(const std::string& file, const tilefix::FormatStatus& decoded, const platform::Reader& in,
+                       const std::string& record, const std::string& invalid) {
+  if (!decoded.past_end()) return {file, invalid};
+  platform::Status read = in.status();
+  if (read.ok()) read = platform::Status::failure(platform::Op::kRead, platform::Code::kEndOfFile, "");
+  return read_problem(file, read, record);
+}
+
+}  // namespace tileview

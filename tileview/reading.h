@@ -1,0 +1,32 @@
+// The reads every reader of tileview makes: a record from the bytes there are
+// of it, and a block of a size the file says, checked against the file first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "tileview/problem.h"
+#include "tool/format_status.h"
+
+namespace tileview {
+
+// Reads up to `size` bytes into `bytes` and returns how many there were; a
+// short count leaves its cause in the stream's status.
+size_t read_up_to(platform::Reader& in, uint8_t* bytes, size_t size);
+
+// Reads n bytes at the position into `bytes`.  A count beyond the end of the
+// file fails with kEndOfFile before anything is allocated, so that a size
+// field that lies cannot make tileview take more memory than the file is long.
+platform::Status read_block(platform::Reader& in, int64_t n, std::vector<uint8_t>& bytes);
+
+// The problem of a record that `decoded` found wrong, read from `in`: when
+// the verdict rests on bytes that were not there, "truncated inside
+// `record`" at the end of the file or the read error that kept them;
+// otherwise `invalid`, what is wrong with the field.
+Problem record_problem(const std::string& file, const tilefix::FormatStatus& decoded, const platform::Reader& in,
+                       const std::string& record, const std::string& invalid);
+
+}  // namespace tileview
