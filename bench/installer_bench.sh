@@ -108,7 +108,8 @@ for ((i = 0; i <= runs; i++)); do
   t=$(seconds "$work/nokit" "$work/install" "$work/nogame")
   ((i == 0)) || t_fixed+=("$t")
 done
-row "installer, nothing to copy" "$(med "${t_fixed[@]}")" "" "" "$(peak_kib "$work/nokit" "$work/install" "$work/nogame")"
+fixed=$(med "${t_fixed[@]}")
+row "installer, nothing to copy" "$fixed" "" "" "$(peak_kib "$work/nokit" "$work/install" "$work/nogame")"
 
 summary=()
 for size_mb in $sizes; do
@@ -134,6 +135,8 @@ for size_mb in $sizes; do
   check_copied "$dir/kit" "$dir/game"
   cmp -s "$dir/old" "$dir/game/BIG.000" || echo "  WARNING: the backup differs from the old file"
   ratio=$(ratios "${t_install[*]}" "${t_plain[*]}" | median)
+  # The copy alone: each run less the fixed part.
+  copy_ratio=$(ratios "$(printf '%s\n' "${t_install[@]}" | awk -v f="$fixed" '{ print $1 - f }')" "${t_plain[*]}" | median)
   reset_large
   install_peak=$(peak_kib "$dir/kit" "$work/install" "$dir/game")
   reset_large
@@ -142,7 +145,8 @@ for size_mb in $sizes; do
   echo "one $size_mb MB file over an older one (medians of $runs paired runs):"
   row "mv to the backup + cp -p" "$(med "${t_plain[@]}")" "$size_mb" "" "$plain_peak"
   row "installer" "$(med "${t_install[@]}")" "$size_mb" "$(printf '%.2fx mv + cp -p' "$ratio")" "$install_peak"
-  summary+=("$(printf '%6s MB over an older file: installer %.2fx mv + cp -p' "$size_mb" "$ratio")")
+  printf '  %-30s %12s %13s  %.2fx mv + cp -p\n' "installer less its fixed part" "" "" "$copy_ratio"
+  summary+=("$(printf '%6s MB over an older file: installer %.2fx mv + cp -p (%.2fx less its fixed part)' "$size_mb" "$ratio" "$copy_ratio")")
   rm -rf "$dir"
 done
 

@@ -91,7 +91,7 @@ apply_path() {
   rm -f "$dir/TILES012.ART.old"
   awk '$NF == "copy_file_range" || $NF == "read" || $NF == "write" { n[$NF] = $(NF - 1) + 0 }
        END { if (n["copy_file_range"] > 0) printf "copy_file_range, in %d calls (and %d reads, %d writes of records and tables)\n", n["copy_file_range"], n["read"], n["write"];
-             else printf "read and write, %d reads and %d writes\n", n["read"], n["write"] }' "$work/calls"
+             else printf "read and write (no copy_file_range), in %d reads and %d writes\n", n["read"], n["write"] }' "$work/calls"
 }
 
 row() {  # label, median seconds, size in MB, ratio text, peak KiB
