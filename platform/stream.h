@@ -32,8 +32,8 @@ class Writer;
 // How a reader takes its file's bytes: through its buffer, or straight from
 // the host's cache through windows of the file mapped into memory (where the
 // host maps files; elsewhere through the buffer), which saves copying every
-// byte once.  Either way, copies to a writer move inside the host where it
-// can.
+// byte once.  Either way, a copy to a writer reads the file, and straight
+// into the writer's buffer once it is a block or more.
 enum class ReadMode { kBuffered, kMapped };
 
 class Reader {
