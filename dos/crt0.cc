@@ -20,8 +20,7 @@ namespace {
 
 // The stack starts at FFF0h (set in _start), below the end of the segment so
 // that an access just above the stack pointer still lies inside it; the heap
-// ends where the stack's 8 KiB begin.
-constexpr uint32_t kHeapEnd = 0x10000 - 0x2000;
+// ends where the stack begins (kit_heap_end, dos/com.ld).
 constexpr uint16_t kSegmentParagraphs = 0x1000;
 
 }  // namespace
@@ -29,6 +28,7 @@ constexpr uint16_t kSegmentParagraphs = 0x1000;
 extern "C" {
 
 extern uint8_t kit_image_end[];
+extern uint8_t kit_heap_end[];
 using Constructor = void (*)();
 extern Constructor kit_init_array_start[];
 extern Constructor kit_init_array_end[];
@@ -107,7 +107,7 @@ extern "C" [[noreturn]] void kit_start() {
   shrink_to_segment();
   // DOS restores the vector from the PSP when the program ends.
   install_critical_error_handler();
-  dosrt::heap_init(kit_image_end, reinterpret_cast<uint8_t*>(kHeapEnd));
+  dosrt::heap_init(kit_image_end, kit_heap_end);
   for (Constructor* c = kit_init_array_start; c != kit_init_array_end; ++c) (*c)();
   char** argv;
   int argc = dosrt::command_line_arguments(argv);

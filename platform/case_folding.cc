@@ -12,6 +12,10 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
     found.name = name;
     return found;
   }
+  // Where the file system itself ignores letter case, no other spelling can
+  // be there either; and a listing of a big directory would not fit a DOS
+  // program's memory.
+  if constexpr (!kNamesHaveCase) return found;
   if (cache && cache->find_variant(dir, name, found.name)) return found;
   std::vector<std::string> names;
   Status listed = files.list(dir, names);
@@ -28,6 +32,9 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
 
 std::string resolve_path(FileSystem& files, const std::string& path, Status* listing, ListingCache* cache) {
   if (listing) *listing = Status();
+  // Where the file system itself ignores letter case, every name means
+  // itself.
+  if constexpr (!kNamesHaveCase) return path;
   std::string result;
   size_t pos = 0;
   if (!path.empty() && path[0] == kDirectorySeparator) {

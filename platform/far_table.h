@@ -1,5 +1,5 @@
 // A table of fixed-size elements that may be larger than a DOS program's
-// 64 KiB segment (the tool's 32767 slots of 12 bytes take 384 KiB): in DOS's
+// 64 KiB segment (the tool's 32767 slots of 16 bytes take 512 KiB): in DOS's
 // memory outside the segment on DOS, an ordinary heap array elsewhere.
 // Values are read and written by element and byte offset within it, little
 // endian on every host; a new table is all zeros.

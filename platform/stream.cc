@@ -80,7 +80,7 @@ Status Reader::fill(const uint8_t** data, size_t* available) {
   *data = nullptr;
   *available = 0;
   if (!status_.ok()) return status_;
-  if (in_window() || (!in_buffer() && file_ && map_at_position())) {
+  if (kStreamShortcuts && (in_window() || (!in_buffer() && file_ && map_at_position()))) {
     size_t offset = static_cast<size_t>(position_ - window_start_);
     *data = window_ + offset;
     *available = window_length_ - offset;
@@ -107,7 +107,7 @@ Status Reader::fill_from_buffer(const uint8_t** data, size_t* available) {
 
 void Reader::advance(size_t n) {
   position_ += static_cast<int64_t>(n);
-  if (window_) confirm_window();
+  if (kStreamShortcuts && window_) confirm_window();
 }
 
 // Bytes read from a window that the file shrank under were zeros that the
@@ -178,7 +178,7 @@ Status Reader::copy_to(Writer& out, int64_t n) {
     // A block or more goes from the file straight into the writer, which
     // still writes whole blocks; less goes through this reader's buffer,
     // whose one read serves the copies of many small slots.
-    if (!in_buffer() && file_ && n >= static_cast<int64_t>(kStreamBlockSize)) {
+    if (kStreamShortcuts && !in_buffer() && file_ && n >= static_cast<int64_t>(kStreamBlockSize)) {
       int64_t done = 0;
       if (Status s = read_into(out, n, done); !s.ok()) return s;
       n -= done;
@@ -206,7 +206,7 @@ Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(na, nb)), n));
     if (std::memcmp(da, db, take) != 0) {
       // Zeros in place of bytes gone are no difference.
-      if (!a.confirm_window().ok() || !b.confirm_window().ok()) return Comparison::kFailed;
+      if (kStreamShortcuts && (!a.confirm_window().ok() || !b.confirm_window().ok())) return Comparison::kFailed;
       return Comparison::kDifferent;
     }
     a.advance(take);

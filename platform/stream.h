@@ -22,6 +22,15 @@ inline constexpr size_t kStreamBlockSize = 4 * 1024;
 inline constexpr size_t kStreamBlockSize = 64 * 1024;
 #endif
 
+// Whether the streams take the shortcuts that some hosts offer (windows of
+// mapped files, reads straight into a writer's buffer).  A DOS host offers
+// none, and its programs have no room in their one segment for the code.
+#if defined(KIT_HOST_DOS)
+inline constexpr bool kStreamShortcuts = false;
+#else
+inline constexpr bool kStreamShortcuts = true;
+#endif
+
 // Size of the windows of a mapped reader.  The pages of a window that were
 // read count in the program's resident memory until the window moves on, and
 // /make holds two windows at once; bigger windows compared no faster.

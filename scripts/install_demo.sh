@@ -5,7 +5,8 @@
 # from a modified TILES012.ART, TILEFIX.EXE, *.CON, *.MAP, *.TXT).  The
 # installer runs from the kit directory in this terminal, where you type the
 # game directory; without a terminal the answer is piped in.  Afterwards the
-# script shows what changed in the game directory.
+# script shows what changed in the game directory, and draws the patch's
+# changed tiles, before and after, as a contact sheet (a PNG).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,7 +16,7 @@ kit_setup build
 # Only the programs the demo runs are built; the tests are left to
 # scripts/test.sh (without GoogleTest the configure skips them anyway).
 cmake -S . -B build >/dev/null
-cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" --target TILEFIX installer command_com mksample
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" --target TILEFIX installer command_com mksample tileview
 
 bin=$root/build/bin
 demo=$root/build/install-demo
@@ -25,9 +26,9 @@ work=$demo/work
 rm -rf "$demo"
 mkdir -p "$game" "$kit" "$work"
 
-# Attribute-only changes never reach a patch; without them the rebuilt
-# TILES012.ART equals the modified one byte for byte.
-kinds=pixels,sizes,last-pixel,filled,emptied
+# Every kind of change a tile can have; the rebuilt TILES012.ART equals the
+# modified one byte for byte.
+kinds=pixels,sizes,last-pixel,filled,emptied,attribute
 
 echo
 echo "== the game directory (generated, no game data): $game =="
@@ -93,6 +94,16 @@ if [ -f "$game/TILES012.ART" ] && cmp -s "$game/TILES012.ART" "$work/TILES012.AR
   echo "it equals the modified TILES012.ART the patch was made from, byte for byte."
 else
   echo "TILES012.ART in the game directory is missing or differs from the modified one."
+  if [ "$status" = 0 ]; then status=1; fi
+fi
+echo
+echo "== what the patch changes (tileview list, changed slots) =="
+"$bin/tileview" list "$kit/tiles012.dff" --group "$game/DUKE3D.GRP" | grep -E 'against|changed:' || true
+sheet=$demo/changes.png
+if "$bin/tileview" png "$kit/tiles012.dff" --group "$game/DUKE3D.GRP" -o "$sheet" >/dev/null; then
+  echo "The changed tiles, each before and after, as a contact sheet: $sheet"
+else
+  echo "tileview could not draw the contact sheet."
   if [ "$status" = 0 ]; then status=1; fi
 fi
 echo "(files in $demo)"

@@ -1,6 +1,5 @@
 #include "tool/apply_patch.h"
 
-#include <algorithm>
 #include <string>
 
 #include "tool/input.h"
@@ -25,7 +24,7 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
 // slot's: slots of token 0, and those that an invalid token leaves without a
 // record, are the copy's.
 void start_from_copy_attributes(SlotTable& slots) {
-  std::copy_n(slots.source_attributes.data(), slots.count, slots.target_attributes.data());
+  for (size_t i = 0; i < slots.count; ++i) slots.target_attributes.set(i, slots.source_attributes[i]);
 }
 
 // The header, and the tables as they stand before the records are read.
@@ -62,13 +61,13 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
   int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
   if (record.token == kTokenSame) {
-    slots.target_widths[i] = slots.source_widths[i];
-    slots.target_heights[i] = slots.source_heights[i];
+    slots.target_widths.set(i, slots.source_widths[i]);
+    slots.target_heights.set(i, slots.source_heights[i]);
     return copy_pixels(group, File::kGroup, out, source_bytes);
   }
-  slots.target_widths[i] = record.width;
-  slots.target_heights[i] = record.height;
-  slots.target_attributes[i] = record.attribute;
+  slots.target_widths.set(i, record.width);
+  slots.target_heights.set(i, record.height);
+  slots.target_attributes.set(i, record.attribute);
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
 }
@@ -77,8 +76,8 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
 // keep the rebuilt file a valid ART file.
 void empty_slots_from(SlotTable& slots, size_t first) {
   for (size_t k = first; k < slots.count; ++k) {
-    slots.target_widths[k] = 0;
-    slots.target_heights[k] = 0;
+    slots.target_widths.set(k, 0);
+    slots.target_heights.set(k, 0);
   }
 }
 

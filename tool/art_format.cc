@@ -54,13 +54,4 @@ void decode_tables(const uint8_t* bytes, size_t count, int16_t* widths, int16_t*
   }
 }
 
-void encode_tables(const int16_t* widths, const int16_t* heights, const uint32_t* attributes, size_t count,
-                   uint8_t* bytes) {
-  for (size_t i = 0; i < count; ++i) {
-    put_u16(bytes + 2 * i, static_cast<uint16_t>(widths[i]));
-    put_u16(bytes + 2 * count + 2 * i, static_cast<uint16_t>(heights[i]));
-    put_u32(bytes + 4 * count + 4 * i, attributes[i]);
-  }
-}
-
 }  // namespace tilefix

@@ -67,7 +67,5 @@ inline constexpr size_t kTableBytesPerSlot = 8;
 
 // The tables of `count` slots from their bytes in file order.
 void decode_tables(const uint8_t* bytes, size_t count, int16_t* widths, int16_t* heights, uint32_t* attributes);
-void encode_tables(const int16_t* widths, const int16_t* heights, const uint32_t* attributes, size_t count,
-                   uint8_t* bytes);
 
 }  // namespace tilefix

@@ -3,9 +3,60 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tool/art_format.h"
+#include "tool/byte_order.h"
 
 namespace tilefix {
+
+namespace {
+
+// The tables pass through a small buffer a part at a time: those of 32767
+// slots take 256 KiB, far more than a DOS program's segment has room for.
+constexpr size_t kTablePartBytes = 512;
+
+template <class T>
+T decode(const uint8_t* bytes) {
+  if constexpr (sizeof(T) == 2) {
+    return static_cast<T>(get_u16(bytes));
+  } else {
+    return static_cast<T>(get_u32(bytes));
+  }
+}
+
+template <class T>
+void encode(T value, uint8_t* bytes) {
+  if constexpr (sizeof(T) == 2) {
+    put_u16(bytes, static_cast<uint16_t>(value));
+  } else {
+    put_u32(bytes, static_cast<uint32_t>(value));
+  }
+}
+
+// A table of `count` entries, little endian, as every file of the game
+// stores them.
+template <class T>
+Failure read_column(platform::Reader& in, File file, Column<T>& column, size_t count) {
+  constexpr size_t kPerPart = kTablePartBytes / sizeof(T);
+  uint8_t bytes[kTablePartBytes];
+  for (size_t first = 0; first < count; first += kPerPart) {
+    size_t n = std::min(kPerPart, count - first);
+    if (platform::Status s = in.read_exact(bytes, n * sizeof(T)); !s.ok()) return Failure::read_failed(file, s);
+    for (size_t k = 0; k < n; ++k) column.set(first + k, decode<T>(bytes + k * sizeof(T)));
+  }
+  return Failure();
+}
+
+template <class T>
+void write_column(platform::Writer& out, const Column<T>& column, size_t count) {
+  constexpr size_t kPerPart = kTablePartBytes / sizeof(T);
+  uint8_t bytes[kTablePartBytes];
+  for (size_t first = 0; first < count; first += kPerPart) {
+    size_t n = std::min(kPerPart, count - first);
+    for (size_t k = 0; k < n; ++k) encode<T>(column[first + k], bytes + k * sizeof(T));
+    out.write(bytes, n * sizeof(T));
+  }
+}
+
+}  // namespace
 
 size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size) {
   size_t got = 0;
@@ -30,19 +81,15 @@ Failure check_record(File file, const FormatStatus& decoded, const platform::Rea
 
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
                     Column<int16_t>& heights, Column<uint32_t>& attributes) {
-  uint8_t* bytes = slots.file_bytes.data();
-  if (platform::Status s = in.read_exact(bytes, slots.count * kTableBytesPerSlot); !s.ok()) {
-    return Failure::read_failed(file, s);
-  }
-  decode_tables(bytes, slots.count, widths.data(), heights.data(), attributes.data());
-  return Failure();
+  if (Failure f = read_column(in, file, widths, slots.count); !f.ok()) return f;
+  if (Failure f = read_column(in, file, heights, slots.count); !f.ok()) return f;
+  return read_column(in, file, attributes, slots.count);
 }
 
-void write_target_tables(platform::Writer& out, SlotTable& slots) {
-  uint8_t* bytes = slots.file_bytes.data();
-  encode_tables(slots.target_widths.data(), slots.target_heights.data(), slots.target_attributes.data(), slots.count,
-                bytes);
-  out.write(bytes, slots.count * kTableBytesPerSlot);
+void write_target_tables(platform::Writer& out, const SlotTable& slots) {
+  write_column(out, slots.target_widths, slots.count);
+  write_column(out, slots.target_heights, slots.count);
+  write_column(out, slots.target_attributes, slots.count);
 }
 
 Failure copy_pixels(platform::Reader& in, File file, platform::Writer& out, int64_t n) {

@@ -18,13 +18,14 @@ size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size);
 // Nothing when `decoded` is ok, else the failure of `file` as read by `in`.
 Failure check_record(File file, const FormatStatus& decoded, const platform::Reader& in);
 
-// Reads the three tables of an ART file into `widths`, `heights` and
-// `attributes`, columns of `slots`.
+// Reads the three tables of an ART file (widths, heights, attributes; an
+// entry per slot each) into `widths`, `heights` and `attributes`, columns of
+// `slots`.
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
                     Column<int16_t>& heights, Column<uint32_t>& attributes);
 
 // Writes the tables of the target sizes and attributes.
-void write_target_tables(platform::Writer& out, SlotTable& slots);
+void write_target_tables(platform::Writer& out, const SlotTable& slots);
 
 // Copies n pixel bytes of `in` to `out`, or moves `in` past them.  A failure
 // of `out` is left to the writer, whose status the caller checks.

@@ -1,7 +1,7 @@
 #include "tool/output_file.h"
 
 #include "platform/case_folding.h"
-#include "platform/text.h"
+#include "tool/temporary_name.h"
 
 namespace tilefix {
 
@@ -58,7 +58,7 @@ bool OutputFile::look_at_target(bool& keep_mode, unsigned& mode) {
 bool OutputFile::create_temporary(platform::FilePtr& file) {
   platform::Status made;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    temporary_ = "." + target_ + ".tmp" + platform::decimal(process_id_) + "-" + platform::decimal(serial_++);
+    temporary_ = temporary_name(target_, process_id_, serial_++);
     if (listener_) listener_->may_exist(temporary_);
     made = files_.create_new(temporary_, 0666, file);
     if (made.code() != platform::Code::kExists) break;

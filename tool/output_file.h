@@ -1,5 +1,5 @@
 // An output file that appears whole or not at all.  The bytes go into a
-// temporary beside the target, ".NAME.tmpPID-N"; only a complete, closed
+// temporary beside the target (temporary_name.h); only a complete, closed
 // temporary is renamed over the target, and every other end removes it, so
 // an existing file of the target's name stays as it was until the new one is
 // finished.

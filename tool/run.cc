@@ -1,6 +1,7 @@
 #include "tool/run.h"
 
 #include "platform/case_folding.h"
+#include "platform/host_conventions.h"
 #include "platform/text.h"
 #include "tool/apply_patch.h"
 #include "tool/make_patch.h"
@@ -58,9 +59,17 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
     out.line(kHelpHintLine);
     return 1;
   }
-  platform::CaseFoldingFileSystem names(files);
-  Session session{files, names, parse_tile_file_num(args[0]), process_id, out, host.temporaries};
-  return run_action(session, action);
+  int16_t tile_file_num = parse_tile_file_num(args[0]);
+  // Where the file system ignores letter case itself (DOS), it finds every
+  // input under the tool's spelling, and folding would only cost code.
+  if constexpr (!platform::kNamesHaveCase) {
+    Session session{files, files, tile_file_num, process_id, out, host.temporaries};
+    return run_action(session, action);
+  } else {
+    platform::CaseFoldingFileSystem names(files);
+    Session session{files, names, tile_file_num, process_id, out, host.temporaries};
+    return run_action(session, action);
+  }
 }
 
 }  // namespace tilefix

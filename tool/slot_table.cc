@@ -1,14 +1,12 @@
 #include "tool/slot_table.h"
 
-#include "tool/art_format.h"
-
 namespace tilefix {
 
 bool SlotTable::allocate(size_t slot_count) {
+  count = 0;
+  if (!entries.allocate(static_cast<uint32_t>(slot_count), kEntrySize)) return false;
   count = slot_count;
-  return source_widths.allocate(count) && source_heights.allocate(count) && source_attributes.allocate(count) &&
-         target_widths.allocate(count) && target_heights.allocate(count) && target_attributes.allocate(count) &&
-         file_bytes.allocate(count * kTableBytesPerSlot);
+  return true;
 }
 
 }  // namespace tilefix

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# hosttest.sh SOURCE_DIR DOS_BUILD_DIR
+# hosttest.sh DOS_BUILD_DIR
 #
-# Builds the DOS programs with the `dos` preset into DOS_BUILD_DIR, runs
-# HOSTTEST and then SCRDUMP in DOSBox (run_dosbox.sh), and fails on any FAIL
-# line, a missing "done" line, a child whose output did not come through,
-# or a screen dump without what HOSTTEST drew.
+# Runs HOSTTEST and then SCRDUMP of the DOS build in DOS_BUILD_DIR
+# (build_dos.sh) in DOSBox (run_dosbox.sh), and fails on any FAIL line, a
+# missing "done" line, a child whose output did not come through, or a
+# screen dump without what HOSTTEST drew.
 set -euo pipefail
 
-src=${1:?usage: hosttest.sh SOURCE_DIR DOS_BUILD_DIR}
-build=${2:?usage: hosttest.sh SOURCE_DIR DOS_BUILD_DIR}
+build=${1:?usage: hosttest.sh DOS_BUILD_DIR}
 
 fail() {
   echo "FAIL: $*"
@@ -18,14 +17,8 @@ fail() {
 command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian package dosbox to run the DOS tests"
 here=$(cd "$(dirname "$0")" && pwd)
 
-log=$(mktemp)
 work=$(mktemp -d)
-trap 'rm -rf "$log" "$work"' EXIT
-
-if ! { cmake -S "$src" --preset dos -B "$build" && cmake --build "$build" -j 2; } >"$log" 2>&1; then
-  cat "$log"
-  fail "the DOS build failed"
-fi
+trap 'rm -rf "$work"' EXIT
 
 cp "$build"/test-bin/HOSTTEST.COM "$build"/test-bin/SCRDUMP.COM "$build"/test-bin/CHILD.COM "$work"/
 printf 'xy\r\nsecond line\r\n' >"$work/KEYS.TXT"

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "testdata/sample_data.h"
+#include "tests/tool/case_table.h"
 #include "testing/child_process.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
@@ -26,22 +26,8 @@ using test_support::TempDir;
 using sample::Art;
 using sample::Bytes;
 
-const char kBanner[] = "TILEFIX v1.00\n";
-const char kUsage[] =
-    "\n"
-    "Usage: TILEFIX tile_file_num [/make | /apply]\n"
-    "\n"
-    "eg. TILEFIX 13 /MAKE   would make a diff for tiles013.art\n"
-    "    TILEFIX 5 /APPLY   would apply the diff for tiles005.art\n";
-
 Ended tilefix(const TempDir& dir, const std::vector<std::string>& args, long file_size_limit = -1) {
   return test_support::run(TILEFIX_PATH, args, {.cwd = dir.path(), .file_size_limit = file_size_limit});
-}
-
-std::string lines(const std::vector<std::string>& ls) {
-  std::string text;
-  for (const std::string& l : ls) text += l + "\n";
-  return text;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -73,19 +59,8 @@ void expect_one_error_naming(const Ended& r, const std::string& file) {
       << r.out;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
 bool same_slot(const sample::Tile& a, const sample::Tile& b) {
   return a.width == b.width && a.height == b.height && a.attribute == b.attribute && a.pixels == b.pixels;
-}
-
-int changed_slots(const Art& copy, const Art& modified) {
-  int n = 0;
-  for (size_t i = 0; i < copy.tiles.size(); ++i) n += !same_slot(copy.tiles[i], modified.tiles[i]);
-  return n;
 }
 
 // Every kind of change real versions of a file show, a few slots each.
@@ -120,61 +95,44 @@ sample::ArtOptions small_tiles() {
   return o;
 }
 
-// --- what the program prints and its exit status --------------------------
+// --- the cases every host's build passes alike (case_table.h) -----------------
 
-struct CatalogueCase {
-  const char* name;
-  std::function<void(const TempDir&)> setup;
-  std::vector<std::string> args;
-  std::string out;
-  int status;
-};
+class SharedCase : public ::testing::TestWithParam<size_t> {};
 
-TEST(TilefixProgram, PrintsCatalogueLinesOnStdoutWithItsStatus) {
-  const auto none = [](const TempDir&) {};
-  const auto identical = [](const TempDir& d) {
-    const SampleGame g = write_game(d, 11, small_tiles());
-    sample::write_file(d / "TILES012.ART", sample::encode_art(g.copy));
-  };
-  const auto other_last_tile = [](const TempDir& d) {
-    SampleGame g = write_game(d, 12, small_tiles());
-    g.modified.last_tile += 1;
-    sample::write_file(d / "TILES012.ART", sample::encode_art(g.modified));
-  };
-  const auto bad_token_at_slot_3 = [](const TempDir& d) {
-    const SampleGame g = write_game(d, 13, small_tiles());
-    Bytes patch = sample::expected_patch(g.copy, g.copy, 12);
-    patch[26 + 3] = 7;
-    sample::write_file(d / "tiles012.dff", patch);
-  };
-  const std::string searching = "Searching group file...";
-  const CatalogueCase cases[] = {
-      {"no arguments", none, {}, kBanner + std::string(kUsage), 1},
-      {"help asked for", none, {"/?", "/make"}, kBanner + std::string(kUsage), 0},
-      {"invalid switch", none, {"12", "/X"}, kBanner + lines({"Invalid switch - '/x'", "(TILEFIX /? for help)"}), 1},
-      {"no group file", none, {"12", "/make"}, kBanner + lines({"Error: couldn't find DUKE3D.GRP."}), 1},
-      {"not in group", identical, {"1000", "/a"},
-       kBanner + lines({searching, "Error: TILES1000.ART not found in group file."}), 1},
-      {"identical", identical, {"12", "-m"},
-       kBanner + lines({searching, "Comparing TILES012.ART...", "Complete. The files were identical."}), 0},
-      {"too different", other_last_tile, {"012", "/MAKE"},
-       kBanner + lines({searching, "Comparing TILES012.ART...", "Unable to make diff: files are too different."}), 1},
-      {"invalid token", bad_token_at_slot_3, {"12", "/apply"},
-       kBanner + lines({searching, "Creating patched TILES012.ART...",
-                        "Warning! Invalid token encountered in diff file", "Complete."}),
-       2},
-  };
-  for (const CatalogueCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    c.setup(dir);
-    const Ended r = tilefix(dir, c.args);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, c.status);
+TEST_P(SharedCase, PrintsItsLinesWithItsStatusAndLeavesItsFiles) {
+  const tool_cases::Case& c = tool_cases::all_cases()[GetParam()];
+  SCOPED_TRACE(c.what);
+  TempDir dir;
+  test_support::write_files(dir.path(), c.inputs);
+  const Ended r = tilefix(dir, c.args);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, c.status);
+  const Files after = test_support::snapshot(dir.path());
+  for (const auto& [name, bytes] : c.files) {
+    auto found = after.find(name);
+    if (found == after.end()) {
+      ADD_FAILURE() << name << " is missing";
+    } else if (found->second != bytes) {
+      ADD_FAILURE() << name << " has " << found->second.size() << " bytes, not the " << bytes.size() << " expected";
+    }
   }
+  for (const auto& entry : after) EXPECT_TRUE(c.files.count(entry.first)) << entry.first << " was left behind";
 }
+
+std::vector<size_t> posix_cases() {
+  std::vector<size_t> indexes;
+  for (size_t i = 0; i < tool_cases::all_cases().size(); ++i) {
+    if (tool_cases::runs_on_posix(tool_cases::all_cases()[i])) indexes.push_back(i);
+  }
+  return indexes;
+}
+
+INSTANTIATE_TEST_SUITE_P(TilefixProgram, SharedCase, ::testing::ValuesIn(posix_cases()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return tool_cases::all_cases()[info.param].name;
+                         });
 
 TEST(TilefixProgram, InvalidTokenStillLeavesAValidArtFile) {
   TempDir dir;
@@ -197,75 +155,6 @@ TEST(TilefixProgram, InvalidTokenStillLeavesAValidArtFile) {
       EXPECT_EQ(t.width, 0);
       EXPECT_EQ(t.height, 0);
     }
-  }
-}
-
-// --- make, then apply --------------------------------------------------------
-
-struct RoundTrip {
-  const char* name;
-  uint32_t seed;
-  sample::ArtOptions options;
-  std::string grp_file;         // as it stands in the directory
-  std::string entry_name;       // as it stands in the group file's directory
-  std::string art_file;         // the modified file as it stands in the directory
-  std::string old_patch_file;   // a stale patch already there, or ""
-  bool keep_art_for_apply;      // apply over the existing file instead of into a fresh name
-  std::vector<std::string> make_args, apply_args;
-};
-
-sample::ArtOptions big_tiles() {
-  sample::ArtOptions o;
-  o.slots = 40;
-  o.max_side = 700;  // many blocks far larger than any copy buffer
-  o.empty_fraction = 0.1;
-  return o;
-}
-
-TEST(TilefixProgram, MakeThenApplyRebuildsTheModifiedFile) {
-  const RoundTrip cases[] = {
-      {"upper case, as on the CD", 21, small_tiles(), "DUKE3D.GRP", "TILES012.ART", "TILES012.ART", "", false,
-       {"12", "/make"}, {"12", "/apply"}},
-      {"lower case, as in ports", 22, sample::ArtOptions{}, "duke3d.grp", "tiles012.art", "tiles012.art",
-       "TILES012.DFF", true, {"12", "/MAKE"}, {"12", "/APPLY"}},
-      {"big tiles", 23, big_tiles(), "Duke3D.grp", "TILES012.ART", "TILES012.ART", "", false, {"65548", "xm"},
-       {"12", "-a"}},
-  };
-  for (const RoundTrip& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const SampleGame g = write_game(dir, c.seed, c.options, c.grp_file, c.entry_name);
-    const Bytes modified_bytes = sample::encode_art(g.modified);
-    sample::write_file(dir / c.art_file, modified_bytes);
-    const std::string patch_file = c.old_patch_file.empty() ? "tiles012.dff" : c.old_patch_file;
-    if (!c.old_patch_file.empty()) sample::write_file(dir / c.old_patch_file, Bytes(100, 'x'));
-    const int changed = changed_slots(g.copy, g.modified);
-    ASSERT_GT(changed, 0);
-
-    const Ended made = tilefix(dir, c.make_args);
-    EXPECT_EQ(made.out, kBanner + lines({"Searching group file...", "Comparing TILES012.ART...",
-                                         "Complete. There were " + std::to_string(changed) + " changed slots, and " +
-                                             std::to_string(g.copy.tiles.size() - changed) + " slots the same."}));
-    EXPECT_EQ(made.err, "");
-    EXPECT_EQ(made.status, 0);
-    EXPECT_EQ(list_dir(dir.path()), sorted({c.grp_file, c.art_file, patch_file}));
-    EXPECT_EQ(sample::read_file(dir / patch_file), sample::expected_patch(g.copy, g.modified, 12));
-
-    std::string target = c.art_file;
-    if (c.keep_art_for_apply) {
-      sample::write_file(dir / c.art_file, Bytes(10, 'o'));  // replaced in place, under its own name
-    } else {
-      ASSERT_EQ(unlink((dir / c.art_file).c_str()), 0);
-      target = "TILES012.ART";
-    }
-    const Ended applied = tilefix(dir, c.apply_args);
-    EXPECT_EQ(applied.out, kBanner + lines({"Searching group file...", "Creating patched TILES012.ART...", "Complete."}));
-    EXPECT_EQ(applied.err, "");
-    EXPECT_EQ(applied.status, 0);
-    EXPECT_EQ(list_dir(dir.path()), sorted({c.grp_file, target, patch_file}));
-    const Bytes rebuilt = sample::read_file(dir / target);
-    EXPECT_TRUE(rebuilt == sample::encode_art(sample::expected_rebuild(g.copy, g.modified)))
-        << "rebuilt " << rebuilt.size() << " bytes, modified file " << modified_bytes.size();
   }
 }
 

@@ -1,0 +1,61 @@
+// TILEFIX for DOS: the core over DOS's own files.  The arguments are the
+// words of the command tail (dos/command_line.h); each line goes to standard
+// output ending in CR LF, as DOS programs end theirs.
+#include <string>
+#include <vector>
+
+#include "dos/int21.h"
+#include "dos/runtime.h"
+#include "platform/dos_file_system.h"
+#include "tool/console.h"
+#include "tool/run.h"
+
+// What DOS calls on Ctrl-C or Ctrl-Break (int 23h): returning at once tells
+// DOS to go on with the call it was in.
+extern "C" void tilefix_ignore_break();
+
+asm(R"(
+  .pushsection .text.tilefix_ignore_break, "ax", @progbits
+  .globl tilefix_ignore_break
+  .code16
+tilefix_ignore_break:
+  iret
+  .code16gcc
+  .popsection
+)");
+
+namespace {
+
+// One write per line, so that a program showing the tool's output (the
+// installer, through the command interpreter) sees each line as it comes.
+class StandardOutput : public tilefix::LineSink {
+ public:
+  void line(const std::string& text) override { dosrt::write_stdout(text + "\r\n"); }
+};
+
+// DOS would end the program at the next call that looks for Ctrl-C, with
+// its temporary left beside the target; the run is bounded and ends through
+// the steps that remove the temporary instead.  DOS puts the old handler
+// back when the program ends.
+void ignore_break() {
+  dosrt::Registers r = dosrt::registers_for(0x2523);
+  r.dx = dosrt::near_offset(reinterpret_cast<const void*>(&tilefix_ignore_break));
+  dosrt::int21(r);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ignore_break();
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  platform::DosFileSystem files;
+  StandardOutput out;
+  // The switch is quoted as typed: DOS's console shows bytes 80h-9Fh as
+  // letters of its code page, not as controls, and nothing can end the run
+  // half-way, so no host needs telling of the temporaries.
+  tilefix::HostTerms host;
+  host.terminal = tilefix::Terminal::kNone;
+  // DOS has no process numbers; the program's segment is one that no other
+  // program loaded at the same time has.
+  return tilefix::run(args, files, dosrt::program_segment(), out, host);
+}
