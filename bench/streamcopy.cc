@@ -1,7 +1,8 @@
-// streamcopy SRC1 SRC2 DST: the yardstick for the tool's speed.  Reads both
-// inputs to their ends in 64 KiB blocks, compares the blocks where both have
-// bytes, and writes SRC2's bytes to DST: the least work a streaming make or
-// apply over the same files could do.
+// streamcopy SRC1 SRC2 [DST]: the yardstick for the tool's speed.  Reads
+// both inputs to their ends in 64 KiB blocks, compares the blocks where both
+// have bytes, and writes SRC2's bytes to DST: the least work a streaming
+// make or apply over the same files could do.  Without DST it only reads
+// and compares, which is the floor of a /make that reads its inputs.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,14 +38,14 @@ bool write_all(int fd, const unsigned char* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: streamcopy SRC1 SRC2 DST\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: streamcopy SRC1 SRC2 [DST]\n", stderr);
     return 2;
   }
   const int a = open(argv[1], O_RDONLY);
   const int b = open(argv[2], O_RDONLY);
-  const int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (a < 0 || b < 0 || out < 0) {
+  const int out = argc == 4 ? open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644) : -2;
+  if (a < 0 || b < 0 || out == -1) {
     std::perror("streamcopy: open");
     return 1;
   }
@@ -60,12 +61,12 @@ int main(int argc, char** argv) {
     if (got_a == 0 && got_b == 0) break;
     const size_t common = static_cast<size_t>(got_a < got_b ? got_a : got_b);
     if (std::memcmp(block_a, block_b, common) != 0) ++differing_blocks;
-    if (!write_all(out, block_b, static_cast<size_t>(got_b))) {
+    if (out >= 0 && !write_all(out, block_b, static_cast<size_t>(got_b))) {
       std::perror("streamcopy: write");
       return 1;
     }
   }
-  if (close(out) != 0) {
+  if (out >= 0 && close(out) != 0) {
     std::perror("streamcopy: close");
     return 1;
   }

@@ -2,6 +2,8 @@
 
 #include "installer/dos_error_code.h"
 #include "installer/host_limits.h"
+#include "platform/file_copy.h"
+#include "platform/stream.h"
 
 namespace installer {
 
@@ -96,6 +98,9 @@ Outcome write_out(platform::File& out, const char* data, size_t size) {
 }
 
 Outcome copy_bytes(platform::File& in, platform::File& out) {
+  // What the host moves inside itself needs no buffer; the loop copies the
+  // rest, if any, and its calls report what stopped the move.
+  platform::transfer_rest(in, out);
   for (;;) {
     size_t got = 0;
     if (Status s = in.read(copy_buffer, sizeof copy_buffer, got); !s.ok()) return failed(s, kReadSource);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name) {
+EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name, ListingCache* cache) {
   EntryLookup found;
   if (name.empty()) return found;
   if (files.exists(join_path(dir, name, kDirectorySeparator))) {
@@ -16,6 +16,7 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
   // be there either; and a listing of a big directory would not fit a DOS
   // program's memory.
   if constexpr (!kNamesHaveCase) return found;
+  if (cache && cache->find_variant(dir, name, found.name)) return found;
   std::vector<std::string> names;
   Status listed = files.list(dir, names);
   // A directory that is not there holds no variant either.
@@ -24,10 +25,12 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
     if (!equal_ignoring_case(candidate, name)) continue;
     if (!found.name || candidate < *found.name) found.name = candidate;
   }
+  // Only a complete listing can stand for the directory later.
+  if (cache && listed.ok()) cache->keep(dir, std::move(names));
   return found;
 }
 
-std::string resolve_path(FileSystem& files, const std::string& path, Status* listing) {
+std::string resolve_path(FileSystem& files, const std::string& path, Status* listing, ListingCache* cache) {
   if (listing) *listing = Status();
   // Where the file system itself ignores letter case, every name means
   // itself.
@@ -44,7 +47,7 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
     if (end == std::string::npos) end = path.size();
     std::string component = path.substr(pos, end - pos);
     if (matching && !component.empty() && component != "." && component != "..") {
-      EntryLookup found = look_up_entry(files, result, component);
+      EntryLookup found = look_up_entry(files, result, component, cache);
       if (found.name) {
         component = *found.name;
       } else {
@@ -61,9 +64,18 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
 
 Status CaseFoldingFileSystem::resolve_for_create(Op op, const std::string& name, std::string& resolved) {
   Status listing;
-  resolved = resolve_path(inner_, name, &listing);
+  resolved = resolve_path(inner_, name, &listing, &cache_);
   if (!listing.ok()) return Status::failure(op, listing.code(), name, listing.host_code());
   return Status();
+}
+
+Status CaseFoldingFileSystem::made(const Status& status, const std::string& resolved) {
+  if (status.ok()) {
+    cache_.added(inner_, resolved);
+  } else {
+    cache_.forget(inner_, resolved);
+  }
+  return status;
 }
 
 Status CaseFoldingFileSystem::open_read(const std::string& name, FilePtr& file) {
@@ -77,20 +89,21 @@ Status CaseFoldingFileSystem::open_update(const std::string& name, FilePtr& file
 Status CaseFoldingFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
   std::string resolved;
   if (Status s = resolve_for_create(Op::kCreate, name, resolved); !s.ok()) return s;
-  return inner_.create(resolved, mode, file);
+  return made(inner_.create(resolved, mode, file), resolved);
 }
 
 Status CaseFoldingFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
   std::string resolved;
   if (Status s = resolve_for_create(Op::kCreateNew, name, resolved); !s.ok()) return s;
-  return inner_.create_new(resolved, mode, file);
+  return made(inner_.create_new(resolved, mode, file), resolved);
 }
 
 Status CaseFoldingFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file,
                                                std::string& name) {
   std::string resolved;
   if (Status s = resolve_for_create(Op::kCreateTemporary, beside, resolved); !s.ok()) return s;
-  return inner_.create_temporary(resolved, mode, file, name);
+  Status s = inner_.create_temporary(resolved, mode, file, name);
+  return made(s, s.ok() ? name : resolved);
 }
 
 Status CaseFoldingFileSystem::stat(const std::string& name, FileInfo& info) { return inner_.stat(resolve(name), info); }
@@ -108,25 +121,51 @@ Status CaseFoldingFileSystem::list(const std::string& dir, std::vector<std::stri
 Status CaseFoldingFileSystem::rename(const std::string& from, const std::string& to) {
   std::string target;
   if (Status s = resolve_for_create(Op::kRename, to, target); !s.ok()) return s;
-  return inner_.rename(resolve(from), target);
+  std::string source = resolve(from);
+  Status s = inner_.rename(source, target);
+  if (s.ok()) {
+    cache_.removed(inner_, source);
+  } else {
+    cache_.forget(inner_, source);
+  }
+  return made(s, target);
 }
 
 Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::string& to) {
   std::string target;
   if (Status s = resolve_for_create(Op::kRenameNew, to, target); !s.ok()) return s;
-  return inner_.rename_new(resolve(from), target);
+  std::string source = resolve(from);
+  Status s = inner_.rename_new(source, target);
+  if (s.ok()) {
+    cache_.removed(inner_, source);
+  } else {
+    cache_.forget(inner_, source);
+  }
+  return made(s, target);
 }
 
 Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {
   std::string target;
   if (Status s = resolve_for_create(Op::kLinkNew, to, target); !s.ok()) return s;
-  return inner_.link_new(resolve(from), target);
+  return made(inner_.link_new(resolve(from), target), target);
 }
 
-Status CaseFoldingFileSystem::remove(const std::string& name) { return inner_.remove(resolve(name)); }
+Status CaseFoldingFileSystem::remove(const std::string& name) {
+  std::string resolved = resolve(name);
+  Status s = inner_.remove(resolved);
+  if (s.ok()) {
+    cache_.removed(inner_, resolved);
+  } else {
+    cache_.forget(inner_, resolved);
+  }
+  return s;
+}
 
 Status CaseFoldingFileSystem::change_directory(const std::string& path) {
-  return inner_.change_directory(path.empty() ? path : resolve(path));
+  Status s = inner_.change_directory(path.empty() ? path : resolve(path));
+  // Names of the listings are relative to the directory that was current.
+  if (s.ok()) cache_.clear();
+  return s;
 }
 
 Status CaseFoldingFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {

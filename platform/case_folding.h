@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/listing_cache.h"
 
 namespace platform {
 
@@ -27,8 +28,10 @@ struct EntryLookup {
 
 // The entry of directory `dir` ("" is the current directory) that `name`
 // means: `name` itself when an entry is spelled so, otherwise the first entry
-// in byte order whose name equals it ignoring ASCII case.
-EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name);
+// in byte order whose name equals it ignoring ASCII case.  With a `cache`,
+// the listing of `dir` is taken from it, or kept in it once made.
+EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name,
+                          ListingCache* cache = nullptr);
 
 // `path` with each component that does not exist as spelled replaced by the
 // entry that it means, component by component.  From the first component
@@ -36,12 +39,18 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
 // existing file, or the place where a new one would go.  When a directory on
 // the way could not be listed, `listing` (if given) receives that failure: a
 // file created at the result might then stand beside a variant unseen.
-std::string resolve_path(FileSystem& files, const std::string& path, Status* listing = nullptr);
+std::string resolve_path(FileSystem& files, const std::string& path, Status* listing = nullptr,
+                         ListingCache* cache = nullptr);
 
 // A FileSystem whose every name goes through resolve_path before it reaches
 // `inner`.  It makes no file where a directory on the way could not be
 // listed, since the new file might stand beside a case variant of its name;
 // a temporary counts as made for the name it is to take (`beside`).
+// It lists each directory once, and keeps what it listed current with the
+// entries made, renamed, linked and removed through it (changes made
+// through `inner` directly, or by other programs, are not seen until the
+// next change of directory); every call of a FileSystem that changes
+// entries must therefore tell its cache.
 class CaseFoldingFileSystem : public FileSystem {
  public:
   explicit CaseFoldingFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -63,13 +72,16 @@ class CaseFoldingFileSystem : public FileSystem {
   Status lock_directory(const std::string& dir, LockPtr& lock) override;
 
   // The name under which `name` exists, or would be made.
-  std::string resolve(const std::string& name) { return resolve_path(inner_, name); }
+  std::string resolve(const std::string& name) { return resolve_path(inner_, name, nullptr, &cache_); }
 
  private:
   // The resolved name for a new file, or the listing failure that forbids it.
   Status resolve_for_create(Op op, const std::string& name, std::string& resolved);
+  // Tells the cache how a call that makes the entry `resolved` went.
+  Status made(const Status& status, const std::string& resolved);
 
   FileSystem& inner_;
+  ListingCache cache_;
 };
 
 }  // namespace platform

@@ -302,6 +302,130 @@ TEST_P(CaseFoldingTest, MakesNoFileWhereAVariantMayBeUnseen) {
   EXPECT_EQ(contents(files(), "TILES012.ART"), "again");
 }
 
+// Each directory is listed once, and what the file system itself makes,
+// renames and removes is found (or gone) at once, under every spelling.
+TEST_P(CaseFoldingTest, KeepsItsListingsCurrentWithItsOwnChanges) {
+  test_support::FaultPlan plan;
+  test_support::FaultyFileSystem counted(files(), plan);
+  platform::CaseFoldingFileSystem folded(counted);
+  FilePtr file;
+
+  EXPECT_EQ(contents(folded, "Tiles012.Art"), "TILES012.ART");
+  EXPECT_FALSE(folded.exists("new.art"));
+  EXPECT_FALSE(folded.exists("NEW.ART"));
+  EXPECT_EQ(plan.calls(Op::kList), 1);
+
+  ASSERT_TRUE(folded.create_new("New.Art", 0644, file).ok());
+  write_all(file, "new");
+  file.reset();
+  EXPECT_EQ(contents(folded, "NEW.ART"), "new");
+  ASSERT_TRUE(folded.create("new.art", 0644, file).ok());
+  write_all(file, "again");
+  file.reset();
+  EXPECT_EQ(contents(files(), "New.Art"), "again");
+  EXPECT_FALSE(files().exists("new.art"));
+
+  ASSERT_TRUE(folded.rename("NEW.ART", "Moved.Art").ok());
+  EXPECT_FALSE(folded.exists("new.art"));
+  EXPECT_EQ(contents(folded, "MOVED.ART"), "again");
+  // Onto a variant of an existing name: that entry is replaced, under its
+  // spelling, and no longer stands beside the one moved away.
+  ASSERT_TRUE(folded.rename("moved.art", "Tiles012.000").ok());
+  EXPECT_EQ(contents(folded, "TILES012.000"), "again");
+  EXPECT_FALSE(folded.exists("MOVED.ART"));
+  EXPECT_FALSE(files().exists("Tiles012.000"));
+
+  ASSERT_TRUE(folded.remove("TILES012.000").ok());
+  EXPECT_FALSE(folded.exists("tiles012.000"));
+  // With every variant gone, a new file takes the spelling it is given.
+  ASSERT_TRUE(folded.create_new("Tiles012.000", 0644, file).ok());
+  file.reset();
+  EXPECT_TRUE(files().exists("Tiles012.000"));
+  EXPECT_FALSE(files().exists("tiles012.000"));
+
+  // The subdirectory has a listing of its own, taken once too.
+  EXPECT_EQ(contents(folded, "duke3d/duke3d.grp"), "Duke3D/DUKE3D.GRP");
+  ASSERT_TRUE(folded.create_new("duke3d/Group.New", 0644, file).ok());
+  file.reset();
+  EXPECT_TRUE(folded.exists("DUKE3D/GROUP.NEW"));
+  EXPECT_TRUE(files().exists("Duke3D/Group.New"));
+  EXPECT_FALSE(folded.exists("duke3d/none"));
+  EXPECT_EQ(plan.calls(Op::kList), 2);
+  EXPECT_EQ(folded.create_new("duke3d/gROUP.nEW", 0644, file).code(), Code::kExists);
+}
+
+// Changes are kept apart from the listing and merged into it now and then:
+// lookups find the same before and after, with one listing all along.
+TEST_P(CaseFoldingTest, ManyChangesAreFoundAsAFewAre) {
+  test_support::FaultPlan plan;
+  test_support::FaultyFileSystem counted(files(), plan);
+  platform::CaseFoldingFileSystem folded(counted);
+  EXPECT_TRUE(folded.exists("tiles012.ART"));
+  FilePtr file;
+  const int kFiles = 300;
+  auto name = [](int i) { return "Level" + std::to_string(i) + ".Map"; };
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(folded.create_new(name(i), 0644, file).ok()) << i;
+    file.reset();
+    if (i % 3 == 0) {
+      ASSERT_TRUE(folded.remove(platform::to_lower(name(i))).ok()) << i;
+    } else if (i % 5 == 1) {
+      ASSERT_TRUE(folded.rename(name(i), "RENAMED" + std::to_string(i)).ok()) << i;
+    }
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    SCOPED_TRACE(i);
+    const bool removed = i % 3 == 0;
+    const bool renamed = !removed && i % 5 == 1;
+    EXPECT_EQ(folded.exists("LEVEL" + std::to_string(i) + ".MAP"), !removed && !renamed);
+    EXPECT_EQ(files().exists(name(i)), !removed && !renamed);
+    EXPECT_EQ(folded.exists("renamed" + std::to_string(i)), renamed);
+    // A file made again where one was removed takes the spelling it is given.
+    if (removed) {
+      ASSERT_TRUE(folded.create_new("level" + std::to_string(i) + ".map", 0644, file).ok());
+      file.reset();
+      EXPECT_TRUE(files().exists("level" + std::to_string(i) + ".map"));
+    }
+  }
+  EXPECT_EQ(contents(folded, "Tiles012.Art"), "TILES012.ART");
+  EXPECT_EQ(plan.calls(Op::kList), 1);
+}
+
+// A directory spelled two ways has two listings: a change under one
+// spelling is found under the other as well.
+TEST_P(CaseFoldingTest, AChangeReachesEveryListingOfItsDirectory) {
+  platform::CaseFoldingFileSystem folded(files());
+  EXPECT_FALSE(folded.exists("./new.art"));
+  EXPECT_FALSE(folded.exists("new.art"));
+  EXPECT_FALSE(folded.exists("Duke3D/new.art"));
+  FilePtr file;
+  ASSERT_TRUE(folded.create_new("NEW.ART", 0644, file).ok());
+  file.reset();
+  EXPECT_TRUE(folded.exists("./new.art"));
+  EXPECT_TRUE(folded.exists("new.art"));
+  ASSERT_TRUE(folded.rename("./new.art", "duke3d/Moved.Art").ok());
+  EXPECT_FALSE(folded.exists("new.art"));
+  EXPECT_FALSE(folded.exists("./NEW.ART"));
+  EXPECT_TRUE(folded.exists("./duke3d/moved.art"));
+  EXPECT_TRUE(folded.exists("Duke3D/MOVED.ART"));
+  EXPECT_TRUE(files().exists("Duke3D/Moved.Art"));
+}
+
+// A listing that failed stands for nothing: the next lookup lists again,
+// and a create is refused for as long as the listing fails.
+TEST_P(CaseFoldingTest, AFailedListingIsNotKept) {
+  test_support::FaultPlan plan;
+  plan.fail(Op::kList, 1, Code::kTooManyOpenFiles, EMFILE);
+  test_support::FaultyFileSystem faulty(files(), plan);
+  platform::CaseFoldingFileSystem folded(faulty);
+  FilePtr file;
+  EXPECT_EQ(folded.create_new("new.art", 0644, file).code(), Code::kTooManyOpenFiles);
+  EXPECT_FALSE(file);
+  EXPECT_EQ(contents(folded, "Tiles012.000"), "tiles012.000");
+  EXPECT_FALSE(folded.exists("NEW.ART"));
+  EXPECT_EQ(plan.calls(Op::kList), 2);
+}
+
 // The current directory and absolute names, as the programs use them.
 TEST(CaseFoldingOnTheHost, RelativeNamesUseTheCurrentDirectory) {
   test_support::TempDir temp;

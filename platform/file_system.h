@@ -65,7 +65,43 @@ class File {
   // Reports what closing found; the destructor closes a file still open
   // and drops that report.
   virtual Status close() = 0;
+
+  // What some hosts can do beyond reading and writing, for speed only.  The
+  // defaults say that the host cannot, and the callers then read and write
+  // through buffers of their own; a refusal is never an error of its own.
+
+  // Maps up to `length` bytes from `offset` (a multiple of kWindowAlignment)
+  // for reading, in place of the window mapped before: `data` points at
+  // them until the next call or the file's close, and `mapped` says how many
+  // there are (fewer where the file ends now, 0 from its end on).  When the
+  // file shrinks under the window, its bytes read as zeros from then on and
+  // window_intact() is false: whatever was read from it means nothing.
+  // False, with no window left (and `data` and `mapped` not set), where the
+  // host maps no files.
+  virtual bool map_window(int64_t /*offset*/, size_t /*length*/, const uint8_t*& /*data*/, size_t& /*mapped*/) {
+    return false;
+  }
+  virtual bool window_intact() { return true; }
+
+  // The size of the writes the host takes best from a buffered writer, in
+  // place of the streams' own block size; 0 when it knows none better.
+  virtual size_t write_block_size() const { return 0; }
+
+  // Moves up to `size` bytes from this file's position to the position of
+  // `out` inside the host, never through the program's memory; both
+  // positions move on by `done`, which is 0 at the end of this file.  False,
+  // with nothing moved (and `done` not set), where the host cannot move
+  // bytes between these two files or the move failed: the caller then copies
+  // through a buffer, whose read or write tells which file is at fault.
+  virtual bool transfer_to(File& /*out*/, size_t /*size*/, size_t& /*done*/) { return false; }
+  // The host's handle of the open file, for the moves between two files of
+  // one host; -1 for a file that has none.
+  virtual int host_handle() const { return -1; }
 };
+
+// Offsets of windows (File::map_window) are multiples of this; it is a
+// multiple of every page size the hosts use.
+inline constexpr int64_t kWindowAlignment = 64 * 1024;
 
 using FilePtr = std::unique_ptr<File>;
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/posix_error.h"
+#include "platform/posix_window.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -126,6 +127,11 @@ class PosixLock : public Lock {
   int fd_;
 };
 
+// ext4 takes big page-aligned writes faster than 64 KiB ones, since it then
+// keeps the new bytes in bigger folios: a buffered writer of this block
+// makes a file in little more time than a copy inside the kernel takes.
+constexpr size_t kWriteBlockSize = 256 * 1024;
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -198,7 +204,35 @@ class PosixFile : public File {
     return Status();
   }
 
+  bool map_window(int64_t offset, size_t length, const uint8_t*& data, size_t& mapped) override {
+    if (fd_ < 0) return false;
+    return window_.map(fd_, offset, length, data, mapped);
+  }
+
+  bool window_intact() override { return window_.intact(); }
+
+  size_t write_block_size() const override { return kWriteBlockSize; }
+
+  // Any failure is left to the caller's own copy, which then fails in the
+  // read or the write that is at fault, or does not fail at all: the host
+  // refuses moves between some kinds of files.
+  bool transfer_to(File& out, size_t size, size_t& done) override {
+    done = 0;
+    const int out_fd = out.host_handle();
+    if (fd_ < 0 || out_fd < 0) return false;
+    ssize_t n;
+    do {
+      n = ::copy_file_range(fd_, nullptr, out_fd, nullptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    done = static_cast<size_t>(n);
+    return true;
+  }
+
+  int host_handle() const override { return fd_; }
+
   Status close() override {
+    window_.unmap();
     if (fd_ < 0) return Status();
     int fd = fd_;
     fd_ = -1;
@@ -213,6 +247,7 @@ class PosixFile : public File {
 
   int fd_;
   std::string name_;
+  MappedWindow window_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/directory_search.h"
+#include "platform/file_copy.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -266,6 +267,48 @@ TEST_F(PosixFileSystemTest, AnOpenFileReadsWritesAndSeeks) {
   EXPECT_EQ(s.op(), Op::kWrite);
   EXPECT_EQ(s.name(), "f");
   EXPECT_EQ(s.host_code(), EBADF);
+}
+
+// Between two of the host's files the rest of a file moves inside the host,
+// from where the source stands to where the destination stands; with a file
+// of another kind nothing moves, and the caller's own copy does it all.
+TEST_F(PosixFileSystemTest, TheRestOfAFileMovesInsideTheHost) {
+  std::string text(300000, 'x');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  write_file("in", text);
+  FilePtr in, out;
+  ASSERT_TRUE(files_.open_read("in", in).ok());
+  ASSERT_TRUE(in->seek(1000).ok());
+  ASSERT_TRUE(files_.create_new("out", 0644, out).ok());
+  ASSERT_TRUE(out->write("head", 4).ok());
+  EXPECT_EQ(platform::transfer_rest(*in, *out), static_cast<int64_t>(text.size() - 1000));
+  ASSERT_TRUE(out->write("tail", 4).ok());
+  ASSERT_TRUE(out->close().ok());
+  EXPECT_EQ(read_file("out"), "head" + text.substr(1000) + "tail");
+  size_t done = 1;
+  char byte;
+  ASSERT_TRUE(in->read(&byte, 1, done).ok());
+  EXPECT_EQ(done, 0u);  // the source stands at its end
+
+  // A destination that is no file of the host takes nothing this way.
+  class Elsewhere : public platform::File {
+   public:
+    Status read(void*, size_t, size_t& done) override { return done = 0, Status(); }
+    Status write(const void*, size_t) override { return Status(); }
+    Status seek(int64_t) override { return Status(); }
+    Status size(int64_t& size) override { return size = 0, Status(); }
+    Status get_stamp(platform::Stamp&) override { return Status(); }
+    Status set_stamp(const platform::Stamp&) override { return Status(); }
+    Status get_mode(unsigned&) override { return Status(); }
+    Status set_mode(unsigned) override { return Status(); }
+    Status close() override { return Status(); }
+  } elsewhere;
+  FilePtr again;
+  ASSERT_TRUE(files_.open_read("in", again).ok());
+  EXPECT_EQ(platform::transfer_rest(*again, elsewhere), 0);
+  EXPECT_EQ(platform::transfer_rest(elsewhere, *again), 0);
+  ASSERT_TRUE(again->read(&byte, 1, done).ok());
+  EXPECT_EQ(byte, 'a');  // nothing was taken from it
 }
 
 TEST_F(PosixFileSystemTest, StampsKeepTheirNanoseconds) {

@@ -292,6 +292,60 @@ TEST_F(StreamTest, WritesWholeBlocksAndTheRestAtClose) {
   }
 }
 
+// A file that asks for bigger writes gets whole blocks of its own size, at
+// offsets that are multiples of it, whether the bytes come through write()
+// or straight from a reader's file.
+TEST_F(StreamTest, WritesWholeBlocksOfTheSizeItsFileAsksFor) {
+  constexpr size_t kBlock = 3 * kStreamBlockSize;
+  class BigBlocks : public platform::File {
+   public:
+    BigBlocks(FilePtr inner, std::vector<std::pair<int64_t, size_t>>& writes) : inner_(std::move(inner)), writes_(writes) {}
+    Status read(void* buffer, size_t size, size_t& done) override { return inner_->read(buffer, size, done); }
+    Status write(const void* data, size_t size) override {
+      writes_.push_back({at_, size});
+      at_ += static_cast<int64_t>(size);
+      return inner_->write(data, size);
+    }
+    Status seek(int64_t position) override { return at_ = position, inner_->seek(position); }
+    Status size(int64_t& size) override { return inner_->size(size); }
+    Status get_stamp(platform::Stamp& stamp) override { return inner_->get_stamp(stamp); }
+    Status set_stamp(const platform::Stamp& stamp) override { return inner_->set_stamp(stamp); }
+    Status get_mode(unsigned& mode) override { return inner_->get_mode(mode); }
+    Status set_mode(unsigned mode) override { return inner_->set_mode(mode); }
+    Status close() override { return inner_->close(); }
+    size_t write_block_size() const override { return kBlock; }
+
+   private:
+    FilePtr inner_;
+    std::vector<std::pair<int64_t, size_t>>& writes_;
+    int64_t at_ = 0;
+  };
+  const Bytes data = pattern(4 * kBlock + 777);
+  memory_.put("in", data);
+  for (size_t header : {size_t{0}, size_t{100}, kBlock - 1}) {
+    SCOPED_TRACE(header);
+    std::vector<std::pair<int64_t, size_t>> writes;
+    FilePtr out;
+    ASSERT_TRUE(memory_.create("out", 0644, out).ok());
+    Writer writer;
+    writer.attach(std::make_unique<BigBlocks>(std::move(out), writes), "out");
+    const Bytes head = pattern(header, 7);
+    ASSERT_TRUE(writer.write(head.data(), head.size()).ok());
+    Reader reader;
+    ASSERT_TRUE(reader.open(memory_, "in").ok());
+    ASSERT_TRUE(reader.skip(5).ok());
+    ASSERT_TRUE(reader.copy_to(writer, static_cast<int64_t>(data.size() - 5)).ok());
+    ASSERT_TRUE(writer.close().ok());
+    Bytes expected = head;
+    expected.insert(expected.end(), data.begin() + 5, data.end());
+    EXPECT_EQ(written("out"), expected);
+    for (size_t i = 0; i + 1 < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].first % static_cast<int64_t>(kBlock), 0) << i;
+      EXPECT_EQ(writes[i].second % kBlock, 0u) << i;
+    }
+  }
+}
+
 TEST_F(StreamTest, SeeksToRewriteAndAbandonsWhatIsBuffered) {
   Writer writer;
   attach(writer, memory_, "out");

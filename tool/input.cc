@@ -66,7 +66,9 @@ size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size) {
     if (!in.fill(&data, &available).ok()) break;
     size_t take = std::min(available, size - got);
     std::memcpy(bytes + got, data, take);
+    // Bytes of a window that the file shrank under were none.
     in.advance(take);
+    if (!in.status().ok()) break;
     got += take;
   }
   return got;

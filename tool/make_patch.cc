@@ -20,7 +20,9 @@ struct Tally {
 // says so, once the header has shown its version and tile total.
 Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
   std::string name = art_file_name(session.tile_file_num);
-  if (!modified.open(session.names, name).ok()) return Failure::of(Failure::Kind::kMissing, File::kArt);
+  if (!modified.open(session.names, name, platform::ReadMode::kMapped).ok()) {
+    return Failure::of(Failure::Kind::kMissing, File::kArt);
+  }
   uint8_t bytes[kArtHeaderSize];
   FormatStatus decoded = header.decode_from(bytes, read_record(modified, bytes, sizeof bytes));
   if (decoded.ok() || decoded.field() == Field::kArtTileRange) session.out.line(comparing_line(name));
