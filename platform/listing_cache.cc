@@ -59,8 +59,8 @@ void erase(Names& names, const std::string& name) {
   if (it != names.end() && *it == name) names.erase(it);
 }
 
-// The first name of `names` at or after `from` that folds as `name` does
-// and that `skipped` does not hold.
+// The first name of `names` in their order that folds as `name` does and
+// that `skipped` does not hold.
 const std::string* first_alike(const Names& names, const std::string& name, const Names& skipped) {
   auto it = std::lower_bound(names.begin(), names.end(), name,
                              [](const std::string& entry, const std::string& n) { return compare_folded(entry, n) < 0; });
@@ -98,9 +98,10 @@ void ListingCache::Listing::remove(const std::string& name) {
   merge_when_due();
 }
 
-// Each change moves only the changes before it; the names move once every
-// so many changes, which keeps the cost of a change near a root of the
-// count of names rather than the count itself.
+// A change moves only the changes pending before it, and the names move
+// once for every 64 + n/256 changes: with 50,000 names, a few hundred moves
+// of a name for each change, where a change made in the names would move
+// 25,000.
 void ListingCache::Listing::merge_when_due() {
   if (added.size() + gone.size() <= 64 + names.size() / 256) return;
   Names merged;
@@ -203,9 +204,12 @@ void ListingCache::drop_others_of(FileSystem& files, const std::string& dir) {
   const bool known = identify(files, *own);
   const uint64_t device = own->device;
   const uint64_t inode = own->inode;
-  auto alias = [&](Listing& listing) {
+  for (Listing& listing : listings_) {
+    if (known && listing.dir != dir) identify(files, listing);
+  }
+  auto alias = [&](const Listing& listing) {
     if (listing.dir == dir) return false;
-    if (!known || !identify(files, listing)) return true;
+    if (!known || !listing.identified) return true;
     return listing.device == device && listing.inode == inode;
   };
   listings_.erase(std::remove_if(listings_.begin(), listings_.end(), alias), listings_.end());
