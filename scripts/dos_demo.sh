@@ -11,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . scripts/packages.sh
+. scripts/sample_kit.sh
 kit_setup dos
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
@@ -32,31 +33,15 @@ work=$demo/work
 rm -rf "$demo"
 mkdir -p "$kit" "$game" "$work"
 
-# Attribute-only changes never reach a patch; without them the rebuilt
-# TILES012.ART equals the modified one byte for byte.
-kinds=pixels,sizes,last-pixel,filled,emptied
-
 echo
 echo "== the game directory, D:\\DUKE3D (generated, no game data): $game =="
-"$bin/mksample" game "$game" --kinds "$kinds" >/dev/null
-printf '// the game'"'"'s own game code\r\n' >"$game/GAME.CON"
-printf 'the game'"'"'s own read-me\r\n' >"$game/README.TXT"
-printf 'an old level\r\n' >"$game/CTF1.MAP"
-touch -d '1996-01-29 12:00' "$game/GAME.CON" "$game/README.TXT" "$game/CTF1.MAP"
+sample_game "$game" '\r\n'
 ls -l --time-style=long-iso "$game"
 
 echo
 echo "== the add-on kit, C:\\KIT: $kit =="
-"$bin/mksample" modified "$work" --kinds "$kinds" >/dev/null
-cp "$game/DUKE3D.GRP" "$work/"
-(cd "$work" && "$bin/TILEFIX" 12 /make)
-cp "$work/tiles012.dff" "$kit/TILES012.DFF"
+sample_kit "$kit" "$work" "$game" TILES012.DFF '\r\n'
 cp "$dos/bin/INSTALL.EXE" "$dos/bin/TILEFIX.EXE" "$kit/"
-printf '// capture the flag game code\r\n' >"$kit/GAME.CON"
-printf '// flag definitions\r\n' >"$kit/FLAGS.CON"
-printf 'level one\r\n' >"$kit/CTF1.MAP"
-printf 'level two\r\n' >"$kit/CTF2.MAP"
-printf 'How to play capture the flag.\r\n' >"$kit/README.TXT"
 ls -l --time-style=long-iso "$kit"
 cp "$dos/test-bin/SCRDUMP.COM" "$c/"
 cp -a "$game" "$work/before"

@@ -11,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . scripts/packages.sh
+. scripts/sample_kit.sh
 kit_setup build
 
 # Only the programs the demo runs are built; the tests are left to
@@ -26,31 +27,15 @@ work=$demo/work
 rm -rf "$demo"
 mkdir -p "$game" "$kit" "$work"
 
-# Every kind of change a tile can have; the rebuilt TILES012.ART equals the
-# modified one byte for byte.
-kinds=pixels,sizes,last-pixel,filled,emptied,attribute
-
 echo
 echo "== the game directory (generated, no game data): $game =="
-"$bin/mksample" game "$game" --kinds "$kinds" >/dev/null
-printf '// the game'"'"'s own game code\n' >"$game/GAME.CON"
-printf 'the game'"'"'s own read-me\n' >"$game/README.TXT"
-printf 'an old level\n' >"$game/CTF1.MAP"
-touch -d '1996-01-29 12:00' "$game/GAME.CON" "$game/README.TXT" "$game/CTF1.MAP"
+sample_game "$game" '\n'
 ls -l --time-style=long-iso "$game"
 
 echo
 echo "== the add-on kit: $kit =="
-"$bin/mksample" modified "$work" --kinds "$kinds" >/dev/null
-cp "$game/DUKE3D.GRP" "$work/"
-(cd "$work" && "$bin/TILEFIX" 12 /make)
-cp "$work/tiles012.dff" "$kit/"
+sample_kit "$kit" "$work" "$game" tiles012.dff '\n'
 cp "$bin/TILEFIX" "$kit/TILEFIX.EXE"
-printf '// capture the flag game code\n' >"$kit/GAME.CON"
-printf '// flag definitions\n' >"$kit/FLAGS.CON"
-printf 'level one\n' >"$kit/CTF1.MAP"
-printf 'level two\n' >"$kit/CTF2.MAP"
-printf 'How to play capture the flag.\n' >"$kit/README.TXT"
 ls -l --time-style=long-iso "$kit"
 
 # The installer starts command.com along PATH, and command.com starts TILEFIX.
