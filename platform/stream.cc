@@ -121,18 +121,24 @@ Status Reader::confirm_window() {
 }
 
 Status Reader::read_exact(void* out, size_t n) {
+  read_up_to(out, n);
+  return status_;
+}
+
+size_t Reader::read_up_to(void* out, size_t n) {
   auto* dst = static_cast<uint8_t*>(out);
-  size_t gathered = 0;
-  while (gathered < n) {
+  size_t got = 0;
+  while (got < n) {
     const uint8_t* data;
     size_t available;
-    if (Status s = fill(&data, &available); !s.ok()) return s;
-    size_t take = std::min(available, n - gathered);
-    std::memcpy(dst + gathered, data, take);
-    gathered += take;
+    if (!fill(&data, &available).ok()) break;
+    size_t take = std::min(available, n - got);
+    std::memcpy(dst + got, data, take);
     advance(take);
+    if (!status_.ok()) break;
+    got += take;
   }
-  return status_;
+  return got;
 }
 
 Status Reader::seek_to(int64_t position) {

@@ -57,6 +57,10 @@ class Reader {
 
   // Exactly n bytes, or kEndOfFile when the file ends first.
   Status read_exact(void* out, size_t n);
+  // Up to n bytes, as many as the file still has: how many were read.  The
+  // status says why fewer came; bytes of a window that the file shrank
+  // under count as none.
+  size_t read_up_to(void* out, size_t n);
   // Moves the position without touching the file; the buffer is refilled
   // when a read needs bytes outside it, so seeking back into what is still
   // buffered costs no call.

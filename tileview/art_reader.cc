@@ -20,7 +20,7 @@ std::string invalid_art_header(const tilefix::ArtHeader& header, const tilefix::
 
 bool read_header(platform::Reader& in, TileFile& art, Problem& problem) {
   uint8_t bytes[tilefix::kArtHeaderSize];
-  tilefix::FormatStatus decoded = art.header.decode_from(bytes, read_up_to(in, bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = art.header.decode_from(bytes, in.read_up_to(bytes, sizeof bytes));
   if (decoded.ok()) decoded = art.header.check_slot_count();
   if (decoded.ok()) return true;
   problem = record_problem(art.label, decoded, in, "the ART header", invalid_art_header(art.header, decoded));

@@ -15,7 +15,7 @@ constexpr char kPaletteEntry[] = "PALETTE.DAT";
 
 bool read_header(GroupFile& group, tilefix::GroupHeader& header, Problem& problem) {
   uint8_t bytes[tilefix::kGroupHeaderSize];
-  tilefix::FormatStatus decoded = header.decode_from(bytes, read_up_to(group.in, bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = header.decode_from(bytes, group.in.read_up_to(bytes, sizeof bytes));
   // The tool searches a directory of a negative count as an empty one; a
   // viewer says the file is broken rather than show nothing.
   if (decoded.ok() && header.entry_count < 0) {

@@ -24,7 +24,7 @@ bool sniff(platform::FileSystem& files, const std::string& name, InputKind& kind
     return false;
   }
   uint8_t bytes[tilefix::kPatchHeaderSize];
-  size_t got = read_up_to(in, bytes, sizeof bytes);
+  size_t got = in.read_up_to(bytes, sizeof bytes);
   if (got < sizeof bytes && in.status().code() != platform::Code::kEndOfFile) {
     problem = {name, "cannot read it: " + describe(in.status())};
     return false;

@@ -17,7 +17,7 @@ std::string slot_words(const TileFile& art, size_t slot) {
 
 bool read_header(platform::Reader& in, const std::string& name, tilefix::PatchHeader& header, Problem& problem) {
   uint8_t bytes[tilefix::kPatchHeaderSize];
-  tilefix::FormatStatus decoded = header.decode_alone_from(bytes, read_up_to(in, bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = header.decode_alone_from(bytes, in.read_up_to(bytes, sizeof bytes));
   if (decoded.ok()) return true;
   std::string invalid = decoded.field() == tilefix::Field::kPatchSignature
                             ? "not a patch"
@@ -47,9 +47,9 @@ bool read_copy(GroupFile& group, const std::string& name, const tilefix::PatchHe
 // Reads slot i's record and makes the rebuilt slot of it.
 bool read_slot(platform::Reader& in, PatchedArt& patched, size_t i, Problem& problem) {
   uint8_t bytes[tilefix::kChangedRecordHeadSize];
-  size_t got = read_up_to(in, bytes, tilefix::kTokenSize);
+  size_t got = in.read_up_to(bytes, tilefix::kTokenSize);
   if (got == tilefix::kTokenSize && bytes[0] == tilefix::kTokenChanged) {
-    got += read_up_to(in, bytes + got, sizeof bytes - got);
+    got += in.read_up_to(bytes + got, sizeof bytes - got);
   }
   tilefix::SlotRecord record;
   tilefix::FormatStatus decoded = record.decode_from(bytes, got);

@@ -5,20 +5,6 @@
 
 namespace tileview {
 
-size_t read_up_to(platform::Reader& in, uint8_t* bytes, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const uint8_t* data;
-    size_t available;
-    if (!in.fill(&data, &available).ok()) break;
-    size_t take = std::min(available, size - got);
-    std::memcpy(bytes + got, data, take);
-    in.advance(take);
-    got += take;
-  }
-  return got;
-}
-
 platform::Status read_block(platform::Reader& in, int64_t n, std::vector<uint8_t>& bytes) {
   bytes.clear();
   if (!in.status().ok()) return in.status();

@@ -13,10 +13,6 @@
 
 namespace tileview {
 
-// Reads up to `size` bytes into `bytes` and returns how many there were; a
-// short count leaves its cause in the stream's status.
-size_t read_up_to(platform::Reader& in, uint8_t* bytes, size_t size);
-
 // Reads n bytes at the position into `bytes`.  A count beyond the end of the
 // file fails with kEndOfFile before anything is allocated, so that a size
 // field that lies cannot make tileview take more memory than the file is long.

@@ -16,7 +16,7 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
     return Failure::of(Failure::Kind::kMissing, File::kPatch);
   }
   uint8_t bytes[kPatchHeaderSize];
-  size_t got = read_record(patch, bytes, sizeof bytes);
+  size_t got = patch.read_up_to(bytes, sizeof bytes);
   return check_record(File::kPatch, header.decode_from(bytes, got, session.tile_file_num, slot_count), patch);
 }
 
@@ -42,8 +42,8 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
 
 FormatStatus read_slot_record(platform::Reader& patch, SlotRecord& record) {
   uint8_t bytes[kChangedRecordHeadSize];
-  size_t got = read_record(patch, bytes, kTokenSize);
-  if (got == kTokenSize && bytes[0] == kTokenChanged) got += read_record(patch, bytes + got, sizeof bytes - got);
+  size_t got = patch.read_up_to(bytes, kTokenSize);
+  if (got == kTokenSize && bytes[0] == kTokenChanged) got += patch.read_up_to(bytes + got, sizeof bytes - got);
   return record.decode_from(bytes, got);
 }
 

@@ -58,22 +58,6 @@ void write_column(platform::Writer& out, const Column<T>& column, size_t count) 
 
 }  // namespace
 
-size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const uint8_t* data;
-    size_t available;
-    if (!in.fill(&data, &available).ok()) break;
-    size_t take = std::min(available, size - got);
-    std::memcpy(bytes + got, data, take);
-    // Bytes of a window that the file shrank under were none.
-    in.advance(take);
-    if (!in.status().ok()) break;
-    got += take;
-  }
-  return got;
-}
-
 Failure check_record(File file, const FormatStatus& decoded, const platform::Reader& in) {
   if (decoded.ok()) return Failure();
   return Failure::bad_record(file, decoded, in.status());

@@ -11,10 +11,6 @@
 
 namespace tilefix {
 
-// Reads up to `size` bytes into `bytes` and returns how many there were; a
-// short count leaves its cause in the stream's status.
-size_t read_record(platform::Reader& in, uint8_t* bytes, size_t size);
-
 // Nothing when `decoded` is ok, else the failure of `file` as read by `in`.
 Failure check_record(File file, const FormatStatus& decoded, const platform::Reader& in);
 

@@ -24,7 +24,7 @@ Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& h
     return Failure::of(Failure::Kind::kMissing, File::kArt);
   }
   uint8_t bytes[kArtHeaderSize];
-  FormatStatus decoded = header.decode_from(bytes, read_record(modified, bytes, sizeof bytes));
+  FormatStatus decoded = header.decode_from(bytes, modified.read_up_to(bytes, sizeof bytes));
   if (decoded.ok() || decoded.field() == Field::kArtTileRange) session.out.line(comparing_line(name));
   return check_record(File::kArt, decoded, modified);
 }

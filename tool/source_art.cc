@@ -12,7 +12,7 @@ namespace {
 
 Failure read_group_header(platform::Reader& group, GroupHeader& header) {
   uint8_t bytes[kGroupHeaderSize];
-  FormatStatus decoded = header.decode_from(bytes, read_record(group, bytes, sizeof bytes));
+  FormatStatus decoded = header.decode_from(bytes, group.read_up_to(bytes, sizeof bytes));
   return check_record(File::kGroup, decoded, group);
 }
 
@@ -40,7 +40,7 @@ Failure find_entry(platform::Reader& group, int32_t entry_count, const std::stri
 Failure read_copy_header(platform::Reader& group, uint32_t offset, ArtHeader& header) {
   if (platform::Status s = group.seek_to(offset); !s.ok()) return Failure::read_failed(File::kGroup, s);
   uint8_t bytes[kArtHeaderSize];
-  FormatStatus decoded = header.decode_from(bytes, read_record(group, bytes, sizeof bytes));
+  FormatStatus decoded = header.decode_from(bytes, group.read_up_to(bytes, sizeof bytes));
   if (decoded.ok()) decoded = header.check_slot_count();
   return check_record(File::kGroup, decoded, group);
 }
