@@ -49,6 +49,26 @@ struct FileInfo {
   bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
 
+// A range of one file (`offset`, `length`) and one of the same length in
+// another file (`other_offset`), for File::compare_ranges.
+struct RangePair {
+  int64_t offset = 0;
+  int64_t other_offset = 0;
+  int64_t length = 0;
+};
+
+// Pairs of ranges that the host is comparing (File::compare_ranges).
+class RangeComparison {
+ public:
+  // Stops comparing what is left, and waits until the host has stopped.
+  virtual ~RangeComparison() = default;
+  // Whether pair i holds the same bytes in both files, once that is known:
+  // true only when both ranges were read whole and are alike.  False is
+  // "they differ" or "could not tell" (a read failed or came short): the
+  // caller's own comparison then finds out which, and why.
+  virtual bool same(size_t i) = 0;
+};
+
 class File {
  public:
   virtual ~File() = default;
@@ -70,18 +90,14 @@ class File {
   // defaults say that the host cannot, and the callers then read and write
   // through buffers of their own; a refusal is never an error of its own.
 
-  // Maps up to `length` bytes from `offset` (a multiple of kWindowAlignment)
-  // for reading, in place of the window mapped before: `data` points at
-  // them until the next call or the file's close, and `mapped` says how many
-  // there are (fewer where the file ends now, 0 from its end on).  When the
-  // file shrinks under the window, its bytes read as zeros from then on and
-  // window_intact() is false: whatever was read from it means nothing.
-  // False, with no window left (and `data` and `mapped` not set), where the
-  // host maps no files.
-  virtual bool map_window(int64_t /*offset*/, size_t /*length*/, const uint8_t*& /*data*/, size_t& /*mapped*/) {
-    return false;
+  // Starts comparing `count` pairs of a range of this file and one of
+  // `other` (`pairs` is read until the comparison is destroyed) where the
+  // host can do it faster than a stream, many at once; null where it
+  // cannot.
+  virtual std::unique_ptr<RangeComparison> compare_ranges(File& /*other*/, const RangePair* /*pairs*/,
+                                                          size_t /*count*/) {
+    return nullptr;
   }
-  virtual bool window_intact() { return true; }
 
   // The size of the writes the host takes best from a buffered writer, in
   // place of the streams' own block size; 0 when it knows none better.
@@ -98,10 +114,6 @@ class File {
   // one host; -1 for a file that has none.
   virtual int host_handle() const { return -1; }
 };
-
-// Offsets of windows (File::map_window) are multiples of this; it is a
-// multiple of every page size the hosts use.
-inline constexpr int64_t kWindowAlignment = 64 * 1024;
 
 using FilePtr = std::unique_ptr<File>;
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/posix_error.h"
-#include "platform/posix_window.h"
+#include "platform/posix_range_compare.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -204,12 +204,11 @@ class PosixFile : public File {
     return Status();
   }
 
-  bool map_window(int64_t offset, size_t length, const uint8_t*& data, size_t& mapped) override {
-    if (fd_ < 0) return false;
-    return window_.map(fd_, offset, length, data, mapped);
+  std::unique_ptr<RangeComparison> compare_ranges(File& other, const RangePair* pairs, size_t count) override {
+    const int other_fd = other.host_handle();
+    if (fd_ < 0 || other_fd < 0) return nullptr;
+    return compare_in_parallel(fd_, other_fd, pairs, count);
   }
-
-  bool window_intact() override { return window_.intact(); }
 
   size_t write_block_size() const override { return kWriteBlockSize; }
 
@@ -232,7 +231,6 @@ class PosixFile : public File {
   int host_handle() const override { return fd_; }
 
   Status close() override {
-    window_.unmap();
     if (fd_ < 0) return Status();
     int fd = fd_;
     fd_ = -1;
@@ -247,7 +245,6 @@ class PosixFile : public File {
 
   int fd_;
   std::string name_;
-  MappedWindow window_;
 };
 
 }  // namespace

@@ -12,51 +12,23 @@ Status Reader::fail(Status status) {
   return status_;
 }
 
-Status Reader::open(FileSystem& files, const std::string& name, ReadMode mode) {
+Status Reader::open(FileSystem& files, const std::string& name) {
   close();
   name_ = name;
   status_ = Status();
   position_ = file_position_ = buffer_start_ = 0;
   buffer_length_ = 0;
   size_ = 0;
-  mapping_ = mode == ReadMode::kMapped;
   if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
   if (Status s = file_->size(size_); !s.ok()) return fail(s);
-  // A mapped reader needs its buffer only where the host maps no files.
-  if (!mapping_ && buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
+  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
   return status_;
 }
 
-void Reader::close() {
-  window_ = nullptr;
-  window_length_ = 0;
-  file_.reset();
-}
-
-bool Reader::in_window() const {
-  return window_ && position_ >= window_start_ && position_ < window_start_ + static_cast<int64_t>(window_length_);
-}
+void Reader::close() { file_.reset(); }
 
 bool Reader::in_buffer() const {
   return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
-}
-
-// Maps the window around the position; false when that leaves the position
-// outside every window (the host maps no files, or the file ends before the
-// position), and the buffer is to be filled instead.
-bool Reader::map_at_position() {
-  if (!mapping_) return false;
-  int64_t start = position_ - position_ % static_cast<int64_t>(kMapWindowSize);
-  size_t mapped = 0;
-  if (!file_->map_window(start, kMapWindowSize, window_, mapped)) {
-    mapping_ = false;
-    window_ = nullptr;
-    window_length_ = 0;
-    return false;
-  }
-  window_start_ = start;
-  window_length_ = mapped;
-  return in_window();
 }
 
 // Refills the buffer from the position.
@@ -65,7 +37,6 @@ Status Reader::read_at_position() {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
   }
-  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
   buffer_start_ = position_;
   buffer_length_ = 0;
   size_t n = 0;
@@ -80,20 +51,6 @@ Status Reader::fill(const uint8_t** data, size_t* available) {
   *data = nullptr;
   *available = 0;
   if (!status_.ok()) return status_;
-  if (kStreamShortcuts && (in_window() || (!in_buffer() && file_ && map_at_position()))) {
-    size_t offset = static_cast<size_t>(position_ - window_start_);
-    *data = window_ + offset;
-    *available = window_length_ - offset;
-    return status_;
-  }
-  return fill_from_buffer(data, available);
-}
-
-// The bytes at the position from the buffer, never from a window.
-Status Reader::fill_from_buffer(const uint8_t** data, size_t* available) {
-  *data = nullptr;
-  *available = 0;
-  if (!status_.ok()) return status_;
   if (!in_buffer()) {
     // Not opened, or closed: a caller's slip, reported rather than followed.
     if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
@@ -103,21 +60,6 @@ Status Reader::fill_from_buffer(const uint8_t** data, size_t* available) {
   *data = buffer_.data() + offset;
   *available = buffer_length_ - offset;
   return status_;
-}
-
-void Reader::advance(size_t n) {
-  position_ += static_cast<int64_t>(n);
-  if (kStreamShortcuts && window_) confirm_window();
-}
-
-// Bytes read from a window that the file shrank under were zeros that the
-// host put in place of the bytes gone: the file ended before them.
-Status Reader::confirm_window() {
-  if (!window_ || file_->window_intact()) return status_;
-  window_ = nullptr;
-  window_length_ = 0;
-  mapping_ = false;
-  return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
 }
 
 Status Reader::read_exact(void* out, size_t n) {
@@ -135,7 +77,6 @@ size_t Reader::read_up_to(void* out, size_t n) {
     size_t take = std::min(available, n - got);
     std::memcpy(dst + got, data, take);
     advance(take);
-    if (!status_.ok()) break;
     got += take;
   }
   return got;
@@ -190,11 +131,9 @@ Status Reader::copy_to(Writer& out, int64_t n) {
       n -= done;
       continue;
     }
-    // The buffer, and never a window: a write from a window that the file
-    // shrank under would fail as the output's fault.
     const uint8_t* data;
     size_t available;
-    if (Status s = fill_from_buffer(&data, &available); !s.ok()) return s;
+    if (Status s = fill(&data, &available); !s.ok()) return s;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(available), n));
     if (Status s = out.write(data, take); !s.ok()) return s;
     position_ += static_cast<int64_t>(take);
@@ -210,15 +149,9 @@ Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
     size_t na, nb;
     if (!a.fill(&da, &na).ok() || !b.fill(&db, &nb).ok()) return Comparison::kFailed;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(na, nb)), n));
-    if (std::memcmp(da, db, take) != 0) {
-      // Zeros in place of bytes gone are no difference.
-      if (kStreamShortcuts && (!a.confirm_window().ok() || !b.confirm_window().ok())) return Comparison::kFailed;
-      return Comparison::kDifferent;
-    }
+    if (std::memcmp(da, db, take) != 0) return Comparison::kDifferent;
     a.advance(take);
     b.advance(take);
-    // Zeros in place of bytes gone compare alike; moving past them tells.
-    if (!a.status().ok() || !b.status().ok()) return Comparison::kFailed;
     n -= static_cast<int64_t>(take);
   }
   return Comparison::kSame;

@@ -22,28 +22,17 @@ inline constexpr size_t kStreamBlockSize = 4 * 1024;
 inline constexpr size_t kStreamBlockSize = 64 * 1024;
 #endif
 
-// Whether the streams take the shortcuts that some hosts offer (windows of
-// mapped files, reads straight into a writer's buffer).  A DOS host offers
-// none, and its programs have no room in their one segment for the code.
+// Whether the streams take the shortcuts that some hosts offer (comparisons
+// of many ranges at once, reads straight into a writer's buffer).  A DOS host
+// offers none, and its programs have no room in their one segment for the
+// code.
 #if defined(KIT_HOST_DOS)
 inline constexpr bool kStreamShortcuts = false;
 #else
 inline constexpr bool kStreamShortcuts = true;
 #endif
 
-// Size of the windows of a mapped reader.  The pages of a window that were
-// read count in the program's resident memory until the window moves on, and
-// /make holds two windows at once; bigger windows compared no faster.
-inline constexpr size_t kMapWindowSize = 512 * 1024;
-
 class Writer;
-
-// How a reader takes its file's bytes: through its buffer, or straight from
-// the host's cache through windows of the file mapped into memory (where the
-// host maps files; elsewhere through the buffer), which saves copying every
-// byte once.  Either way, a copy to a writer reads the file, and straight
-// into the writer's buffer once it is a block or more.
-enum class ReadMode { kBuffered, kMapped };
 
 class Reader {
  public:
@@ -52,14 +41,13 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Opens `name` for reading and learns its size, which bounds the skips.
-  Status open(FileSystem& files, const std::string& name, ReadMode mode = ReadMode::kBuffered);
+  Status open(FileSystem& files, const std::string& name);
   void close();
 
   // Exactly n bytes, or kEndOfFile when the file ends first.
   Status read_exact(void* out, size_t n);
   // Up to n bytes, as many as the file still has: how many were read.  The
-  // status says why fewer came; bytes of a window that the file shrank
-  // under count as none.
+  // status says why fewer came.
   size_t read_up_to(void* out, size_t n);
   // Moves the position without touching the file; the buffer is refilled
   // when a read needs bytes outside it, so seeking back into what is still
@@ -71,27 +59,29 @@ class Reader {
   // (its operation is kWrite) and sticks in the writer, not here.
   Status copy_to(Writer& out, int64_t n);
 
+  // Starts comparing pairs of ranges of this reader's file and `other`'s
+  // (offsets in the files, not from the positions, which stay) where the
+  // host can do it faster than the streams: see File::compare_ranges.  Null
+  // where it cannot, or the readers are not open.
+  std::unique_ptr<RangeComparison> compare_ranges(Reader& other, const RangePair* pairs, size_t count) {
+    if (!status_.ok() || !other.status_.ok() || !file_ || !other.file_) return nullptr;
+    return file_->compare_ranges(*other.file_, pairs, count);
+  }
+
   int64_t tell() const { return position_; }
   int64_t size() const { return size_; }
   const Status& status() const { return status_; }
 
-  // The bytes at the position, refilling the buffer (or mapping the next
-  // window) when needed; on the end of the file or a failure, `available` is
-  // 0 and the status says which.
+  // The bytes at the position, refilling the buffer when needed; on the end
+  // of the file or a failure, `available` is 0 and the status says which.
   Status fill(const uint8_t** data, size_t* available);
-  // Moves past bytes taken from fill(); it fails with kEndOfFile when they
-  // came from a window that the file shrank under, since they were zeros.
-  void advance(size_t n);
-  // The same check for bytes taken from fill() without moving past them.
-  Status confirm_window();
+  // Moves past bytes taken from fill().
+  void advance(size_t n) { position_ += static_cast<int64_t>(n); }
 
  private:
   Status fail(Status status);
-  bool in_window() const;
   bool in_buffer() const;
-  bool map_at_position();
   Status read_at_position();
-  Status fill_from_buffer(const uint8_t** data, size_t* available);
   Status read_into(Writer& out, int64_t n, int64_t& done);
 
   FilePtr file_;
@@ -99,10 +89,6 @@ class Reader {
   std::vector<uint8_t> buffer_;
   int64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_length_ = 0;
-  bool mapping_ = false;       // windows asked for, and not refused yet
-  const uint8_t* window_ = nullptr;
-  int64_t window_start_ = 0;   // file offset of window_[0]
-  size_t window_length_ = 0;
   int64_t file_position_ = 0;  // where the file stands
   int64_t position_ = 0;       // where the stream stands
   int64_t size_ = 0;

@@ -1,6 +1,9 @@
 #include "tool/make_patch.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tool/input.h"
 #include "tool/messages.h"
@@ -16,11 +19,72 @@ struct Tally {
   int same = 0;
 };
 
+// Whether the tables give slot i of the modified file other sizes or another
+// attribute word (its animation and drawing offsets) than the copy's.
+bool tables_differ(const SlotTable& slots, size_t i) {
+  return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
+         slots.target_attributes[i] != slots.source_attributes[i];
+}
+
+// The slots whose pixel bytes the host compares ahead of the slot loop, a
+// batch at a time and many at once, while the loop writes the patch.  A
+// slot found the same is not compared again; any other is, by the loop
+// itself, which so reports a failure as it always has.
+struct HostAhead {
+  static constexpr size_t kBatch = 1024;
+  bool host_compares = true;
+  size_t first = 0;
+  size_t count = 0;
+  std::vector<platform::RangePair> pairs;  // read by the comparison, so destroyed after it
+  std::unique_ptr<platform::RangeComparison> comparison;
+
+  bool due(size_t i) const { return host_compares && i == first + count; }
+  // Starts comparing the pixel bytes of the next batch of slots, from
+  // `first_slot` on, from where both streams stand.  A slot whose tables
+  // differ is changed whatever its bytes are, and its range is empty.
+  void start(const SlotTable& slots, size_t first_slot, platform::Reader& group, platform::Reader& modified) {
+    comparison.reset();
+    first = first_slot;
+    count = std::min(kBatch, slots.count - first);
+    pairs.resize(count);
+    int64_t group_at = group.tell();
+    int64_t modified_at = modified.tell();
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = first + k;
+      const int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+      pairs[k] = {group_at, modified_at, tables_differ(slots, i) ? 0 : source_bytes};
+      group_at += source_bytes;
+      modified_at += pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
+    }
+    comparison = group.compare_ranges(modified, pairs.data(), count);
+    host_compares = comparison != nullptr;
+  }
+  bool known_same(size_t i) { return comparison && i >= first && i - first < count && comparison->same(i - first); }
+};
+
+// Where the host compares nothing ahead (DOS, whose one segment has no room
+// for the code either).
+struct NoAhead {
+  bool due(size_t) const { return false; }
+  void start(const SlotTable&, size_t, platform::Reader&, platform::Reader&) {}
+  bool known_same(size_t) { return false; }
+};
+
+template <bool kHostCompares>
+struct AheadFor {
+  using Type = HostAhead;
+};
+template <>
+struct AheadFor<false> {
+  using Type = NoAhead;
+};
+using Ahead = AheadFor<platform::kStreamShortcuts>::Type;
+
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
 Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
   std::string name = art_file_name(session.tile_file_num);
-  if (!modified.open(session.names, name, platform::ReadMode::kMapped).ok()) {
+  if (!modified.open(session.names, name).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kArt);
   }
   uint8_t bytes[kArtHeaderSize];
@@ -70,21 +134,14 @@ Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& g
   return skip_pixels(group, File::kGroup, pixel_bytes(slots.source_widths[i], slots.source_heights[i]));
 }
 
-// Whether the tables give slot i of the modified file other sizes or another
-// attribute word (its animation and drawing offsets) than the copy's.
-bool tables_differ(const SlotTable& slots, size_t i) {
-  return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
-         slots.target_attributes[i] != slots.source_attributes[i];
-}
-
 // Writes the record of slot i: token 0 when its sizes, attribute word and
 // pixel bytes are the copy's, else the slot whole, so that applying the
 // patch gives back every part of the modified slot.
 Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, Tally& tally) {
+                  platform::Writer& patch, Ahead& ahead, Tally& tally) {
   int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
   bool changed = tables_differ(slots, i);
-  if (!changed) {
+  if (!changed && !ahead.known_same(i)) {
     if (Failure f = compare_pixels(group, modified, source_bytes, changed); !f.ok()) return f;
   }
   if (changed) {
@@ -120,8 +177,10 @@ Failure make_patch(Session& session, SourceArt& source) {
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
+  Ahead ahead;
   for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
-    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), tally); !f.ok()) return f;
+    if (ahead.due(i)) ahead.start(slots, i, source.group, modified);
+    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), ahead, tally); !f.ok()) return f;
   }
   modified.close();
   source.group.close();

@@ -48,8 +48,7 @@ Failure read_copy_header(platform::Reader& group, uint32_t offset, ArtHeader& he
 }  // namespace
 
 Failure load_source_art(Session& session, SourceArt& art) {
-  // Mapped: /make compares the copy's pixel bytes where they lie.
-  if (!art.group.open(session.names, kGroupFileName, platform::ReadMode::kMapped).ok()) {
+  if (!art.group.open(session.names, kGroupFileName).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kGroup);
   }
   GroupHeader group_header;
