@@ -159,7 +159,8 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
 
   std::string temporary;
   if (Outcome o = write_temporary(files, *in, destination, bits, temporary); o.ends_run()) return o;
-  Status placed = existing == Existing::replace ? files.rename(temporary, destination)
+  // A file replaced was backed up first.
+  Status placed = existing == Existing::replace ? files.replace_saved(temporary, destination)
                                                 : files.rename_new(temporary, destination);
   if (!placed.ok()) {
     files.remove(temporary);

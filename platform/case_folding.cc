@@ -118,11 +118,12 @@ Status CaseFoldingFileSystem::list(const std::string& dir, std::vector<std::stri
   return inner_.list(dir.empty() ? dir : resolve(dir), names);
 }
 
-Status CaseFoldingFileSystem::rename(const std::string& from, const std::string& to) {
+Status CaseFoldingFileSystem::rename_with(Op op, Status (FileSystem::*call)(const std::string&, const std::string&),
+                                          const std::string& from, const std::string& to) {
   std::string target;
-  if (Status s = resolve_for_create(Op::kRename, to, target); !s.ok()) return s;
+  if (Status s = resolve_for_create(op, to, target); !s.ok()) return s;
   std::string source = resolve(from);
-  Status s = inner_.rename(source, target);
+  Status s = (inner_.*call)(source, target);
   if (s.ok()) {
     cache_.removed(inner_, source);
   } else {
@@ -131,17 +132,16 @@ Status CaseFoldingFileSystem::rename(const std::string& from, const std::string&
   return made(s, target);
 }
 
+Status CaseFoldingFileSystem::rename(const std::string& from, const std::string& to) {
+  return rename_with(Op::kRename, &FileSystem::rename, from, to);
+}
+
 Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::string& to) {
-  std::string target;
-  if (Status s = resolve_for_create(Op::kRenameNew, to, target); !s.ok()) return s;
-  std::string source = resolve(from);
-  Status s = inner_.rename_new(source, target);
-  if (s.ok()) {
-    cache_.removed(inner_, source);
-  } else {
-    cache_.forget(inner_, source);
-  }
-  return made(s, target);
+  return rename_with(Op::kRenameNew, &FileSystem::rename_new, from, to);
+}
+
+Status CaseFoldingFileSystem::replace_saved(const std::string& from, const std::string& to) {
+  return rename_with(Op::kRename, &FileSystem::replace_saved, from, to);
 }
 
 Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {

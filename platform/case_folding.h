@@ -66,6 +66,7 @@ class CaseFoldingFileSystem : public FileSystem {
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status rename_new(const std::string& from, const std::string& to) override;
+  Status replace_saved(const std::string& from, const std::string& to) override;
   Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
@@ -75,6 +76,9 @@ class CaseFoldingFileSystem : public FileSystem {
   std::string resolve(const std::string& name) { return resolve_path(inner_, name, nullptr, &cache_); }
 
  private:
+  // A rename of `inner` (`call`, failing as `op`) between resolved names.
+  Status rename_with(Op op, Status (FileSystem::*call)(const std::string&, const std::string&),
+                     const std::string& from, const std::string& to);
   // The resolved name for a new file, or the listing failure that forbids it.
   Status resolve_for_create(Op op, const std::string& name, std::string& resolved);
   // Tells the cache how a call that makes the entry `resolved` went.

@@ -61,15 +61,25 @@ class MemoryFiles : public Files {
   test_support::MemoryFileSystem files_;
 };
 
+std::unique_ptr<Files> make_files(Backend backend) {
+  if (backend == Backend::kPosix) return std::make_unique<PosixFiles>();
+  return std::make_unique<MemoryFiles>();
+}
+
+// The whole content of `name`, or "" where it cannot be read.
+std::string read_all(FileSystem& files, const std::string& name) {
+  FilePtr file;
+  if (!files.open_read(name, file).ok()) return "";
+  std::string content;
+  char buffer[64];
+  size_t done = 0;
+  while (file->read(buffer, sizeof buffer, done).ok() && done > 0) content.append(buffer, done);
+  return content;
+}
+
 class FileSystemContractTest : public ::testing::TestWithParam<Backend> {
  protected:
-  void SetUp() override {
-    if (GetParam() == Backend::kPosix) {
-      tree_ = std::make_unique<PosixFiles>();
-    } else {
-      tree_ = std::make_unique<MemoryFiles>();
-    }
-  }
+  void SetUp() override { tree_ = make_files(GetParam()); }
   FileSystem& files() { return tree_->files(); }
   std::unique_ptr<Files> tree_;
 };
@@ -159,20 +169,34 @@ TEST_P(FileSystemContractTest, OpenFilesFollowTheFileNotItsName) {
   EXPECT_FALSE(files().exists("dir/inner"));
 }
 
+// replace_saved() answers as rename() does, and keeps the saved name's
+// content whatever it does underneath.
 TEST_P(FileSystemContractTest, RenameReplacesButNotADirectory) {
-  ASSERT_TRUE(files().rename("plain", "dir/inner").ok());
-  FilePtr file;
-  ASSERT_TRUE(files().open_read("dir/inner", file).ok());
-  char buffer[8];
-  size_t done = 0;
-  ASSERT_TRUE(file->read(buffer, sizeof buffer, done).ok());
-  EXPECT_EQ(std::string(buffer, done), "abc");
-  EXPECT_FALSE(files().exists("plain"));
-  Status s = files().rename("readonly", "dir");
-  EXPECT_EQ(s.code(), Code::kAccessDenied);
-  EXPECT_EQ(s.name(), "readonly");
-  EXPECT_TRUE(files().exists("readonly"));
-  EXPECT_EQ(files().rename("readonly", "nodir/x").code(), Code::kNotFound);
+  using Rename = Status (FileSystem::*)(const std::string&, const std::string&);
+  for (Rename rename : {&FileSystem::rename, &FileSystem::replace_saved}) {
+    SCOPED_TRACE(rename == &FileSystem::rename ? "rename" : "replace_saved");
+    std::unique_ptr<Files> fresh = make_files(GetParam());
+    FileSystem& files = fresh->files();
+    const bool saved = rename == &FileSystem::replace_saved;
+    if (saved) {
+      ASSERT_TRUE(files.link_new("dir/inner", "dir/saved").ok());
+    }
+    ASSERT_TRUE((files.*rename)("plain", "dir/inner").ok());
+    EXPECT_EQ(read_all(files, "dir/inner"), "abc");
+    EXPECT_FALSE(files.exists("plain"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(files.list("dir", names).ok());
+    std::sort(names.begin(), names.end());
+    if (saved) {
+      EXPECT_EQ(names, (std::vector<std::string>{"inner", "saved"}));
+      EXPECT_EQ(read_all(files, "dir/saved"), "in");
+    }
+    Status s = (files.*rename)("readonly", "dir");
+    EXPECT_EQ(s.code(), Code::kAccessDenied);
+    EXPECT_EQ(s.name(), "readonly");
+    EXPECT_TRUE(files.exists("readonly"));
+    EXPECT_EQ((files.*rename)("readonly", "nodir/x").code(), Code::kNotFound);
+  }
 }
 
 TEST_P(FileSystemContractTest, DotNamesTheTop) {

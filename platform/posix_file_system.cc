@@ -398,6 +398,24 @@ Status PosixFileSystem::rename_new(const std::string& from, const std::string& t
   return Status();
 }
 
+Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to) {
+  std::string f = path(from), t = path(to);
+  struct stat st;
+  if (::lstat(t.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+      ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE) != 0) {
+    return rename(from, to);
+  }
+  // `from` names the old file now, which has its other name; a directory
+  // that took the place of `to` meanwhile cannot be removed, and goes back.
+  if (::unlink(f.c_str()) != 0) {
+    const int err = errno;
+    ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE);
+    return posix_failure(Op::kRename, from, err);
+  }
+  unwatch_temporary(absolute(f));
+  return Status();
+}
+
 Status PosixFileSystem::link_new(const std::string& from, const std::string& to) {
   if (::link(path(from).c_str(), path(to).c_str()) != 0) return link_failure(Op::kLinkNew, from, errno);
   return Status();

@@ -239,6 +239,23 @@ TEST_F(PosixFileSystemTest, RenameReplacesAndRemoveRemoves) {
   expect_failure(files_.remove("dir"), Op::kRemove, Code::kAccessDenied, "dir");
 }
 
+// The entry is replaced, whatever it is: a link goes, and what it pointed
+// to stays; where nothing had the name, the file takes it.
+TEST_F(PosixFileSystemTest, ReplacingASavedFileReplacesTheEntry) {
+  write_file("target", "kept");
+  make_link("target", "link");
+  write_file("a", "new");
+  ASSERT_TRUE(files_.replace_saved("a", "link").ok());
+  EXPECT_FALSE(fs::is_symlink(temp_ / "link"));
+  EXPECT_EQ(read_file("link"), "new");
+  EXPECT_EQ(read_file("target"), "kept");
+  write_file("a", "newer");
+  ASSERT_TRUE(files_.replace_saved("a", "none").ok());
+  EXPECT_EQ(read_file("none"), "newer");
+  EXPECT_FALSE(fs::exists(temp_ / "a"));
+  expect_failure(files_.replace_saved("a", "none"), Op::kRename, Code::kNotFound, "a");
+}
+
 TEST_F(PosixFileSystemTest, AnOpenFileReadsWritesAndSeeks) {
   FilePtr file;
   ASSERT_TRUE(files_.create_new("f", 0644, file).ok());
