@@ -99,6 +99,15 @@ class File {
     return nullptr;
   }
 
+  // Tells the host that this new, empty file is to be written in order from
+  // its start, to about `size` bytes: it may set the room aside at once,
+  // which makes the writes faster (ext4 then reserves no blocks one by one
+  // as they come).  Room set aside beyond what is written goes again when
+  // the stamp is set or the file closed: the file ends where its position
+  // then stands.  Nothing where the host cannot, or has not the room: a
+  // hint only.
+  virtual void reserve(int64_t /*size*/) {}
+
   // The size of the writes the host takes best from a buffered writer, in
   // place of the streams' own block size; 0 when it knows none better.
   virtual size_t write_block_size() const { return 0; }

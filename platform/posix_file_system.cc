@@ -183,6 +183,8 @@ class PosixFile : public File {
   }
 
   Status set_stamp(const Stamp& stamp) override {
+    // Cutting the file afterwards would move its stamp again.
+    if (Status s = settle_reserve(); !s.ok()) return s;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -230,8 +232,26 @@ class PosixFile : public File {
 
   int host_handle() const override { return fd_; }
 
+  void reserve(int64_t size) override {
+    struct stat st;
+    if (fd_ < 0 || size <= 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return;
+    if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) {
+      reserved_ = true;
+      return;
+    }
+    // A full disk may have let part of it be set aside.
+    if (::ftruncate(fd_, 0) != 0) reserved_ = true;
+  }
+
   Status close() override {
     if (fd_ < 0) return Status();
+    // A file cut short of its room would end in zeros: no file at all is
+    // better, and the failure says so.
+    if (Status s = settle_reserve(); !s.ok()) {
+      ::close(fd_);
+      fd_ = -1;
+      return s;
+    }
     int fd = fd_;
     fd_ = -1;
     // Linux releases the descriptor even when close is interrupted;
@@ -243,7 +263,19 @@ class PosixFile : public File {
  private:
   Status fail(Op op, int err) const { return posix_failure(op, name_, err); }
 
+  // Cuts a file with room set aside to where its position stands.
+  Status settle_reserve() {
+    if (!reserved_) return Status();
+    reserved_ = false;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    struct stat st;
+    if (end < 0 || ::fstat(fd_, &st) != 0) return fail(Op::kClose, errno);
+    if (st.st_size > end && ::ftruncate(fd_, end) != 0) return fail(Op::kClose, errno);
+    return Status();
+  }
+
   int fd_;
+  bool reserved_ = false;  // room set aside that writes have not yet taken
   std::string name_;
 };
 

@@ -345,6 +345,43 @@ TEST_F(PosixFileSystemTest, StampsKeepTheirNanoseconds) {
   EXPECT_EQ(st.st_mtim.tv_nsec, stamp.nanoseconds);
 }
 
+// Room set aside is only a hint: the file ends where its writes did, when
+// it is closed or given its stamp (which the cut must not move again), and
+// grows past the room as ever.
+TEST_F(PosixFileSystemTest, ReservedRoomLeavesTheFileAsWritten) {
+  struct Case {
+    int64_t reserved;
+    std::string written;
+    bool stamped;
+  };
+  const Case cases[] = {{1 << 20, "abc", false}, {1 << 20, "abc", true}, {2, "abcdef", false}, {0, "abc", false}};
+  const platform::Stamp stamp{1234567890, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reserved) + (c.stamped ? ", stamped" : ""));
+    FilePtr file;
+    ASSERT_TRUE(files_.create("f", 0644, file).ok());
+    file->reserve(c.reserved);
+    ASSERT_TRUE(file->write(c.written.data(), c.written.size()).ok());
+    if (c.stamped) {
+      ASSERT_TRUE(file->set_stamp(stamp).ok());
+    }
+    ASSERT_TRUE(file->close().ok());
+    EXPECT_EQ(read_file("f"), c.written);
+    struct stat st;
+    ASSERT_EQ(::stat((temp_ / "f").c_str(), &st), 0);
+    if (c.stamped) {
+      EXPECT_EQ(st.st_mtim.tv_sec, stamp.seconds);
+    }
+  }
+  // A file that has bytes already is left alone.
+  write_file("g", "old");
+  FilePtr file;
+  ASSERT_TRUE(files_.open_update("g", file).ok());
+  file->reserve(1 << 20);
+  ASSERT_TRUE(file->close().ok());
+  EXPECT_EQ(read_file("g"), "old");
+}
+
 TEST_F(PosixFileSystemTest, ModeBits) {
   const mode_t old_mask = ::umask(022);
   FilePtr file;

@@ -118,6 +118,10 @@ class Writer {
   Status room(uint8_t*& space, size_t& size);
   Status commit(size_t n);
   Status seek_to(int64_t position);
+  // File::reserve of the file, written from its start.
+  void reserve(int64_t size) {
+    if (file_) file_->reserve(size);
+  }
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
   Status close();

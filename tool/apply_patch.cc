@@ -81,6 +81,14 @@ void empty_slots_from(SlotTable& slots, size_t first) {
   }
 }
 
+// The size of the copy in the group file, which the rebuilt file mostly
+// has too.
+int64_t copy_size(const SlotTable& slots) {
+  int64_t size = static_cast<int64_t>(kArtHeaderSize + kTableBytesPerSlot * slots.count);
+  for (size_t i = 0; i < slots.count; ++i) size += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  return size;
+}
+
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
   if (!output.reopen_for_update()) return false;
   // A failed seek or write sticks in the writer, and commit() reports it.
@@ -102,6 +110,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
+  if (platform::kStreamShortcuts) out.reserve(copy_size(slots));
   start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
