@@ -79,6 +79,8 @@ TEST_F(CommandComTest, LooksAlongPathByNameThenComThenExeIgnoringCase) {
       {{"bin2/TOOL", "bin2/TOOL.EXE"}, "@/bin2", "bin2/TOOL"},
       {{"bin1/tool.exe", "bin2/tool"}, "::@/missing::@/bin1:@/bin2", "bin1/tool.exe"},
       {{"bin1/tool"}, "@/bin1/", "bin1/tool"},
+      // bin1 named again, by another name, then bin2: searched once, and on
+      {{"bin2/tool"}, "@/bin1:@/cwd/../bin1:@/bin2", "bin2/tool"},
   };
   for (const Case& c : cases) {
     for (const char* d : {"bin1", "bin2"}) {

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/case_folding.h"
 #include "platform/host_conventions.h"
+#include "platform/listing_cache.h"
 #include "platform/text.h"
 
 namespace interpreter {
@@ -20,9 +24,11 @@ bool is_program(platform::FileSystem& files, const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
+// One listing of `dir` serves its three names.
 std::optional<std::string> find_in(platform::FileSystem& files, const std::string& dir, const std::string& name) {
+  platform::ListingCache cache;
   for (const char* extension : {"", ".COM", ".EXE"}) {
-    auto entry = platform::look_up_entry(files, dir, name + extension).name;
+    auto entry = platform::look_up_entry(files, dir, name + extension, &cache).name;
     if (!entry) continue;
     std::string path = platform::join_path(dir, *entry, kDirectorySeparator);
     // A bare name would send posix_spawn nowhere else, but keep it explicit.
@@ -42,7 +48,17 @@ std::optional<std::string> find_program(platform::FileSystem& files, const std::
     return find_in(files, dir, name.substr(slash + 1));
   }
   if (auto found = find_in(files, "", name)) return found;
+  // A directory that PATH names twice (/bin and /usr/bin are often one) has
+  // nothing new the second time.
+  std::vector<platform::FileInfo> searched;
   for (std::string_view dir : platform::list_entries(path_value, platform::kPathListSeparator)) {
+    platform::FileInfo info;
+    if (files.stat(std::string(dir), info).ok()) {
+      if (std::any_of(searched.begin(), searched.end(), [&](const auto& seen) { return seen.same_file(info); })) {
+        continue;
+      }
+      searched.push_back(info);
+    }
     if (auto found = find_in(files, std::string(dir), name)) return found;
   }
   return std::nullopt;
