@@ -14,9 +14,10 @@
 # times are medians too.  Before each run the output of the previous one is
 # renamed away, and removed after the run: ext4 flushes a file that a rename
 # replaces, and neither that nor freeing the old blocks belongs to a figure.
-# Peak memory is the peak resident set of one run.  It also says how /apply
-# moved the pixel bytes (copy_file_range or read and write), when strace is
-# installed.  It prints figures; it is no test.
+# Peak memory is the peak resident set of one run.  It also says, when strace
+# is installed, how many threads /make compared in, and how /apply moved the
+# pixel bytes (copy_file_range or read and write, and whether its output was
+# given its room at once).  It prints figures; it is no test.
 #
 # Usage: bench/tilefix_bench.sh BUILD_DIR   (a release build: cmake --preset release && cmake --build build/release)
 #        SIZES_MB="16 64 256" RUNS=9 to change what it runs.
@@ -87,11 +88,28 @@ apply_path() {
     return
   fi
   mv "$dir/TILES012.ART" "$dir/TILES012.ART.old"
-  (cd "$dir" && strace -f -c -o "$work/calls" -e trace=copy_file_range,read,write "$bin/TILEFIX" 12 /apply >/dev/null 2>&1)
+  (cd "$dir" && strace -f -c -o "$work/calls" -e trace=copy_file_range,read,write,fallocate "$bin/TILEFIX" 12 /apply >/dev/null 2>&1)
   rm -f "$dir/TILES012.ART.old"
-  awk '$NF == "copy_file_range" || $NF == "read" || $NF == "write" { n[$NF] = $(NF - 1) + 0 }
-       END { if (n["copy_file_range"] > 0) printf "copy_file_range, in %d calls (and %d reads, %d writes of records and tables)\n", n["copy_file_range"], n["read"], n["write"];
-             else printf "read and write (no copy_file_range), in %d reads and %d writes\n", n["read"], n["write"] }' "$work/calls"
+  awk 'NF >= 5 && $4 ~ /^[0-9]+$/ { n[$NF] = $4 }
+       END { room = n["fallocate"] > 0 ? ", into room given at once (fallocate)" : ", into a file that grew as written";
+             if (n["copy_file_range"] > 0) printf "copy_file_range, in %d calls (and %d reads, %d writes of records and tables)%s\n", n["copy_file_range"], n["read"], n["write"], room;
+             else printf "read and write (no copy_file_range), in %d reads and %d writes%s\n", n["read"], n["write"], room }' "$work/calls"
+}
+
+# How many threads one run of /make in $1 compared in, from the threads it
+# started.
+make_threads() {
+  local dir=$1
+  if ! command -v strace >/dev/null 2>&1; then
+    echo "not known (strace is not installed)"
+    return
+  fi
+  mv "$dir/tiles012.dff" "$dir/tiles012.dff.old"
+  (cd "$dir" && strace -f -o "$work/threads" -e trace=clone,clone3 "$bin/TILEFIX" 12 /make >/dev/null 2>&1)
+  rm -f "$dir/tiles012.dff.old"
+  local helpers
+  helpers=$(grep -c 'clone' "$work/threads" || true)
+  echo "$((helpers + 1)) threads (its own and $helpers it started)"
 }
 
 row() {  # label, median seconds, size in MB, ratio text, peak KiB
@@ -144,6 +162,7 @@ for size_mb in $sizes; do
   row "TILEFIX 12 /make" "$(med "${t_make[@]}")" "$art_mb" "$(printf '%.2fx floor' "$make_ratio")" "$make_peak"
   row "cp of the output's size" "$(med "${t_cp[@]}")" "$art_mb" "" "$(peak_kib "$dir" "$dir/cp.out" "${cp_cmd[@]}")"
   row "TILEFIX 12 /apply" "$(med "${t_apply[@]}")" "$art_mb" "$(printf '%.2fx cp' "$apply_ratio")" "$apply_peak"
+  echo "  /make compared in $(make_threads "$dir/make")"
   echo "  /apply moved the pixel bytes with $(apply_path "$dir/apply")"
   summary+=("$(printf '%6s MB  make %.2fx floor, peak %.2f MiB; apply %.2fx cp, peak %.2f MiB' "$size_mb" \
     "$make_ratio" "$(awk -v k="$make_peak" 'BEGIN { print k / 1024 }')" \
