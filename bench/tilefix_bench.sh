@@ -108,7 +108,7 @@ make_threads() {
   (cd "$dir" && strace -f -o "$work/threads" -e trace=clone,clone3 "$bin/TILEFIX" 12 /make >/dev/null 2>&1)
   rm -f "$dir/tiles012.dff.old"
   local helpers
-  helpers=$(grep -c 'clone' "$work/threads" || true)
+  helpers=$(grep -cE 'clone3?\(' "$work/threads" || true)
   echo "$((helpers + 1)) threads (its own and $helpers it started)"
 }
 
