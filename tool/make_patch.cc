@@ -173,11 +173,13 @@ Failure make_patch(Session& session, SourceArt& source) {
     return f;
   }
 
+  // The first batch is compared while the patch is being made.
+  Ahead ahead;
+  if (ahead.due(0)) ahead.start(slots, 0, source.group, modified);
   OutputFile patch(session.files, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
-  Ahead ahead;
   for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
     if (ahead.due(i)) ahead.start(slots, i, source.group, modified);
     if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), ahead, tally); !f.ok()) return f;
