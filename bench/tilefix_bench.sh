@@ -80,36 +80,40 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@")
   rm -f "$output.old"
 }
 
+# One run of TILEFIX in directory $1 under strace (its options in $3, its
+# record in $work/trace), its output $2 moved away first and removed after;
+# false when strace is not installed.
+traced() {
+  local dir=$1 output=$2 options=$3
+  shift 3
+  command -v strace >/dev/null 2>&1 || return 1
+  mv "$dir/$output" "$dir/$output.old"
+  (cd "$dir" && strace -f $options -o "$work/trace" "$bin/TILEFIX" "$@" >/dev/null 2>&1)
+  rm -f "$dir/$output.old"
+}
+
 # How one run of /apply in $1 moved its bytes, from the calls it made.
 apply_path() {
-  local dir=$1
-  if ! command -v strace >/dev/null 2>&1; then
+  if ! traced "$1" TILES012.ART "-c -e trace=copy_file_range,read,write,fallocate" 12 /apply; then
     echo "not known (strace is not installed)"
     return
   fi
-  mv "$dir/TILES012.ART" "$dir/TILES012.ART.old"
-  (cd "$dir" && strace -f -c -o "$work/calls" -e trace=copy_file_range,read,write,fallocate "$bin/TILEFIX" 12 /apply >/dev/null 2>&1)
-  rm -f "$dir/TILES012.ART.old"
   awk 'NF >= 5 && $4 ~ /^[0-9]+$/ { n[$NF] = $4 }
        END { room = n["fallocate"] > 0 ? ", into room given at once (fallocate)" : ", into a file that grew as written";
              if (n["copy_file_range"] > 0) printf "copy_file_range, in %d calls (and %d reads, %d writes of records and tables)%s\n", n["copy_file_range"], n["read"], n["write"], room;
-             else printf "read and write (no copy_file_range), in %d reads and %d writes%s\n", n["read"], n["write"], room }' "$work/calls"
+             else printf "read and write (no copy_file_range), in %d reads and %d writes%s\n", n["read"], n["write"], room }' "$work/trace"
 }
 
 # How many threads one run of /make in $1 compared in, from the threads it
 # started.
 make_threads() {
-  local dir=$1
-  if ! command -v strace >/dev/null 2>&1; then
+  if ! traced "$1" tiles012.dff "-e trace=clone,clone3" 12 /make; then
     echo "not known (strace is not installed)"
     return
   fi
-  mv "$dir/tiles012.dff" "$dir/tiles012.dff.old"
-  (cd "$dir" && strace -f -o "$work/threads" -e trace=clone,clone3 "$bin/TILEFIX" 12 /make >/dev/null 2>&1)
-  rm -f "$dir/tiles012.dff.old"
-  local helpers
-  helpers=$(grep -cE 'clone3?\(' "$work/threads" || true)
-  echo "$((helpers + 1)) threads (its own and $helpers it started)"
+  local started
+  started=$(grep -cE 'clone3?\(' "$work/trace" || true)
+  echo "$((started + 1)) threads (its own and $started it started)"
 }
 
 row() {  # label, median seconds, size in MB, ratio text, peak KiB
