@@ -25,6 +25,15 @@ constexpr size_t kHelperStack = 256 * 1024;
 // About a piece's time of pause instructions.
 constexpr int kSpins = 4000;
 
+// Tells the core that this thread is waiting in a spin.
+inline void spin_once() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("yield");
+#endif
+}
+
 // All `length` bytes at `offset`, or false.
 bool read_whole(int fd, uint8_t* buffer, size_t length, int64_t offset) {
   while (length > 0) {
@@ -104,7 +113,7 @@ class ParallelComparison : public RangeComparison {
       compare(piece, buffers);
       finish(piece);
     }
-    for (int spin = 0; spin < kSpins && !settled(i); ++spin) __builtin_ia32_pause();
+    for (int spin = 0; spin < kSpins && !settled(i); ++spin) spin_once();
     if (!settled(i)) {
       pthread_mutex_lock(&lock_);
       while (!settled(i)) pthread_cond_wait(&settled_, &lock_);
