@@ -30,13 +30,15 @@ kit_have_fuzzer_runtime() {
   [ -f "$dir/lib/linux/libclang_rt.fuzzer-$(uname -m).a" ]
 }
 
-# g++ finds the 32-bit C++ library only with the multilib files installed.
-kit_have_32bit_gxx() {
+# The DOS build compiles libstdc++'s headers for a 16-bit target; only the
+# multilib files make that work, and a path that g++ prints says nothing of
+# them, so the check is the build's own: one line that includes <string>,
+# compiled with the DOS flags.
+kit_have_16bit_gxx() {
   kit_have_cmd g++ || return 1
-  case $(g++ -m32 -print-file-name=libstdc++.so 2>/dev/null) in
-    /*) return 0 ;;
-    *) return 1 ;;
-  esac
+  printf '#include <string>\nint kit_probe() { return static_cast<int>(std::string("x").size()); }\n' |
+    g++ -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -std=c++20 -x c++ -c -o /dev/null - \
+      >/dev/null 2>&1
 }
 
 # The packages MODE needs that are missing, one per line.
@@ -66,7 +68,7 @@ kit_missing_packages() {
   need test  groff-base      kit_have_cmd groff                             # the test that renders the manual pages
   need test  clang           kit_have_cmd clang++                           # the fuzz targets (libFuzzer is clang's)
   need test  libclang-rt-dev kit_have_fuzzer_runtime                        # libFuzzer's runtime, linked into the fuzz targets
-  need dos   g++-multilib    kit_have_32bit_gxx                             # building the DOS programs as 32-bit code
+  need dos   g++-multilib    kit_have_16bit_gxx                             # building the DOS programs (16-bit code over the 32-bit headers)
   need dos   binutils        kit_have_cmd objcopy                           # turning those into DOS executables
   need dos   dosbox          kit_have_cmd dosbox                            # running the DOS programs (the tests, the DOS demo)
   need test  zip             kit_have_cmd zip                               # mkkit's .ZIP of a kit
