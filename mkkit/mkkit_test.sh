@@ -415,9 +415,10 @@ else
       umount full
     done' sh "$work" "$mkkit" "${sizes[@]}" >"$work/full.txt" 2>&1
   made=0
+  # shellcheck disable=SC2094  # full.txt is only read
   while read -r size status lines left; do
     [[ $size == [0-9]* ]] || continue
-    said=$(grep -A1 "^$size " "$work/full-report.txt" | sed -n '2s/^  //p')
+    said=$(grep -A1 "^$size " "$work/full.txt" | sed -n '2s/^  //p')
     if [[ $status == 0 ]]; then
       made=$((made + 1))
       [[ $left == "KIT KIT.ZIP" && $lines == 0 ]] || fail "$size KiB: made, but left \"$left\", said: $said"
@@ -426,7 +427,7 @@ else
     [[ $status == 1 && $lines == 1 && -z $left ]] || fail "$size KiB: status $status, $lines lines, left \"$left\""
     [[ $said =~ ^mkkit:\ .*:\ .*(No\ space\ left\ on\ device|disk\ full|couldn\'t\ write|Runtime\ error\ 101).*$ ]] ||
       fail "$size KiB: no reason in: $said"
-  done < <(cp "$work/full.txt" "$work/full-report.txt" && cat "$work/full.txt")
+  done <"$work/full.txt"
   ((made > 0 && made < ${#sizes[@]})) || fail "made on $made of the sizes:"$'\n'"$(cat "$work/full.txt")"
 fi
 end
