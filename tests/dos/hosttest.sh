@@ -26,7 +26,7 @@ printf 'xy\r\nsecond line\r\n' >"$work/KEYS.TXT"
 printf '%s\r\n' '@echo off' 'set PATH=C:\BIN;Z:\' 'HOSTTEST alpha  beta < KEYS.TXT > HOST.OUT' \
   'SCRDUMP SCREEN.BIN' >"$work/RUN.BAT"
 
-"$here/run_dosbox.sh" "$work" RUN.BAT 120 || fail "DOSBox did not run the batch"
+"$here/run_dosbox.sh" "$work" RUN.BAT 20 || fail "DOSBox did not run the batch"
 
 [[ -f $work/HOST.OUT ]] || fail "HOSTTEST wrote no output"
 tr -d '\r' <"$work/HOST.OUT" >"$work/host.txt"
