@@ -231,8 +231,8 @@ constexpr int64_t kLargeSize = 70500;
   }
   f.reset();
   FileInfo info;
-  check(written && files.stat("LARGE.DAT", info).ok() && info.size == kLargeSize, "stat_size_past_16_bits",
-        platform::decimal(info.size));
+  written = written && files.stat("LARGE.DAT", info).ok();
+  check(written && info.size == kLargeSize, "stat_size_past_16_bits", platform::decimal(info.size));
   files.remove("LARGE.DAT");
 }
 
@@ -240,7 +240,8 @@ constexpr int64_t kLargeSize = 70500;
 // (hosttest.sh); DOSBox reports it as writable, with the archive bit alone.
 [[gnu::noinline]] void check_read_only_host_file() {
   FileInfo info;
-  check(files.stat("RO.DAT", info).ok() && (info.attributes & platform::kReadOnly) && info.mode == 0444 &&
+  const bool looked = files.stat("RO.DAT", info).ok();
+  check(looked && (info.attributes & platform::kReadOnly) && info.mode == 0444 &&
             info.kind == platform::EntryKind::kFile && info.size == 4,
         "stat_read_only_host_file", platform::decimal(info.attributes));
   FilePtr f;
