@@ -230,11 +230,11 @@ Status create_file(Op op, uint16_t ax, const std::string& name, unsigned mode, F
   return Status();
 }
 
-// Whether the file opens for writing, or is refused "access denied".  A
-// host folder that DOSBox mounts reports every file as writable (archive
-// alone), one its user may not write too, and its delete takes such a file
-// from the host's writable folder where DOS would refuse: the open is what
-// tells.  Any other failure says nothing of the file itself.
+// Whether the file opens for writing, or is refused "access denied".
+// DOSBox shows every file of a host folder it mounts with the archive bit
+// alone, also one that its user may not write, and its delete takes such a
+// file from a writable folder where DOS would refuse: only the open tells.
+// Any other failure (no free handle) says nothing of the file itself.
 bool opens_for_writing(const std::string& name) {
   Registers r = with_name(0x3D02, name);
   if (!dosrt::int21(r)) return r.ax != kDosAccessDenied;
@@ -352,7 +352,9 @@ Status DosFileSystem::rename(const std::string& from, const std::string& to) {
   uint8_t attributes = 0;
   if (int code = get_attributes(from, attributes)) return dos_failure(Op::kRename, from, code);
   if (canonical_name(from) == canonical_name(to)) return Status();
-  // What stays in the way (a read-only file, a directory) fails the rename.
+  // What stays in the way (a read-only file, a directory) fails the rename;
+  // under DOSBox a host file its user may not write does not, so callers
+  // that must not replace one look at it with stat first.
   Registers del = with_name(0x4100, to);
   dosrt::int21(del);
   Registers r = with_name(0x5600, from);
