@@ -430,21 +430,34 @@ Status PosixFileSystem::rename_new(const std::string& from, const std::string& t
   return Status();
 }
 
-Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to) {
+Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                      bool& displaced) {
+  displaced = false;
   std::string f = path(from), t = path(to);
+  const std::string watched = absolute(f);
   struct stat st;
   if (::lstat(t.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
       ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE) != 0) {
     return rename(from, to);
   }
-  // `from` names the old file now, which has its other name; a directory
-  // that took the place of `to` meanwhile cannot be removed, and goes back.
+  // `from` names the old entry now, which an ending signal must not remove:
+  // it may be a file that another program saved at `to` after the backup.
+  unwatch_temporary(watched);
+  struct stat out;
+  const bool known = ::lstat(f.c_str(), &out) == 0;
+  if (!known || (!S_ISDIR(out.st_mode) && (static_cast<uint64_t>(out.st_dev) != saved.device ||
+                                           static_cast<uint64_t>(out.st_ino) != saved.inode))) {
+    displaced = true;
+    return Status();
+  }
+  // The saved file, which has its other name; a directory that took the
+  // place of `to` meanwhile cannot be removed, and goes back.
   if (::unlink(f.c_str()) != 0) {
     const int err = errno;
     ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE);
+    watch_temporary(watched);
     return posix_failure(Op::kRename, from, err);
   }
-  unwatch_temporary(absolute(f));
   return Status();
 }
 
