@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "installer/dos_error_code.h"
 #include "installer/posix_host.h"
+#include "platform/case_folding.h"
+#include "platform/directory_search.h"
 #include "testing/faulty_host.h"
 #include "testing/files.h"
 #include "testing/in_temp_dir.h"
+#include "testing/memory_file_system.h"
 #include "testing/recording_output.h"
 
 namespace {
@@ -247,6 +251,76 @@ TEST_F(CopyWithBackups, ReadOnlyDestinationEndsTheRunAfterItsBackup) {
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/ZOVRA.CON", game_ + "/ZOVRA.000")});
   EXPECT_EQ(read_file(game_ + "/ZOVRA.CON"), "old");
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old");
+}
+
+// The installer's host over files in memory: names folded, matches found by
+// listing, no programs.
+struct MemoryHost {
+  class NoPrograms : public platform::Programs {
+   public:
+    platform::Status run(const std::string& program, const std::string&, int&) override {
+      return platform::Status::failure(Op::kStartProgram, Code::kNotFound, program);
+    }
+    std::string path_variable() override { return ""; }
+    std::string program_directory() override { return ""; }
+  };
+  MemoryFileSystem memory;
+  platform::CaseFoldingFileSystem files{memory};
+  platform::ListingSearch search{files};
+  NoPrograms programs;
+  platform::Host host() { return platform::Host{files, search, programs}; }
+};
+
+MemoryFileSystem::Bytes bytes_of(const std::string& text) { return MemoryFileSystem::Bytes(text.begin(), text.end()); }
+
+// Another program saves TILES012.ART by a rename of its own (as editors and
+// games save) between the backup and the rename that puts the copy in
+// place: its file is no file the backup holds, and is kept under the next
+// number, with its line, on the host and in memory, with hard links and
+// without.
+TEST_F(CopyWithBackups, AFileSavedBetweenTheBackupAndTheCopyIsKept) {
+  for (bool in_memory : {false, true}) {
+    for (bool hard_links : {true, false}) {
+      SCOPED_TRACE(std::string(in_memory ? "in memory" : "on the host") + (hard_links ? "" : ", no hard links"));
+      out_.lines.clear();
+      fs::remove_all(game_);
+      fs::create_directory(game_);
+      MemoryHost memory;
+      write_file("TILES012.ART", "new");
+      write_file(game_ + "/TILES012.ART", "old");
+      memory.memory.make_directory("game");
+      memory.memory.put("TILES012.ART", bytes_of("new"));
+      memory.memory.put("game/TILES012.ART", bytes_of("old"));
+      const std::string game = in_memory ? "game" : game_;
+      FaultyHost faulty(in_memory ? memory.host() : posix_.host());
+      if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+      // The rename that puts the copy in place is the run's first.
+      faulty.plan.before(Op::kRename, 1, [&] {
+        if (in_memory) {
+          memory.memory.put("game/.save", bytes_of("saved meanwhile"));
+          ASSERT_TRUE(memory.memory.rename("game/.save", "game/TILES012.ART").ok());
+        } else {
+          write_file(game_ + "/.save", "saved meanwhile");
+          fs::rename(game_ + "/.save", game_ + "/TILES012.ART");
+        }
+      });
+      platform::Host host = faulty.host();
+      Outcome outcome = copy_with_backups(host, out_, "*.ART", game);
+      EXPECT_FALSE(outcome.ends_run()) << report_of(outcome);
+      EXPECT_EQ(out_.lines, (Lines{exists_line(game + "/TILES012.ART", game + "/TILES012.000"),
+                                   exists_line(game + "/TILES012.ART", game + "/TILES012.001")}));
+      std::map<std::string, std::string> now;
+      if (in_memory) {
+        for (const auto& [name, content] : memory.memory.contents()) {
+          if (name.rfind("game/", 0) == 0) now[name.substr(5)] = std::string(content.begin(), content.end());
+        }
+      } else {
+        for (const std::string& name : list_dir(game_)) now[name] = read_file(game_ + "/" + name);
+      }
+      EXPECT_EQ(now, (std::map<std::string, std::string>{
+                         {"TILES012.000", "old"}, {"TILES012.001", "saved meanwhile"}, {"TILES012.ART", "new"}}));
+    }
+  }
 }
 
 // Every file operation of the backup (a link, or a copy given its name
