@@ -209,8 +209,15 @@ TEST_F(CopyWithBackups, HiddenAndReadOnlySourcesGivePlainCopiesExecuteBitsCarry)
   write_file("PLAIN.BAT", "plain");
   write_file(game_ + "/PLAIN.BAT", "old");
   fs::permissions(game_ + "/PLAIN.BAT", static_cast<fs::perms>(0755));
+  write_file("SHARED.DAT", "new");
+  write_file(game_ + "/SHARED.DAT", "old");
+  fs::permissions(game_ + "/SHARED.DAT", static_cast<fs::perms>(0640));
+  // No umask narrows a new file to what the replaced one had.
+  const mode_t umask_was = ::umask(0);
   copy("*.DAT", game_);
   copy("*.BAT", game_);
+  ::umask(umask_was);
+  EXPECT_EQ(mode(game_ + "/SHARED.DAT") & 0777, 0640u);  // a replaced file keeps its bits
   EXPECT_EQ(read_file(game_ + "/.secret.dat"), "hidden");
   EXPECT_TRUE(mode(game_ + "/locked.dat") & S_IWUSR);
   EXPECT_EQ(mode(game_ + "/RUN.BAT") & 0111, 0111u);  // a program stays runnable
