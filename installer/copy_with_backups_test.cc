@@ -176,6 +176,55 @@ TEST_F(CopyWithBackups, LowerCaseVariantWithOtherLettersIsReplacedNotDoubled) {
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old con");
 }
 
+// A name in several spellings: the copy replaces the one that the name
+// means, and every other one, even a second name of the replaced file, goes
+// to a backup name, so that no program that looks the name up finds an old
+// file instead of the copy.
+TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
+  struct Case {
+    const char* title;
+    Lines game;       // spellings of TILEFIX.EXE there, "old <name>" in each
+    bool linked;      // all of them names of one file
+    Lines lines;      // reported, as "spelling backup"
+    Lines listed;     // afterwards
+    const char* copy; // the spelling that holds the copy
+  };
+  const Case cases[] = {
+      {"the first spelling in byte order is replaced", {"tilefix.exe", "TileFix.Exe"}, false,
+       {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TileFix.Exe", "tilefix.001"},
+       "TileFix.Exe"},
+      {"the exact spelling is replaced, another name of it kept", {"TILEFIX.EXE", "tilefix.exe"}, true,
+       {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TILEFIX.EXE", "tilefix.001"},
+       "TILEFIX.EXE"},
+  };
+  write_file("TILEFIX.EXE", "new tool");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(game_);
+    fs::create_directory(game_);
+    out_.lines.clear();
+    for (const std::string& name : c.game) {
+      if (c.linked && name != c.game[0]) {
+        fs::create_hard_link(game_ + "/" + c.game[0], game_ + "/" + name);
+      } else {
+        write_file(game_ + "/" + name, "old " + name);
+      }
+    }
+    copy("TILEFIX.EXE", game_);
+    Lines expected;
+    for (const std::string& line : c.lines) {
+      const std::string spelling = line.substr(0, line.find(' ')), backup = line.substr(line.find(' ') + 1);
+      expected.push_back(exists_line(game_ + "/" + spelling, game_ + "/" + backup));
+    }
+    EXPECT_EQ(out_.lines, expected);
+    EXPECT_EQ(list_dir(game_), c.listed);
+    EXPECT_EQ(read_file(game_ + "/" + c.copy), "new tool");
+    const std::string old_first = "old " + (c.linked ? c.game[0] : std::string(c.copy));
+    EXPECT_EQ(read_file(game_ + "/TILEFIX.000"), old_first);
+    EXPECT_EQ(read_file(game_ + "/tilefix.001"), c.linked ? old_first : "old tilefix.exe");
+  }
+}
+
 TEST_F(CopyWithBackups, TargetThatIsNoDirectoryReceivesEveryMatchInTurn) {
   write_file("A.CON", "a");
   write_file("B.CON", "b");
