@@ -379,6 +379,32 @@ TEST_F(CopyWithBackups, AFileSavedBetweenTheBackupAndTheCopyIsKept) {
   }
 }
 
+// Where that file finds no backup number left, it goes back to its name in
+// place of the copy, and the run stops as for any file it cannot save.
+TEST_F(CopyWithBackups, AFileSavedMeanwhileWithNoNumberLeftStaysAtItsName) {
+  write_file("TILES012.ART", "new");
+  write_file(game_ + "/TILES012.ART", "old");
+  for (int i = 1; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/TILES012.%03d", i);
+    write_file(game_ + name, "kept");
+  }
+  FaultyHost faulty(posix_.host());
+  faulty.plan.before(Op::kRename, 1, [&] {
+    write_file(game_ + "/.save", "saved meanwhile");
+    fs::rename(game_ + "/.save", game_ + "/TILES012.ART");
+  });
+  platform::Host host = faulty.host();
+  Outcome outcome = copy_with_backups(host, out_, "*.ART", game_);
+  EXPECT_EQ(report_of(outcome), "exit 1");
+  const std::string art = game_ + "/TILES012.ART";
+  EXPECT_EQ(out_.lines, (Lines{exists_line(art, game_ + "/TILES012.000"),
+                               "  \"" + art + "\" already exists.  No backup number is left, so it was not replaced."}));
+  EXPECT_EQ(read_file(art), "saved meanwhile");
+  EXPECT_EQ(read_file(game_ + "/TILES012.000"), "old");
+  EXPECT_EQ(list_dir(game_).size(), 1001u);  // no temporary
+}
+
 // Every file operation of the backup (a link, or a copy given its name
 // where there are no hard links) and of the copy of the file itself failing
 // in turn.  The report names the call's code and its place; the file that
