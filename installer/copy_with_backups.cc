@@ -147,8 +147,9 @@ Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& di
 // The other spellings of `destination`'s name in its directory, where names
 // have letter case: a program that looks the name up may open one of them
 // instead of the copy (the exact spelling it asks for comes first), so each
-// is moved to a backup name of its own, and said so.  The copy is told by
-// its device and inode; a look that fails leaves the spellings as they are.
+// one that is no directory is moved to a backup name of its own, and said so.
+// The copy is told by its device and inode; a look that fails leaves the
+// spellings as they are.
 Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination) {
   if constexpr (!platform::kNamesHaveCase) return Outcome::go_on();
   const PathParts parts = split_path(destination);
@@ -162,7 +163,10 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
     if (other == name || !platform::equal_ignoring_case(other, name)) continue;
     const std::string variant = parts.directory + other;
     platform::FileInfo info;
-    if (!files.stat_entry(variant, info).ok() || info.same_file(copy)) continue;
+    // A directory is no file that a program reads for the copy.
+    if (!files.stat_entry(variant, info).ok() || info.same_file(copy) || info.kind == platform::EntryKind::kDirectory) {
+      continue;
+    }
     std::string backup;
     Status named =
         name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup);

@@ -177,25 +177,28 @@ TEST_F(CopyWithBackups, LowerCaseVariantWithOtherLettersIsReplacedNotDoubled) {
 }
 
 // A name in several spellings: the copy replaces the one that the name
-// means, and every other one, even a second name of the replaced file, goes
+// means, and every other file, even a second name of the replaced file, goes
 // to a backup name, so that no program that looks the name up finds an old
-// file instead of the copy.
+// file instead of the copy.  A directory of that name stays.
 TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
   struct Case {
     const char* title;
-    Lines game;       // spellings of TILEFIX.EXE there, "old <name>" in each
-    bool linked;      // all of them names of one file
-    Lines lines;      // reported, as "spelling backup"
-    Lines listed;     // afterwards
-    const char* copy; // the spelling that holds the copy
+    Lines game;         // spellings of TILEFIX.EXE there, "old <name>" in each ("name/": a directory)
+    bool linked;        // all of them names of one file
+    Lines lines;        // reported, as "spelling backup"
+    Lines listed;       // afterwards
+    const char* copy;   // the spelling that holds the copy
+    const char* moved;  // what tilefix.001 holds, if it is there
   };
   const Case cases[] = {
       {"the first spelling in byte order is replaced", {"tilefix.exe", "TileFix.Exe"}, false,
        {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TileFix.Exe", "tilefix.001"},
-       "TileFix.Exe"},
+       "TileFix.Exe", "old tilefix.exe"},
       {"the exact spelling is replaced, another name of it kept", {"TILEFIX.EXE", "tilefix.exe"}, true,
        {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TILEFIX.EXE", "tilefix.001"},
-       "TILEFIX.EXE"},
+       "TILEFIX.EXE", "old TILEFIX.EXE"},
+      {"a directory of another spelling stays", {"TILEFIX.EXE", "tilefix.exe/"}, false, {"TILEFIX.EXE TILEFIX.000"},
+       {"TILEFIX.000", "TILEFIX.EXE", "tilefix.exe"}, "TILEFIX.EXE", nullptr},
   };
   write_file("TILEFIX.EXE", "new tool");
   for (const Case& c : cases) {
@@ -204,7 +207,9 @@ TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
     fs::create_directory(game_);
     out_.lines.clear();
     for (const std::string& name : c.game) {
-      if (c.linked && name != c.game[0]) {
+      if (name.back() == '/') {
+        fs::create_directory(game_ + "/" + name);
+      } else if (c.linked && name != c.game[0]) {
         fs::create_hard_link(game_ + "/" + c.game[0], game_ + "/" + name);
       } else {
         write_file(game_ + "/" + name, "old " + name);
@@ -219,9 +224,10 @@ TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
     EXPECT_EQ(out_.lines, expected);
     EXPECT_EQ(list_dir(game_), c.listed);
     EXPECT_EQ(read_file(game_ + "/" + c.copy), "new tool");
-    const std::string old_first = "old " + (c.linked ? c.game[0] : std::string(c.copy));
-    EXPECT_EQ(read_file(game_ + "/TILEFIX.000"), old_first);
-    EXPECT_EQ(read_file(game_ + "/tilefix.001"), c.linked ? old_first : "old tilefix.exe");
+    EXPECT_EQ(read_file(game_ + "/TILEFIX.000"), "old " + (c.linked ? c.game[0] : std::string(c.copy)));
+    if (c.moved) {
+      EXPECT_EQ(read_file(game_ + "/tilefix.001"), c.moved);
+    }
   }
 }
 
