@@ -88,11 +88,11 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
   return Outcome::go_on();
 }
 
-// Saves the file at `destination` under a free backup name and says so;
-// stops the run, after saying so, when no name is left.  A regular file is
-// given the backup name as a second name (a hard link): the old content,
-// stamp and bits stay there at no cost, while the copy replaces the
-// destination's entry by a rename.
+}  // namespace
+
+// A regular file is given the backup name as a second name (a hard link):
+// the old content, stamp and bits stay there at no cost, while the copy
+// replaces the destination's entry by a rename.
 Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
   const unsigned first = first_untaken(files, destination);
   std::string backup;
@@ -114,6 +114,8 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
   write_line(out, texts::backed_up(destination, backup));
   return Outcome::go_on();
 }
+
+namespace {
 
 Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination) {
   // A file that file_exists does not see (it failed to open it) is never
