@@ -15,6 +15,7 @@
 #include "platform/control_characters.h"
 #include "platform/directory_search.h"
 #include "platform/posix_file_system.h"
+#include "testing/sample_game.h"
 #include "testing/screen_model.h"
 #include "testing/temp_dir.h"
 
@@ -74,8 +75,9 @@ class FakeLoader : public platform::Programs {
     }
     if (writes_art) {
       fs::remove("TILES012.ART");
-      std::ofstream("TILES012.ART", std::ios::binary) << "rebuilt";
+      std::ofstream("TILES012.ART", std::ios::binary) << art;
     }
+    if (rewrites_art) std::fstream("TILES012.ART", std::ios::binary | std::ios::in | std::ios::out) << art;
     if (end_run) throw ScriptEnded();
     return platform::Status();
   }
@@ -84,6 +86,8 @@ class FakeLoader : public platform::Programs {
   platform::Code code = platform::Code::kOk;
   int tool_status = 0;      // -1: the host does not pass it on
   bool writes_art = true;
+  bool rewrites_art = false;  // writes over the bytes of the file that is there, which stays that file
+  std::string art;            // what it writes
   bool end_run = false;  // stop the run when the tool has ended
   std::vector<std::string> tool_lines;
   std::vector<std::string> calls;
@@ -93,6 +97,10 @@ class FakeLoader : public platform::Programs {
 };
 
 const Cell kBlank{' ', 7, 0};
+
+// The searches of a run: the kit looked at for every pattern, then the
+// copies' patterns, then what the run looks for in the game directory.
+std::vector<std::string> scanned_then(const std::vector<std::string>& copies, const std::string& after = "");
 
 // A kit directory (the current one during the run) and a game directory in a
 // fresh temporary directory.
@@ -107,12 +115,17 @@ class RunInstaller : public testing::Test {
     game_ = (root_ / "game").string();
     fs::create_directories(kit_);
     fs::create_directories(game_);
+    write_game_files();
+    loader.art = rebuilt_art_;
     ASSERT_EQ(::chdir(kit_.c_str()), 0);
   }
+  // The group file, as every game directory holds it.
+  void write_game_files() const { write(fs::path(game_) / "DUKE3D.GRP", group_); }
   void TearDown() override {
     ASSERT_EQ(::chdir(start_.c_str()), 0);
   }
 
+  static std::string text_of(const sample::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
   static void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -147,11 +160,22 @@ class RunInstaller : public testing::Test {
   test_support::TempDir temp_;
   fs::path start_, root_, kit_;
   std::string game_;
+  // A group file of the small hand-made ART file, and that file as the tool
+  // rebuilds it from a patch that changes nothing.
+  const std::string group_ = text_of(test_support::group_of(test_support::small_art()));
+  const std::string rebuilt_art_ = text_of(sample::encode_art(test_support::small_art()));
 };
 
 const std::vector<std::string> kCopyList = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP",
                                             "*.WAV", "*.VOC",       "*.DAT", "*.BAT",
                                             "*.DFF", "*.TXT",       "*.ANM"};
+
+std::vector<std::string> scanned_then(const std::vector<std::string>& copies, const std::string& after) {
+  std::vector<std::string> patterns = kCopyList;
+  patterns.insert(patterns.end(), copies.begin(), copies.end());
+  if (!after.empty()) patterns.push_back(after);
+  return patterns;
+}
 
 TEST_F(RunInstaller, TitleBarAndPrompt) {
   EXPECT_EQ(run(), -1);  // waits for the answer
@@ -197,7 +221,7 @@ TEST_F(RunInstaller, AnEmptyAnswerEndsTheRunBeforeAnythingIsCopied) {
   EXPECT_TRUE(search.patterns.empty());
   EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
-  EXPECT_TRUE(fs::is_empty(game_));
+  EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"DUKE3D.GRP"});
   EXPECT_EQ(screen.keys_left(), 1u);
 }
 
@@ -208,7 +232,7 @@ TEST_F(RunInstaller, CopiesChangesDirectoryAndRunsTheToolThenShowsTheFirstPage) 
   screen.script_line(game_);
   EXPECT_EQ(run(), -1);  // stops at the first pause
 
-  EXPECT_EQ(search.patterns, kCopyList);
+  EXPECT_EQ(search.patterns, scanned_then(kCopyList, game_ + "/TILES012.ART"));
   EXPECT_EQ(files.changes, std::vector<std::string>{game_});
   EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
   std::ifstream backup(fs::path(game_) / "GAME.000");
@@ -326,6 +350,7 @@ TEST_F(RunInstaller, ALongDirectoryWrapsAtColumn80) {
   std::string dir = root_.string() + "/";
   dir += std::string(100 - dir.size(), 'd');
   fs::create_directories(dir);
+  write(fs::path(dir) / "DUKE3D.GRP", group_);
   loader.end_run = true;
   screen.script_line(dir);
   EXPECT_EQ(run(), -1);  // ended after the tool
@@ -405,7 +430,7 @@ TEST_F(RunInstaller, AnAnswerThatNamesNoDirectoryIsRefusedBeforeAnyCopy) {
     EXPECT_TRUE(search.patterns.empty());
     EXPECT_TRUE(files.changes.empty());
     EXPECT_TRUE(loader.calls.empty());
-    EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"NOTADIR"});
+    EXPECT_EQ(test_support::list_dir(game_), (std::vector<std::string>{"DUKE3D.GRP", "NOTADIR"}));
     // The screen shows each control character of the answer as '?'.
     const std::string line = "   The game directory \"" + controls::shown_safely(c.answer, true) + "\" was not found.";
     const int first = screen.cursor_row() - static_cast<int>((line.size() + 79) / 80);
@@ -438,7 +463,7 @@ TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
   EXPECT_EQ(run(), 1);
   EXPECT_TRUE(search.patterns.empty());
   EXPECT_TRUE(loader.calls.empty());
-  EXPECT_TRUE(fs::is_empty(game_));
+  EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"DUKE3D.GRP"});
   int row = screen.cursor_row() - 1;
   EXPECT_EQ(screen.row_trimmed(row), "   Another installation is running in \"" + game_ + "\".");
   EXPECT_EQ(screen.cell(4, row).fg, 12);
@@ -485,6 +510,7 @@ TEST_F(RunInstaller, NoNotesWithoutARebuiltTiles012Art) {
     SCOPED_TRACE(c.title);
     fs::remove_all(game_);
     fs::create_directories(game_);
+    write_game_files();
     write(kit_ / "GAME.CON", "new");
     write(fs::path(game_) / "GAME.CON", "old");
     if (c.art_before) write(fs::path(game_) / "TILES012.ART", "old art");
@@ -523,7 +549,7 @@ TEST_F(RunInstaller, AFailedCopyEndsTheRunThere) {
   Outcome outcome = run_to_end();
   ASSERT_EQ(outcome.kind, Outcome::Kind::kRuntimeError) << "the copy did not fail";
   EXPECT_EQ(outcome.status, 5);
-  EXPECT_EQ(search.patterns, std::vector<std::string>{"*.ART"});
+  EXPECT_EQ(search.patterns, scanned_then({"*.ART"}));
   EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
   EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"" + game_ + "\"...");

@@ -156,7 +156,7 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   // It waits for the test, but not for ever: an installer that got past the
   // lock would run it too.
   kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n" +
-           "echo rebuilt > TILES012.ART");
+           "cp '" + root + "/oracle/TILES012.ART' TILES012.ART");
   const std::string other_kit = root + "/kit2";
   fs::create_directories(other_kit);
   write_file(other_kit + "/GAME.CON", "the other kit's code");
