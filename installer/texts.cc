@@ -45,7 +45,7 @@ std::string tool_failed(int exit_status) {
 std::string not_rebuilt() { return std::string("   TILEFIX did not write TILES012.ART.") + kNotComplete; }
 
 std::string not_the_game_art() {
-  return std::string("   The TILES012.ART that TILEFIX left does not fit DUKE3D.GRP.") + kNotComplete;
+  return std::string("   TILES012.ART does not fit DUKE3D.GRP.") + kNotComplete;
 }
 
 std::string backed_up(const std::string& destination, const std::string& backup) {
