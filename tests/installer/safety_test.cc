@@ -254,6 +254,8 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
        std::string("   TILEFIX failed with status 3.") + kIncomplete},
       {"the tool writes nothing", "exit 0", true, true, INSTALLER_PATH,
        std::string("   TILEFIX did not write TILES012.ART.") + kIncomplete},
+      {"a program under its name that only touches the file", ": >> TILES012.ART", true, true, INSTALLER_PATH,
+       std::string("   TILES012.ART does not fit DUKE3D.GRP.") + kIncomplete},
   };
   const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
   for (const Case& c : cases) {
