@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "installer/copy_file.h"
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/host_limits.h"
-#include "installer/copy_file.h"
 #include "installer/key_input.h"
 #include "installer/rebuilt_art.h"
 #include "installer/run_command.h"
@@ -36,8 +36,9 @@ constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
 // What the tool rebuilds, in the game directory, from the group file there.
 constexpr char kRebuiltFile[] = "TILES012.ART";
 constexpr char kGroupFile[] = "DUKE3D.GRP";
-// Every way the run stops on its own: a game directory not found or in use,
-// one that cannot be entered, an add-on left incomplete.
+// Every way the run stops on its own: a game directory not found, without
+// the group file or in use, a kit file that is no file to copy, a game
+// directory that cannot be entered, an add-on left incomplete.
 constexpr int kStoppedStatus = 1;
 
 std::string joined(std::string text) {
