@@ -41,8 +41,8 @@ constexpr unsigned kReadWriteBits = 0666;
 constexpr unsigned kPermissionBits = 0777;
 constexpr unsigned kOwnerRead = 0400;
 
-// The host's copy buffer (2 KiB on DOS, 64 KiB on POSIX), for a copy that
-// gets no larger block.  One buffer serves every copy, since the installer
+// The host's copy buffer (512 bytes on DOS, 64 KiB on POSIX), for a copy
+// that gets no larger block.  One buffer serves every copy, since the installer
 // copies one file at a time, and a buffer that is never allocated cannot
 // fail to be.
 char copy_buffer[kCopyBufferSize];
@@ -100,8 +100,8 @@ Outcome write_out(platform::File& out, const char* data, size_t size) {
 }
 
 // Through a block of memory outside the program where the host has one to
-// give (DOS: up to 60 KiB, which DOS reads into and writes from, against the
-// 2 KiB buffer, in a thirtieth of the calls).  It is given back when the
+// give (DOS: up to 60 KiB, at least 2 KiB, which DOS reads into and writes
+// from; 60 KiB takes a thirtieth of the calls of 2 KiB).  It is given back when the
 // copy ends, so that the command after the copies has all the memory.
 Outcome copy_through_block(platform::StreamBlock& block, platform::File& in, platform::File& out) {
   // The run-time error report gives codes and places, never names.
