@@ -163,6 +163,9 @@ class PosixFile : public File {
   }
 
   Status seek(int64_t position) override {
+    // Writes in order from the start end here: a write after the seek must
+    // not be cut off by the room set aside for them.
+    if (Status s = settle_reserve(); !s.ok()) return s;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return fail(Op::kSeek, errno);
     return Status();
   }
