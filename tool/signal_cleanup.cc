@@ -15,7 +15,7 @@ namespace {
 char temporary[PATH_MAX];
 volatile sig_atomic_t holding = 0;
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void on_signal(int signal_number) {
   if (holding) ::unlink(temporary);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +126,12 @@ void write_big_apply(const TempDir& dir) {
 // old file stays, and the status shows the signal.  A run that finished
 // before the signal came proves nothing and is tried again.
 TEST(PosixHost, ASignalEndingTheRunRemovesItsTemporary) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGQUIT's default action would leave a core file in the directory.
+  struct rlimit core;
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+  core.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     write_big_apply(dir);
