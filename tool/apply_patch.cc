@@ -110,9 +110,9 @@ int64_t copy_size(const SlotTable& slots) {
   return size;
 }
 
+// Through the writer that wrote the pixels: a failed seek or write sticks
+// in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
-  if (!output.reopen_for_update()) return false;
-  // A failed seek or write sticks in the writer, and commit() reports it.
   output.writer().seek_to(kArtHeaderSize);
   write_target_tables(output.writer(), slots);
   return output.commit();
