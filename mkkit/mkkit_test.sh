@@ -259,10 +259,10 @@ begin failed_proofs
 fake=$work/fake-bin
 mkdir "$fake" "$work/out-proof"
 cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
-broken_apply() {  # TILEFIX whose /apply rebuilds a file with one byte wrong
+broken_apply() {  # TILEFIX whose /apply rebuilds a file with one pixel byte wrong (its tables right)
   printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
   # shellcheck disable=SC2016  # the stand-in's own $2
-  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=300 conv=notrunc 2>/dev/null ;; esac\n'
+  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=3000 conv=notrunc 2>/dev/null ;; esac\n'
 }
 short_apply() {  # TILEFIX whose /apply rebuilds a file cut 10 bytes short
   printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
@@ -283,7 +283,7 @@ for locale in '' C C.UTF-8; do
     [[ $status == 1 ]] || fail "status $status with $fault (locale \"$locale\")"
     expected="mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART "
     if [[ $fault == broken_apply ]]; then
-      expected+="at byte 301"
+      expected+="at byte 3001"
     else
       expected+="(one is a prefix of the other: the rebuilt one has $((art_size - 10)) bytes, art/TILES012.ART has $art_size)"
     fi

@@ -23,10 +23,20 @@
 #                   lines and the tool's, which scroll away before the end
 #   enter           Enter alone: nothing copied, status 0
 #   missing         a game directory that is not there
+#   no_group        a game directory without DUKE3D.GRP: refused before any
+#                   copy, status 1
+#   saved           another add-on's TILES012.ART in the game directory: saved
+#                   as TILES012.000 (a copy, DOS has no links) before the tool
+#                   replaces it, in the copies' line (INSTSHOT takes the
+#                   screens, as for `screens`)
 #   no_interpreter  no COMMAND.COM in the game directory or along PATH
 #   unreadable      a kit entry that cannot be read (a directory named
 #                   FLAG.WAV): the copies before it, then the run-time error
 #                   report with DOS's code
+#   read_only       a game file that DOSBox's user may not write (README.TXT,
+#                   which the kit replaces; DOSBox run as a user, not root):
+#                   its backup, then the run-time error report of the create
+#                   with code 5, the file as it was
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
 #                   MEMFREE in place of the tool: the memory the installer
 #                   keeps, and what the tool gets; the answer "d:game" in
@@ -101,6 +111,7 @@ keys=xy                    # the two key presses after the answer
 path='Z:\'                 # DOSBox's own, where its COMMAND.COM is
 program=INSTALL
 typed=
+as_user=
 case $case in
   whole) ;;
   typed) typed='D:\GAMX#E~xy' ;;
@@ -110,8 +121,20 @@ case $case in
     ;;
   enter) answer= ;;
   missing) answer='D:\NOSUCH\GAME' ;;
+  no_group) rm "$game/DUKE3D.GRP" ;;
+  saved)
+    program='INSTSHOT C:\SHOT'
+    cp "$build/test-bin/INSTSHOT.COM" "$kit/"
+    printf 'another add-on'"'"'s tiles\r\n' >"$game/TILES012.ART"
+    ;;
   no_interpreter) path='C:\NOWHERE' ;;
   unreadable) mkdir "$kit/FLAG.WAV" ;;
+  read_only)
+    as_user=1
+    chmod 0755 "$work"
+    chmod -R a+rwX "$c" "$d"
+    chmod a-w "$game/README.TXT"
+    ;;
   memory)
     answer='d:game'
     program='INSTMEM C:\INSTMEM.TXT'
@@ -153,7 +176,7 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 cp -a "$c" "$work/c_before"
 cp -a "$d" "$work/d_before"
-"$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
+DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
 
 [[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
 status=$(tr -d '\r' <"$c/STATUS.TXT" | sed -n 's/^status \([0-9]*\) *$/\1/p')
@@ -171,7 +194,7 @@ if [[ $case == memory ]]; then
   tool=(--tool-output "$work/none.txt")
 fi
 shots=()
-[[ $case != screens ]] || shots=(--shots "$c/SHOT")
+[[ $case != screens && $case != saved ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
 if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
@@ -183,7 +206,7 @@ fi
 cat "$work/model.txt"
 model_status=$(sed -n 's/^status //p' "$work/model.txt")
 [[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
-if [[ $case == screens ]]; then
+if [[ $case == screens || $case == saved ]]; then
   echo "ok screens: every cell of the $(grep -c '^shot ' "$work/model.txt") taken during the run and of the last as the model draws them"
 else
   echo "ok screen: every cell as the model draws it"
@@ -226,16 +249,28 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens)
+  whole | typed | screens | saved)
     [[ $status == 0 ]] || fail "status $status, not 0"
     ;;&
-  whole | typed | screens | no_interpreter | memory)
+  whole | typed | screens | saved | no_interpreter | memory)
     check_copies "${all_copies[@]}"
     ;;&
   whole | typed | screens)
     [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
     echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"
+    ;;
+  saved)
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+      fail "the game directory holds: $(names_in "$game")"
+    same_file "$game/TILES012.000" "$game_before/TILES012.ART" "TILES012.000 does not hold the TILES012.ART that was there"
+    same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
+    # The characters of the screen taken after the tool: the backup's line
+    # stands between the copies' lines and the tool's.
+    od -An -v -tu1 -w2 "$c/SHOT2.BIN" | awk '{ printf "%c", $1 }' >"$work/shot2.txt"
+    grep -qF '  "D:\GAME\TILES012.ART" already exists.  Backed up to "D:\GAME\TILES012.000".' "$work/shot2.txt" ||
+      fail "no line of the backup of TILES012.ART on the screen"
+    echo "ok the old TILES012.ART saved as TILES012.000, a copy of it, and the rebuilt one in its place"
     ;;
   no_interpreter | memory)
     [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
@@ -244,7 +279,7 @@ case $case in
     grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
     echo "ok no interpreter: nothing run, status $status as the model's"
     ;;
-  enter | missing)
+  enter | missing | no_group)
     unchanged "$game" "$game_before" "the game directory changed"
     [[ "$(names_in "$d")" == "GAME " ]] || fail "drive D holds: $(names_in "$d")"
     ;;&
@@ -256,11 +291,24 @@ case $case in
     [[ $status != 0 ]] || fail "status 0 for a game directory that is not there"
     echo "ok nothing copied, status $status"
     ;;
+  no_group)
+    [[ $status == 1 ]] || fail "status $status for a game directory without DUKE3D.GRP, not 1"
+    echo "ok nothing copied, status $status"
+    ;;
   unreadable)
     [[ "$(names_in "$game")" == "$(copied_up_to CTF2.MAP)" ]] || fail "the game directory holds: $(names_in "$game")"
     check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP
     grep -q '^report Runtime error' "$work/model.txt" || fail "no run-time error"
     echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
+    ;;
+  read_only)
+    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
+    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.000
+    same_file "$game/README.TXT" "$game_before/README.TXT" "the read-only README.TXT changed"
+    [[ $(stat -c %a "$game/README.TXT") == 444 ]] || fail "README.TXT has mode $(stat -c %a "$game/README.TXT")"
+    grep -qx 'report Runtime error 005 at 0001:0A6B.' "$work/model.txt" || fail "not the create's report"
+    [[ $status == 5 ]] || fail "status $status, not 5"
+    echo "ok README.TXT kept, read-only; Runtime error 005 at 0001:0A6B. on DOS's standard output, status 5"
     ;;
   memory)
     for f in INSTMEM MEMTOP MEMCHILD; do [[ -f $c/$f.TXT ]] || fail "no $f.TXT"; done
