@@ -264,31 +264,29 @@ broken_apply() {  # TILEFIX whose /apply rebuilds a file with one pixel byte wro
   # shellcheck disable=SC2016  # the stand-in's own $2
   printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=3000 conv=notrunc 2>/dev/null ;; esac\n'
 }
-short_apply() {  # TILEFIX whose /apply rebuilds a file cut 10 bytes short
-  printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
-  # shellcheck disable=SC2016  # the stand-in's own $2
-  printf 'case $2 in /[Aa]*) truncate -s -10 TILES012.ART ;; esac\n'
-}
-art_size=$(stat -c %s "$art")
+broken_apply >"$fake/TILEFIX"
+chmod +x "$fake/TILEFIX"
 # The lines hold no other program's words, so they are the same in every
-# locale: none, C and C.UTF-8.
+# locale: none, C and C.UTF-8.  A rebuilt file cut short (which the
+# installer itself now refuses) is told by its size, as mkkit's own
+# first_difference says.
+head -c -10 "$art" >"$work/short.art"
 for locale in '' C C.UTF-8; do
-  for fault in broken_apply short_apply; do
-    "$fault" >"$fake/TILEFIX"
-    chmod +x "$fake/TILEFIX"
-    status=0
-    (cd "$work" && env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
-      "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
-      >/dev/null 2>"$work/err.txt" || status=$?
-    [[ $status == 1 ]] || fail "status $status with $fault (locale \"$locale\")"
-    expected="mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART "
-    if [[ $fault == broken_apply ]]; then
-      expected+="at byte 3001"
-    else
-      expected+="(one is a prefix of the other: the rebuilt one has $((art_size - 10)) bytes, art/TILES012.ART has $art_size)"
-    fi
-    [[ $(cat "$work/err.txt") == "$expected" ]] || fail "standard error (locale \"$locale\"): $(cat "$work/err.txt")"
-  done
+  status=0
+  (cd "$work" && env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
+    "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+    >/dev/null 2>"$work/err.txt" || status=$?
+  [[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file (locale \"$locale\")"
+  [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
+    fail "standard error (locale \"$locale\"): $(cat "$work/err.txt")"
+  said=$(
+    # shellcheck source=/dev/null
+    source "$mkkit"
+    env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
+      bash -c "$(declare -f first_difference); first_difference \"\$@\"" sh "$work/short.art" "$art" short whole
+  )
+  [[ $said == "(one is a prefix of the other: short has $(($(stat -c %s "$art") - 10)) bytes, whole has $(stat -c %s "$art"))" ]] ||
+    fail "first_difference of a file cut short (locale \"$locale\"): $said"
 done
 printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
 status=0
