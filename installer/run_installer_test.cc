@@ -8,6 +8,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,14 @@ class RecordingSearch : public platform::DirectorySearch {
     patterns.push_back(pattern);
     return inner_.find_first(pattern, mask, data);
   }
-  platform::Status find_next(platform::FindData& data) override { return inner_.find_next(data); }
+  // `between_matches`, if set, runs once: after the first match is
+  // copied, before the next is looked for.
+  platform::Status find_next(platform::FindData& data) override {
+    if (between_matches) std::exchange(between_matches, nullptr)();
+    return inner_.find_next(data);
+  }
   std::vector<std::string> patterns;
+  std::function<void()> between_matches;
 
  private:
   platform::DirectorySearch& inner_;
@@ -451,6 +459,53 @@ TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
   EXPECT_TRUE(other.lock_directory(game_, held).ok());
+}
+
+// The directory checked and locked is the one installed into, though
+// another process, after the first copy, renames it away and puts a link to
+// another game directory under the name typed (or the name in the case
+// typed): the other copies, the change of directory and the command all go
+// to the directory held, and the other directory is left as it was.
+TEST_F(RunInstaller, AGameDirectoryReplacedByALinkDuringTheRunIsNotInstalledInto) {
+  struct Case {
+    const char* typed;
+    const char* link;
+  };
+  for (const Case& c : {Case{"game", "game"}, Case{"GAME", "GAME"}}) {
+    SCOPED_TRACE(c.typed);
+    const fs::path moved = root_ / "moved", other = root_ / "other";
+    for (const fs::path& left : {root_ / "game", root_ / "GAME", moved, other}) fs::remove_all(left);
+    fs::create_directories(game_);
+    write(kit_ / "GAME.CON", "new");
+    write(kit_ / "USER.CON", "new user");
+    write(kit_ / "TILES012.DFF", "patch");
+    write(fs::path(game_) / "USER.CON", "old user");
+    fs::create_directories(other);
+    write(other / "USER.CON", "theirs");
+    write(other / "TILES012.ART", "their tiles");
+    search.between_matches = [&] {
+      fs::rename(game_, moved);
+      fs::create_directory_symlink(other, root_ / c.link);
+    };
+    screen = ScreenModel();
+    loader.calls.clear();
+    screen.script_line((root_ / c.typed).string());
+    screen.script_key("a");
+    screen.script_key("b");
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(search.between_matches);
+    EXPECT_EQ(loader.calls.size(), 1u);
+    EXPECT_EQ(read_text(moved / "GAME.CON"), "new");
+    EXPECT_EQ(read_text(moved / "USER.CON"), "new user");
+    EXPECT_EQ(read_text(moved / "USER.000"), "old user");
+    EXPECT_EQ(read_text(moved / "TILES012.DFF"), "patch");
+    EXPECT_EQ(read_text(moved / "TILES012.ART"), "rebuilt");
+    EXPECT_EQ(test_support::list_dir(other), (std::vector<std::string>{"TILES012.ART", "USER.CON"}));
+    EXPECT_EQ(read_text(other / "USER.CON"), "theirs");
+    EXPECT_EQ(read_text(other / "TILES012.ART"), "their tiles");
+    EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  }
 }
 
 // After the command the run tells whether TILES012.ART was rebuilt; when it
