@@ -46,10 +46,16 @@ class RecordingSearch : public platform::DirectorySearch {
 };
 
 // The host's files, with the changes of directory recorded, and refused
-// when `refuse_changes`.
+// when `refuse_changes`; `before_hold`, if set, runs as the game directory
+// is about to be held.
 class RecordingFiles : public platform::CaseFoldingFileSystem {
  public:
   using CaseFoldingFileSystem::CaseFoldingFileSystem;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    if (before_hold) before_hold();
+    return CaseFoldingFileSystem::hold_directory(dir, hold);
+  }
+  std::function<void()> before_hold;
   platform::Status change_directory(const std::string& path) override {
     changes.push_back(path);
     if (refuse_changes) {
@@ -506,6 +512,22 @@ TEST_F(RunInstaller, AGameDirectoryReplacedByALinkDuringTheRunIsNotInstalledInto
     EXPECT_EQ(read_text(other / "TILES012.ART"), "their tiles");
     EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
   }
+}
+
+// What is checked is what is held: a directory that a file replaces as it
+// is held is not found, and nothing is copied.
+TEST_F(RunInstaller, TheDirectoryHeldIsTheOneChecked) {
+  write(kit_ / "GAME.CON", "new");
+  files.before_hold = [&] {
+    fs::rename(game_, root_ / "moved");
+    write(game_, "a file");
+  };
+  screen.script_line(game_);
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(search.patterns.empty());
+  EXPECT_EQ(screen.row_trimmed(screen.cursor_row() - 1), "   The game directory \"" + game_ + "\" was not found.");
+  EXPECT_TRUE(fs::is_empty(root_ / "moved"));
+  EXPECT_EQ(read_text(game_), "a file");
 }
 
 // After the command the run tells whether TILES012.ART was rebuilt; when it
