@@ -9,7 +9,8 @@
 namespace platform {
 
 // Names are taken relative to `root` ("" is the current directory, where the
-// programs work; tests give a scratch directory instead).
+// programs work; tests give a scratch directory instead), and names beneath
+// a held directory relative to its descriptor.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string root = "") : root_(std::move(root)) {}
