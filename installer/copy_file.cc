@@ -150,7 +150,8 @@ unsigned execute_bits_of(platform::File& file) {
 }  // namespace
 
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
-                  Existing existing) {
+                  Existing existing, Replacing& replacing) {
+  replacing.displaced.clear();
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
   const unsigned execute_bits = execute_bits_of(*in);
@@ -162,12 +163,15 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   std::string temporary;
   if (Outcome o = write_temporary(files, *in, destination, bits, temporary); o.ends_run()) return o;
   // A file replaced was backed up first.
-  Status placed = existing == Existing::replace ? files.replace_saved(temporary, destination)
-                                                : files.rename_new(temporary, destination);
+  bool displaced = false;
+  Status placed = existing == Existing::replace
+                      ? files.replace_saved(temporary, destination, replacing.saved, displaced)
+                      : files.rename_new(temporary, destination);
   if (!placed.ok()) {
     files.remove(temporary);
     return failed(placed, kRenameDestination);
   }
+  if (displaced) replacing.displaced = temporary;
   return Outcome::go_on();
 }
 

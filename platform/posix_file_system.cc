@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -499,22 +500,44 @@ Status PosixFileSystem::rename_new(const std::string& from, const std::string& t
   return Status();
 }
 
-Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to) {
+Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                      bool& displaced) {
+  displaced = false;
   std::string f = path(from);
   const Where wf = where(from), wt = where(to);
   struct stat st;
-  if (::fstatat(wt.dir, wt.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode) ||
-      ::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE) != 0) {
+  if (::fstatat(wt.dir, wt.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) {
     return rename(from, to);
   }
-  // `from` names the old file now, which has its other name; a directory
-  // that took the place of `to` meanwhile cannot be removed, and goes back.
+  const std::string watched = absolute(f);
+  // No handler of an ending signal runs between the exchange and the look at
+  // what it brought out under `from`: it would remove a file that another
+  // program saved, as if it were the temporary.
+  sigset_t all, was;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &was);
+  if (::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE) != 0) {
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    return rename(from, to);
+  }
+  struct stat out;
+  const bool known = ::fstatat(wf.dir, wf.name.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!known || (!S_ISDIR(out.st_mode) && (static_cast<uint64_t>(out.st_dev) != saved.device ||
+                                           static_cast<uint64_t>(out.st_ino) != saved.inode))) {
+    unwatch_temporary(watched);
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    displaced = true;
+    return Status();
+  }
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  // The saved file, which has its other name; a directory that took the
+  // place of `to` meanwhile cannot be removed, and goes back.
   if (::unlinkat(wf.dir, wf.name.c_str(), 0) != 0) {
     const int err = errno;
     ::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE);
     return posix_failure(Op::kRename, from, err);
   }
-  unwatch_temporary(absolute(f));
+  unwatch_temporary(watched);
   return Status();
 }
 

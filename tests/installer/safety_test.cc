@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testdata/sample_data.h"
 #include "tests/installer/kit_fixture.h"
 #include "testing/child_process.h"
 
@@ -248,7 +249,8 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const Case cases[] = {
       {"no command.com anywhere, PATH unset", "", true, false, alone + "/installer",
        std::string("   No command.com was found to run TILEFIX.") + kIncomplete},
-      {"a TILEFIX.EXE that cannot run", "exit 0", false, true, INSTALLER_PATH,
+      // The installer's own directory, first in the interpreter's PATH, holds no TILEFIX.
+      {"a TILEFIX.EXE that cannot run", "exit 0", false, true, alone + "/installer",
        std::string("   TILEFIX failed with status 1.") + kIncomplete},
       {"the tool fails", "exit 3", true, true, INSTALLER_PATH,
        std::string("   TILEFIX failed with status 3.") + kIncomplete},
@@ -295,6 +297,43 @@ TEST_F(Safety, AKitWithItsOwnInterpreterNeedsNoPath) {
   EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"));
 }
 
+// A kit as it is unpacked: the DOS TILEFIX.EXE beside the add-on's files,
+// the POSIX installer, TILEFIX and command.com in POSIX/, run as
+// "POSIX/installer" from the kit with a PATH that names none of them.  The
+// TILEFIX.EXE copied into the game directory cannot run here, with execute
+// bits (as on a FAT or NTFS mount) or without: the kit's own TILEFIX does.
+TEST_F(Safety, AKitInstallsAsUnpackedWithItsProgramsInASubfolder) {
+  fs::create_directories(kit + "/POSIX");
+  fs::copy_file(INSTALLER_PATH, kit + "/POSIX/installer");
+  fs::copy_file(COMMAND_COM_PATH, kit + "/POSIX/command.com");
+  fs::copy_file(TILEFIX_PATH, kit + "/POSIX/TILEFIX");
+  fs::remove(kit + "/TILEFIX.EXE");
+  write_file(kit + "/TILEFIX.EXE", "\xB4\x4C\xCD\x21");  // a DOS program: mov ah,4Ch; int 21h
+  struct Case {
+    const char* title;
+    unsigned dos_mode;  // of the kit's TILEFIX.EXE, which its copy keeps
+    bool path_set;      // PATH=/usr/bin:/bin; otherwise unset
+  };
+  const Case cases[] = {
+      {"TILEFIX.EXE without execute bits", 0644, true},
+      {"TILEFIX.EXE with execute bits", 0755, true},
+      {"PATH unset", 0755, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(game + "/TILES012.ART");
+    fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(c.dos_mode));
+    std::vector<std::string> env;
+    if (c.path_set) env.push_back("PATH=/usr/bin:/bin");
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    test_support::Ended finished = test_support::run(
+        "POSIX/installer", {}, {.cwd = kit, .env = env, .only_env = true, .input = game + "\n", .merge_err = true});
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    expect_tool_lines_between(lines_of(finished.out));
+    expect_installed();
+  }
+}
+
 // A full disk (here a file-size limit) while a backup is copied, where it
 // is a copy because the game's file is a link: no half backup takes a
 // number, the link and what it points to stay, and the run ends with the
@@ -333,6 +372,54 @@ TEST_F(Safety, BackupNamesTakenByAnythingArePassedOver) {
   EXPECT_TRUE(fs::is_symlink(game + "/GAME.000"));
   EXPECT_TRUE(fs::is_fifo(game + "/GAME.001"));
   EXPECT_TRUE(fs::is_directory(game + "/GAME.002"));
+}
+
+
+// A game directory that holds a patch in two spellings, another add-on's:
+// whichever spelling the kit has, TILEFIX (which opens the spelling it asks
+// for before any other) reads the patch that was copied, and the other
+// spelling is kept under a backup name of its own, with its line.
+TEST_F(Safety, APatchInTwoSpellingsLeavesTheToolOnlyTheCopiedOne) {
+  const std::string other = root + "/other";
+  fs::create_directories(other);
+  fs::copy_file(game + "/DUKE3D.GRP", other + "/DUKE3D.GRP");
+  sample::Art changed = sample::modify(sample::generate_art(41), sample::Change::kPixels, 9, 77);
+  sample::write_file(other + "/TILES012.ART", sample::encode_art(changed));
+  test_support::Ended made = run({TILEFIX_PATH, "12", "/make"}, other);
+  ASSERT_TRUE(fs::exists(other + "/tiles012.dff")) << made.out;
+  const std::string theirs = read_text(other + "/tiles012.dff");
+  const std::string ours = read_text(kit + "/tiles012.dff");
+  ASSERT_NE(theirs, ours);
+
+  std::string kit_name = "tiles012.dff";
+  for (const std::string spelling : {"TILES012.DFF", "tiles012.dff"}) {
+    SCOPED_TRACE("the kit's " + spelling);
+    const std::string other_spelling = spelling == "tiles012.dff" ? "TILES012.DFF" : "tiles012.dff";
+    for (const auto& e : fs::directory_iterator(game)) {
+      if (e.path().filename() != "DUKE3D.GRP") fs::remove(e.path());
+    }
+    write_file(game + "/GAME.CON", "// the game's own code\n");
+    fs::rename(kit + "/" + kit_name, kit + "/" + spelling);
+    kit_name = spelling;
+    write_file(game + "/tiles012.dff", theirs);
+    write_file(game + "/TILES012.DFF", theirs);
+
+    test_support::Ended finished = install();
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"))
+        << "TILEFIX applied another patch";
+    EXPECT_EQ(read_text(game + "/" + spelling), ours);
+    EXPECT_FALSE(fs::exists(game + "/" + other_spelling));
+    const std::string first = spelling.substr(0, 9) + "000", second = other_spelling.substr(0, 9) + "001";
+    std::vector<std::string> shown = lines_of(finished.out);
+    const size_t saved = find_line(shown, "  \"" + game + "/" + spelling + "\" already exists.  Backed up to \"" +
+                                              game + "/" + first + "\".");
+    ASSERT_NE(saved, std::string::npos) << finished.out;
+    EXPECT_EQ(shown[saved + 1], "  \"" + game + "/" + other_spelling + "\" already exists.  Backed up to \"" + game +
+                                    "/" + second + "\".");
+    EXPECT_EQ(read_text(game + "/" + first), theirs);
+    EXPECT_EQ(read_text(game + "/" + second), theirs);
+  }
 }
 
 }  // namespace
