@@ -205,6 +205,11 @@ Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source
 
 }  // namespace
 
+Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
+  platform::FileInfo saved;
+  return back_up(files, out, destination, saved);
+}
+
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target) {
   const bool target_is_directory = is_directory(host.files, target);

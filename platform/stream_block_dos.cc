@@ -18,8 +18,10 @@ namespace {
 
 // The larger blocks tried, largest first: 60 KiB leaves the 16-bit offsets
 // of one segment room to spare, and a table of 32,767 slots (512 KiB) may
-// leave DOS less than that.
-constexpr uint16_t kLargeSizes[] = {60 * 1024, 32 * 1024, 16 * 1024, 8 * 1024};
+// leave DOS less than that.  Only a block larger than the stream's own is
+// taken; the installer's copies, which have none of their own, take 2 KiB
+// at the least.
+constexpr uint16_t kLargeSizes[] = {60 * 1024, 32 * 1024, 16 * 1024, 8 * 1024, 2 * 1024};
 
 struct Address {
   uint16_t segment;

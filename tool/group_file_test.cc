@@ -1,6 +1,6 @@
 // Finding the ART file in the group file, and the headers that are refused.
-#include "tool/art_format.h"
-#include "tool/group_format.h"
+#include "formats/art_format.h"
+#include "formats/group_format.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "formats/file_names.h"
 #include "tool/console.h"
 #include "tool/failure.h"
-#include "tool/file_names.h"
 
 namespace tilefix {
 

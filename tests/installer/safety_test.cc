@@ -157,7 +157,7 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   // It waits for the test, but not for ever: an installer that got past the
   // lock would run it too.
   kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n" +
-           "echo rebuilt > TILES012.ART");
+           "cp '" + root + "/oracle/TILES012.ART' TILES012.ART");
   const std::string other_kit = root + "/kit2";
   fs::create_directories(other_kit);
   write_file(other_kit + "/GAME.CON", "the other kit's code");
@@ -256,6 +256,8 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
        std::string("   TILEFIX failed with status 3.") + kIncomplete},
       {"the tool writes nothing", "exit 0", true, true, INSTALLER_PATH,
        std::string("   TILEFIX did not write TILES012.ART.") + kIncomplete},
+      {"a program under its name that only touches the file", ": >> TILES012.ART", true, true, INSTALLER_PATH,
+       std::string("   TILES012.ART does not fit DUKE3D.GRP.") + kIncomplete},
   };
   const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
   for (const Case& c : cases) {
