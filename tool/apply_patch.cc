@@ -24,7 +24,13 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
 // slot's: slots of token 0, and those that an invalid token leaves without a
 // record, are the copy's.
 void start_from_copy_attributes(SlotTable& slots) {
-  for (size_t i = 0; i < slots.count; ++i) slots.target_attributes.set(i, slots.source_attributes[i]);
+  uint8_t bytes[512];
+  constexpr size_t kPerPart = sizeof bytes / sizeof(uint32_t);
+  for (size_t first = 0; first < slots.count; first += kPerPart) {
+    size_t n = slots.count - first < kPerPart ? slots.count - first : kPerPart;
+    slots.source_attributes.get_bytes(first, n, bytes);
+    slots.target_attributes.set_bytes(first, n, bytes);
+  }
 }
 
 // The header, and the tables as they stand before the records are read.
