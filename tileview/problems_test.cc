@@ -281,7 +281,7 @@ MemoryRun draw_patch(const test_support::SampleGame& game, test_support::FaultPl
   test_support::FaultyFileSystem faulty(memory, plan);
   MemoryRun r;
   std::vector<std::string> out;
-  r.status = tileview::run({"png", "tiles012.dff", "-o", "sheet.png"}, faulty, kProcessId, out, r.err);
+  r.status = tileview::run({"png", "tiles012.dff", "-o", "sheet.png"}, faulty, out, r.err);
   r.files = memory.contents();
   return r;
 }
@@ -329,7 +329,7 @@ TEST(Problems, HostFailuresInOneLine) {
   } cases[] = {
       {Op::kOpenRead, Code::kAccessDenied, "tileview: tiles012.dff: cannot open it: access denied, or not a regular file"},
       {Op::kRead, Code::kFailure, "tileview: tiles012.dff: cannot read it: input/output error"},
-      {Op::kCreateNew, Code::kNoSpace, "tileview: sheet.png: cannot create it: no space left"},
+      {Op::kCreateTemporary, Code::kNoSpace, "tileview: sheet.png: cannot create it: no space left"},
       {Op::kWrite, Code::kNoSpace, "tileview: sheet.png: cannot write it: no space left"},
       {Op::kRename, Code::kAccessDenied, "tileview: sheet.png: cannot create it: access denied, or not a regular file"},
   };

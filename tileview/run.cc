@@ -57,7 +57,7 @@ bool choose_palette(platform::FileSystem& files, const Options& options, const s
   return true;
 }
 
-int png(platform::FileSystem& files, const Options& options, int64_t process_id, Streams& streams) {
+int png(platform::FileSystem& files, const Options& options, Streams& streams) {
   std::vector<Input> inputs;
   Problem problem;
   Palette palette;
@@ -77,7 +77,7 @@ int png(platform::FileSystem& files, const Options& options, int64_t process_id,
   if (!encode_png(draw_sheet(cells, layout, palette), bytes, error)) {
     return streams.fail({name, "cannot encode the sheet: " + error});
   }
-  if (!write_output(files, name, bytes, process_id, problem)) return streams.fail(problem);
+  if (!write_output(files, name, bytes, problem)) return streams.fail(problem);
   streams.out.push_back(name + ": " + platform::decimal(static_cast<int64_t>(cells.size())) + " cells, " +
                         platform::decimal(layout.width) + "x" + platform::decimal(layout.height) + " pixels");
   return kDone;
@@ -85,8 +85,8 @@ int png(platform::FileSystem& files, const Options& options, int64_t process_id,
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id,
-        std::vector<std::string>& out, std::vector<std::string>& err) {
+int run(const std::vector<std::string>& args, platform::FileSystem& files, std::vector<std::string>& out,
+        std::vector<std::string>& err) {
   Streams streams{out, err};
   Options options;
   std::string error;
@@ -102,7 +102,7 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
       out.push_back(kVersionLine);
       return kDone;
     case Command::kPng:
-      return png(files, options, process_id, streams);
+      return png(files, options, streams);
     case Command::kList:
       break;
   }
