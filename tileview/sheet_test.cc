@@ -17,6 +17,7 @@
 #include "testdata/sample_data.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
+#include "tileview/contact_sheet.h"
 #include "tileview/decoded_png.h"
 #include "tileview/font.h"
 #include "tileview/sheet_image.h"
@@ -366,6 +367,191 @@ TEST(Sheet, APatchThatChangesNothingGivesAnEmptySheet) {
   sample::write_file(dir / "tiles012.dff", game.patch);
   ASSERT_EQ(run_in(dir, {"png", "tiles012.dff", "-o", "sheet.png"}).status, 0);
   expect_sheet(dir / "sheet.png", {}, 8, 1, grey());
+}
+
+// --- what a patch changed, captions, empty boxes, the scale ----------------------
+
+int distance(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+
+// Hand-made slots of each kind a pair shows: one pixel changed, a new size,
+// the attribute alone (two empty slots), a picture emptied; the last slot
+// stays the same and is not drawn.
+struct ChangedSlots {
+  Art copy, modified;
+  ChangedSlots() {
+    copy.first_tile = 3072;
+    copy.tiles = {{4, 3, 0, ramp(12, 20)}, {2, 2, 0, ramp(4, 90)}, {0, 0, 0, {}}, {2, 2, 0, ramp(4, 120)},
+                  {1, 1, 0, {7}}};
+    copy.last_tile = copy.first_tile + int(copy.tiles.size()) - 1;
+    modified = copy;
+    modified.tiles[0].pixels[1 * 3 + 1] = 200;  // column 1, row 1
+    modified.tiles[1] = {3, 2, 0, ramp(6, 150)};
+    modified.tiles[2].attribute = 0x40;
+    modified.tiles[3] = {0, 0, 0, {}};
+  }
+};
+
+void write_patch(const TempDir& dir, const ChangedSlots& slots) {
+  sample::write_file(dir / "duke3d.grp", group_with(slots.copy, false));
+  sample::write_file(dir / "tiles012.dff", sample::expected_patch(slots.copy, slots.modified, 12));
+}
+
+// At scale 5 the one changed pixel is a square of 5 in its new colour, in
+// a ring of the mark 2 pixels wide; the resized slot is framed whole; the
+// copy, the empty boxes and the slots of the same size without a changed
+// pixel have no mark.
+TEST(Sheet, ThePixelsAPatchChangedAreOutlined) {
+  const ChangedSlots slots;
+  TempDir dir;
+  write_patch(dir, slots);
+  Ran r = run_in(dir, {"png", "tiles012.dff", "--scale", "5", "-o", "sheet.png"});
+  ASSERT_EQ(r.status, 0) << (r.err.empty() ? "" : r.err[0]);
+  const std::vector<Cell> cells = pairs_of(slots.copy, slots.modified);
+  ASSERT_EQ(cells.size(), 4u);
+  expect_sheet(dir / "sheet.png", cells, 8, 5, grey());
+
+  const DecodedPng png = decoded(dir / "sheet.png");
+  const tileview::SheetColours colours = tileview::sheet_colours(grey());
+  const tileview::SheetLayout layout = tileview::lay_out(shapes(cells, 5), 8);
+  const tileview::Point after = layout.cells[0].pictures[1];
+  // Pixel (1, 1) of the rebuilt slot is sheet pixels 5 to 9 across and down.
+  for (int d = 5; d < 10; ++d) EXPECT_EQ(at(png, after.x + d, after.y + 7), (Rgb{200, 200, 200}));
+  for (int d : {3, 4, 10, 11}) {
+    EXPECT_EQ(at(png, after.x + d, after.y + 7), colours.mark) << d;
+    EXPECT_EQ(at(png, after.x + 7, after.y + d), colours.mark) << d;
+  }
+  EXPECT_EQ(at(png, after.x + 2, after.y + 7), (Rgb{25, 25, 25}));  // column 0, row 1, unmarked
+  int64_t marked = 0;
+  for (int64_t y = 0; y < png.height; ++y) {
+    for (int64_t x = 0; x < png.width; ++x) marked += at(png, x, y) == colours.mark;
+  }
+  // The ring of 9 by 9 around 5 by 5, and the frame 2 wide around 15 by 10.
+  EXPECT_EQ(marked, (9 * 9 - 5 * 5) + (19 * 14 - 15 * 10));
+}
+
+// A slot without a picture is the outline of a box of 8 by 8 tile pixels,
+// empty inside; every pair has its two captions.
+TEST(Sheet, AnEmptySlotIsAnOutlinedBox) {
+  const ChangedSlots slots;
+  TempDir dir;
+  write_patch(dir, slots);
+  ASSERT_EQ(run_in(dir, {"png", "tiles012.dff", "--scale", "3", "-o", "sheet.png"}).status, 0);
+  const std::vector<Cell> cells = pairs_of(slots.copy, slots.modified);
+  expect_sheet(dir / "sheet.png", cells, 8, 3, grey());
+  const DecodedPng png = decoded(dir / "sheet.png");
+  const tileview::SheetColours colours = tileview::sheet_colours(grey());
+  const tileview::SheetLayout layout = tileview::lay_out(shapes(cells, 3), 8);
+  for (const tileview::Point box : {layout.cells[2].pictures[0], layout.cells[2].pictures[1],
+                                    layout.cells[3].pictures[1]}) {
+    for (int d = 0; d < 24; ++d) {
+      EXPECT_EQ(at(png, box.x + d, box.y), colours.text);
+      EXPECT_EQ(at(png, box.x + 23, box.y + d), colours.text);
+    }
+    for (int d = 1; d < 23; ++d) EXPECT_EQ(at(png, box.x + d, box.y + d), colours.background);
+  }
+}
+
+// Whatever palette index 0 is (the game's black, the former background, or
+// the very background that would have been taken), the background is far
+// from it and the text stands out on it; the mark is no colour of the
+// palette, even where the palette holds every loud colour.
+TEST(Sheet, TheBackgroundAndTheMarkStandApartFromThePalette) {
+  Colours loud = grey();
+  const Rgb taken[] = {{255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 0, 0}, {255, 255, 0}};
+  for (int i = 0; i < 5; ++i) loud[size_t(10 + i)] = taken[i];
+  Colours full = grey();  // every (255, v, 255) but one
+  for (int v = 0; v < 256; ++v) full[size_t(v)] = {255, uint8_t(v == 77 ? 76 : v), 255};
+  const struct {
+    const char* name;
+    Colours palette;
+    Rgb index0;
+  } cases[] = {
+      {"black", grey(), {0, 0, 0}},           {"the former background", grey(), {40, 40, 48}},
+      {"slate", grey(), {64, 80, 112}},       {"amber", grey(), {240, 200, 96}},
+      {"between them", grey(), {140, 150, 150}}, {"white", grey(), {255, 255, 255}},
+      {"loud colours", loud, {0, 0, 0}},      {"(255, v, 255) but v 77", full, {255, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Colours palette = c.palette;
+    palette[0] = c.index0;
+    const tileview::SheetColours sheet = tileview::sheet_colours(palette);
+    EXPECT_GE(distance(sheet.background, palette[0]), 96);
+    EXPECT_GE(distance(sheet.text, sheet.background), 128);
+    for (const Rgb& p : palette) EXPECT_NE(sheet.mark, p);
+    for (const Rgb& other : {sheet.background, sheet.text, tileview::kCheckerLight, tileview::kCheckerDark})
+      EXPECT_NE(sheet.mark, other);
+  }
+  // On a sheet: PALETTE.DAT's index 0 at (10, 10, 12), the former
+  // background (40, 40, 48); the margin's corner shows the background.
+  Bytes dat = palette_dat();
+  dat[0] = 10, dat[1] = 10, dat[2] = 12;
+  const Art art = test_support::small_art();
+  TempDir dir;
+  sample::write_file(dir / "game.grp", sample::encode_group({{"PALETTE.DAT", dat}, {"TILES012.ART", sample::encode_art(art)}}));
+  ASSERT_EQ(run_in(dir, {"png", "game.grp", "-o", "sheet.png"}).status, 0);
+  EXPECT_GE(distance(at(decoded(dir / "sheet.png"), 0, 0), of_dat(dat)[0]), 96);
+  expect_sheet(dir / "sheet.png", cells_of(art), 16, 8, of_dat(dat));
+}
+
+// Without --scale: the largest scale up to 8 at which the largest picture
+// is at most 256 pixels, and the sheet fits.
+TEST(Sheet, TheDefaultScale) {
+  const struct {
+    int16_t width, height;
+    int scale;
+  } cases[] = {{1, 1, 8}, {32, 32, 8}, {33, 2, 7}, {3, 64, 4}, {100, 100, 2}, {256, 1, 1}, {257, 257, 1},
+               {0, 0, 8}, {-2, -3, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    const tileview::Tile empty{0, 0, 0, {}};
+    const tileview::Tile tile{c.width, c.height, 0, {}};
+    EXPECT_EQ(tileview::default_scale({{"1", {&empty}, {}}, {"2", {&tile}, {}}}, 16), c.scale);
+    EXPECT_EQ(tileview::default_scale({{"2", {&empty, &tile}, {}}}, 8), c.scale);
+  }
+  // 4000 tiles of 32 by 32 in 16 columns are too many pixels at scale 8
+  // (4,624 by 70,250), not at 7.
+  const tileview::Tile tile{32, 32, 0, {}};
+  const std::vector<tileview::SheetCell> many(4000, tileview::SheetCell{"1234", {&tile}, {}});
+  ASSERT_FALSE(tileview::fits(tileview::lay_out(tileview::shapes_of(many, 8), 16)));
+  EXPECT_EQ(tileview::default_scale(many, 16), 7);
+}
+
+// A scale that makes the sheet too big where scale 1 would not is the
+// command line's fault (status 2); a sheet too big at scale 1 is the
+// files' (status 1).  Only the layout is worked out: nothing is drawn.
+TEST(Sheet, ASheetTooBigToDraw) {
+  Art tall;
+  tall.tiles = {{1, 16000, 0, Bytes(16000, 3)}};
+  tall.last_tile = 0;
+  Art taller;
+  taller.tiles.assign(31, {1, 32767, 0, Bytes(32767, 3)});
+  taller.last_tile = 30;
+  // 4 + 64 + 4 across, 4 + 16000 * 64 + 2 + 7 + 4 down; of the taller, 31
+  // rows of 2 * 32767 + 2 + 7, 16 apart, in the margins.
+  const struct {
+    const Art& art;
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {tall, {"--scale", "64"}, 2,
+       "tileview: --scale 64 makes the sheet 72x1024017 pixels, too many to draw (tileview --help shows the usage)"},
+      {tall, {}, 0, ""},
+      {taller, {"--columns", "1", "--scale", "2"}, 1,
+       "tileview: sheet.png: the sheet would be 19x2032321 pixels, too many to draw"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    TempDir dir;
+    sample::write_file(dir / "TILES000.ART", sample::encode_art(c.art));
+    std::vector<std::string> args = {"png", "TILES000.ART", "-o", "sheet.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Ran r = run_in(dir, args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.err});
+    EXPECT_EQ(test_support::list_dir(dir.path()).size(), c.status == 0 ? 2u : 1u);
+  }
 }
 
 }  // namespace
