@@ -189,4 +189,31 @@ TEST_F(RunCommandReal, TheProgramsOwnDirectoryIsWhereItsFileIs) {
   EXPECT_EQ(host_.programs.program_directory(), fs::canonical("/proc/self/exe").parent_path().string());
 }
 
+// The command's programs come from the kit first: the child's PATH names the
+// installer's own directory before the user's entries.
+TEST(ChildEnvironment, TheProgramsOwnDirectoryComesFirstInPath) {
+  struct Case {
+    Strings environment;
+    std::string directory;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {{"HOME=/h", "PATH=/usr/bin:/bin", "TERM=dumb"}, "/kit/POSIX", {"HOME=/h", "PATH=/kit/POSIX:/usr/bin:/bin", "TERM=dumb"}},
+      {{"HOME=/h"}, "/kit/POSIX", {"HOME=/h", "PATH=/kit/POSIX"}},
+      {{"PATH="}, "/kit", {"PATH=/kit"}},
+      {{"PATH=/a", "PATH=/b", "PATHS=/c"}, "/kit", {"PATH=/kit:/a", "PATH=/b", "PATHS=/c"}},
+      {{"PATH=/bin"}, "", {"PATH=/bin"}},
+      // a directory that PATH cannot name as one entry
+      {{"PATH=/bin"}, "/my:kit/POSIX", {"PATH=/bin"}},
+      {{}, "/my:kit", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> environment;
+    Strings copy = c.environment;
+    for (std::string& e : copy) environment.push_back(e.data());
+    environment.push_back(nullptr);
+    EXPECT_EQ(platform::with_directory_first_in_path(environment.data(), c.directory), c.expected) << c.directory;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // and starts no shell.
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,33 @@ int bad_command() {
   return 1;
 }
 
-int run(const std::string& path, char** argv) {
+// The errors of execve that are the file's own: the host cannot start this
+// one (a DOS image where every file shows as executable, a program for
+// another machine or without its loader, a script whose interpreter is
+// missing, a file being written or gone since it was listed), as DOS cannot
+// load a file.  Another file of the name may start.  Any other error (no
+// memory, no process) would strike the next one alike.
+bool cannot_start(int err) {
+  return err == ENOEXEC || err == EACCES || err == EPERM || err == ENOENT || err == ENOTDIR || err == ELOOP ||
+         err == EISDIR || err == EINVAL || err == ELIBBAD || err == ETXTBSY;
+}
+
+// What the search came to: whether a program ran, and its exit status.
+struct Run {
+  bool started = false;
+  int status = 1;
+};
+
+// Starts `path` and waits for it; false (the search goes on) when the host
+// cannot start it.
+bool try_start(const std::string& path, char** argv, Run& run) {
   // The program gets Ctrl-C; the interpreter waits for it to end.
-  int status = 0;
-  if (platform::spawn_and_wait(path, argv, status) != 0) return bad_command();
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 1;
+  int wait_status = 0;
+  if (int err = platform::spawn_and_wait(path, argv, wait_status); err != 0) return !cannot_start(err);
+  run.started = true;
+  if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+  else if (WIFSIGNALED(wait_status)) run.status = 128 + WTERMSIG(wait_status);
+  return true;
 }
 
 const char kHelp[] =
@@ -59,9 +80,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   platform::PosixFileSystem files;
   const std::string path_value = platform::PosixPrograms(files).path_variable();
-  auto program = interpreter::find_program(files, argv[2], path_value);
-  if (!program) return bad_command();
   std::vector<char*> child_argv(argv + 2, argv + argc);
   child_argv.push_back(nullptr);
-  return run(*program, child_argv.data());
+  Run run;
+  interpreter::find_program(files, argv[2], path_value,
+                            [&](const std::string& path) { return try_start(path, child_argv.data(), run); });
+  return run.started ? run.status : bad_command();
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,51 @@ TEST_F(CommandComTest, NothingFoundOrNotRunnable) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, "Bad command or file name\n");
   EXPECT_EQ(probe_report(), "");
+}
+
+// Where every file shows as executable (a FAT or NTFS mount), a file that the
+// host cannot start is passed over as DOS passes over one it cannot load:
+// the search goes on to the next name in the same directory and along PATH.
+TEST_F(CommandComTest, AFileTheHostCannotStartIsPassedOver) {
+  const std::string dos_image("\xB4\x4C\xCD\x21", 4);  // mov ah,4Ch; int 21h
+  const std::string random_bytes("\x9E\x01\xF3\x00\x7A\xC4\x51\xEE\x08\x2D", 10);
+  const std::string no_interpreter = "#!/nonexistent/interpreter\n";
+  struct Case {
+    std::map<std::string, std::string> unstartable;  // under root: its bytes
+    std::vector<std::string> probes;                 // under root
+    std::string expected;                            // the copy that runs; empty: none
+  };
+  const Case cases[] = {
+      {{{"cwd/TILEFIX.EXE", dos_image}}, {"bin1/tilefix"}, "bin1/tilefix"},
+      {{{"cwd/TILEFIX", random_bytes}}, {"cwd/TILEFIX.EXE"}, "cwd/TILEFIX.EXE"},
+      {{{"cwd/TILEFIX.EXE", dos_image}, {"bin1/TILEFIX", no_interpreter}}, {"bin2/tilefix.com"}, "bin2/tilefix.com"},
+      {{{"cwd/TILEFIX.EXE", dos_image}, {"bin1/tilefix", random_bytes}, {"bin2/TILEFIX.COM", no_interpreter}},
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unstartable.begin()->first + (c.expected.empty() ? " and nothing" : " then " + c.expected));
+    for (const char* d : {"cwd", "bin1", "bin2"}) {
+      fs::remove_all(root_ / d);
+      fs::create_directories(root_ / d);
+    }
+    fs::remove(root_ / "probe.out");
+    for (const auto& [file, bytes] : c.unstartable) {
+      std::ofstream(root_ / file, std::ios::binary) << bytes;
+      fs::permissions(root_ / file, static_cast<fs::perms>(0755));
+    }
+    for (const auto& p : c.probes) probe(p);
+    Outcome o = run({"/c", "TILEFIX", "12", "/APPLY"}, bins(), "4");
+    if (c.expected.empty()) {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.out, "Bad command or file name\n");
+      EXPECT_EQ(probe_report(), "");
+    } else {
+      EXPECT_EQ(o.status, 4);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(probe_report().substr(0, probe_report().find('\n')), "exe=" + (root_ / c.expected).string());
+    }
+  }
 }
 
 TEST_F(CommandComTest, WithoutRunSwitchPrintsUsage) {

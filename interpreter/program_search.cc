@@ -24,33 +24,37 @@ bool is_program(platform::FileSystem& files, const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
+using Start = std::function<bool(const std::string&)>;
+
 // One listing of `dir` serves its three names.
-std::optional<std::string> find_in(platform::FileSystem& files, const std::string& dir, const std::string& name) {
+bool find_in(platform::FileSystem& files, const std::string& dir, const std::string& name, const Start& start) {
   platform::ListingCache cache;
   for (const char* extension : {"", ".COM", ".EXE"}) {
     auto entry = platform::look_up_entry(files, dir, name + extension, &cache).name;
     if (!entry) continue;
     std::string path = platform::join_path(dir, *entry, kDirectorySeparator);
     // A bare name would send posix_spawn nowhere else, but keep it explicit.
-    if (is_program(files, path)) return dir.empty() ? std::string(".") + kDirectorySeparator + path : path;
+    if (dir.empty()) path = std::string(".") + kDirectorySeparator + path;
+    if (is_program(files, path) && start(path)) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
 
-std::optional<std::string> find_program(platform::FileSystem& files, const std::string& name,
-                                        const std::string& path_value) {
-  if (name.empty()) return std::nullopt;
+bool find_program(platform::FileSystem& files, const std::string& name, const std::string& path_value,
+                  const Start& start) {
+  if (name.empty()) return false;
   size_t slash = name.find_last_of(kDirectorySeparator);
   if (slash != std::string::npos) {
     std::string dir = platform::resolve_path(files, name.substr(0, slash + 1));
-    return find_in(files, dir, name.substr(slash + 1));
+    return find_in(files, dir, name.substr(slash + 1), start);
   }
-  if (auto found = find_in(files, "", name)) return found;
-  // A directory that PATH names twice (/bin and /usr/bin are often one) has
-  // nothing new the second time.
-  std::vector<platform::FileInfo> searched;
+  if (find_in(files, "", name, start)) return true;
+  // A directory that PATH names twice (/bin and /usr/bin are often one, or
+  // the current one again) has nothing new the second time.
+  std::vector<platform::FileInfo> searched(1);
+  if (!files.stat(".", searched[0]).ok()) searched.clear();
   for (std::string_view dir : platform::list_entries(path_value, platform::kPathListSeparator)) {
     platform::FileInfo info;
     if (files.stat(std::string(dir), info).ok()) {
@@ -59,9 +63,9 @@ std::optional<std::string> find_program(platform::FileSystem& files, const std::
       }
       searched.push_back(info);
     }
-    if (auto found = find_in(files, std::string(dir), name)) return found;
+    if (find_in(files, std::string(dir), name, start)) return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace interpreter

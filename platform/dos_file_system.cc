@@ -230,6 +230,18 @@ Status create_file(Op op, uint16_t ax, const std::string& name, unsigned mode, F
   return Status();
 }
 
+// Whether the file opens for writing, or is refused "access denied".
+// DOSBox shows every file of a host folder it mounts with the archive bit
+// alone, also one that its user may not write, and its delete takes such a
+// file from a writable folder where DOS would refuse: only the open tells.
+// Any other failure (no free handle) says nothing of the file itself.
+bool opens_for_writing(const std::string& name) {
+  Registers r = with_name(0x3D02, name);
+  if (!dosrt::int21(r)) return r.ax != kDosAccessDenied;
+  close_handle(r.ax);
+  return true;
+}
+
 }  // namespace
 
 Stamp stamp_from_dos(uint16_t date, uint16_t time) {
@@ -252,7 +264,14 @@ Status DosFileSystem::open_update(const std::string& name, FilePtr& file) {
 }
 
 Status DosFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
-  return create_file(Op::kCreate, 0x3C00, name, mode, file);
+  Status s = create_file(Op::kCreate, 0x3C00, name, mode, file);
+  // A file that is there and cannot be made anew is "access denied", as DOS
+  // says of a read-only one; DOSBox says "file not found" of a host file
+  // that its user may not write.
+  if (s.code() == Code::kNotFound && exists(name)) {
+    return Status::failure(Op::kCreate, Code::kAccessDenied, name, kDosAccessDenied);
+  }
+  return s;
 }
 
 Status DosFileSystem::create_new(const std::string& name, unsigned mode, FilePtr& file) {
@@ -267,7 +286,8 @@ Status DosFileSystem::create_new(const std::string& name, unsigned mode, FilePtr
 }
 
 // Attributes come from function 4300h, which also answers for directories;
-// the size of a file from a find call on its name.
+// the size of a file from a find call on its name.  A file that its user
+// may not write is read-only, whatever its attributes say.
 Status DosFileSystem::stat(const std::string& name, FileInfo& info) {
   info = FileInfo{};
   uint8_t attributes = 0;
@@ -287,6 +307,10 @@ Status DosFileSystem::stat(const std::string& name, FileInfo& info) {
   }
   info.kind = EntryKind::kFile;
   info.size = dos_found_entry(block).size;
+  if (!(attributes & kReadOnly) && !opens_for_writing(name)) {
+    info.attributes |= kReadOnly;
+    info.mode = mode_of(info.attributes);
+  }
   return Status();
 }
 
@@ -328,7 +352,9 @@ Status DosFileSystem::rename(const std::string& from, const std::string& to) {
   uint8_t attributes = 0;
   if (int code = get_attributes(from, attributes)) return dos_failure(Op::kRename, from, code);
   if (canonical_name(from) == canonical_name(to)) return Status();
-  // What stays in the way (a read-only file, a directory) fails the rename.
+  // What stays in the way (a read-only file, a directory) fails the rename;
+  // under DOSBox a host file its user may not write does not, so callers
+  // that must not replace one look at it with stat first.
   Registers del = with_name(0x4100, to);
   dosrt::int21(del);
   Registers r = with_name(0x5600, from);

@@ -12,6 +12,8 @@
 #include "platform/posix_error.h"
 #include "platform/spawn.h"
 
+extern char** environ;
+
 namespace platform {
 
 std::vector<std::string> words_of(const std::string& command_tail) {
@@ -27,6 +29,24 @@ std::vector<std::string> words_of(const std::string& command_tail) {
   }
   if (!word.empty()) words.push_back(std::move(word));
   return words;
+}
+
+std::vector<std::string> with_directory_first_in_path(char* const* environment, const std::string& directory) {
+  std::vector<std::string> result;
+  bool path_seen = false;
+  const bool usable = !directory.empty() && directory.find(':') == std::string::npos;
+  for (char* const* entry = environment; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    // The first PATH is the one that getenv() and so the child reads.
+    if (usable && !path_seen && text.rfind("PATH=", 0) == 0) {
+      path_seen = true;
+      std::string rest = text.substr(5);
+      text = "PATH=" + directory + (rest.empty() ? "" : ":" + rest);
+    }
+    result.push_back(std::move(text));
+  }
+  if (usable && !path_seen) result.push_back("PATH=" + directory);
+  return result;
 }
 
 namespace {
@@ -59,8 +79,13 @@ Status PosixPrograms::run(const std::string& program, const std::string& command
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> environment = with_directory_first_in_path(environ, program_directory_);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   int wait_status = 0;
-  if (int err = spawn_and_wait(path, argv.data(), wait_status); err != 0) {
+  if (int err = spawn_and_wait(path, argv.data(), envp.data(), wait_status); err != 0) {
     struct stat st;
     // DOS tells a missing file (2) from a missing directory on its way (3).
     if (err == ENOENT) {

@@ -15,7 +15,7 @@ namespace {
 
 // Starts the child with SIGINT and SIGQUIT at their defaults (unless they
 // were ignored before) and with the signal mask of before, then waits.
-int start_and_wait(const std::string& path, char* const argv[], const struct sigaction& old_int,
+int start_and_wait(const std::string& path, char* const argv[], char* const envp[], const struct sigaction& old_int,
                    const struct sigaction& old_quit, const sigset_t& old_mask, int& wait_status) {
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -30,7 +30,7 @@ int start_and_wait(const std::string& path, char* const argv[], const struct sig
   if (err == 0) {
     std::fflush(nullptr);
     pid_t pid = 0;
-    err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ);
+    err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, envp);
     if (err == 0) {
       while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
       }
@@ -43,6 +43,10 @@ int start_and_wait(const std::string& path, char* const argv[], const struct sig
 }  // namespace
 
 int spawn_and_wait(const std::string& path, char* const argv[], int& wait_status) {
+  return spawn_and_wait(path, argv, environ, wait_status);
+}
+
+int spawn_and_wait(const std::string& path, char* const argv[], char* const envp[], int& wait_status) {
   wait_status = 0;
   struct sigaction ignore {}, old_int {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
@@ -57,7 +61,7 @@ int spawn_and_wait(const std::string& path, char* const argv[], int& wait_status
   sigemptyset(&block);
   sigaddset(&block, SIGCHLD);
   ::sigprocmask(SIG_BLOCK, &block, &old_mask);
-  int err = start_and_wait(path, argv, old_int, old_quit, old_mask, wait_status);
+  int err = start_and_wait(path, argv, envp, old_int, old_quit, old_mask, wait_status);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);

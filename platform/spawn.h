@@ -12,7 +12,9 @@ namespace platform {
 // of before and with SIGINT and SIGQUIT at their defaults unless they were
 // ignored.  What was written through stdio comes before what the child writes.
 // Returns 0 with the wait status in `wait_status`, or the errno of a failed
-// start.
+// start (that of execve where the file cannot be run).
 int spawn_and_wait(const std::string& path, char* const argv[], int& wait_status);
+// The same with the environment `envp` (ending in a null pointer).
+int spawn_and_wait(const std::string& path, char* const argv[], char* const envp[], int& wait_status);
 
 }  // namespace platform

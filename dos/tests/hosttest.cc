@@ -1,8 +1,9 @@
 // HOSTTEST alpha beta < KEYS.TXT > HOST.OUT, from the directory that holds
-// CHILD.COM, with PATH set to C:\BIN;Z:\ (tests/dos/hosttest.sh makes this
-// run in DOSBox): every service of the DOS host layer and of the runtime,
-// one "ok"/"FAIL" line per check, then a "done" line.  It leaves
-// "KIT-SCREEN" in yellow on red at row 2, column 5 for SCRDUMP.
+// CHILD.COM and RO.DAT (which DOSBox's user may not write), with PATH set to
+// C:\BIN;Z:\ (tests/dos/hosttest.sh makes this run in DOSBox): every
+// service of the DOS host layer and of the runtime, one "ok"/"FAIL" line per
+// check, then a "done" line.  It leaves "KIT-SCREEN" in yellow on red at
+// row 2, column 5 for SCRDUMP.
 
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "dos/int21.h"
 #include "dos/tests/check.h"
 #include "platform/dos_console.h"
+#include "platform/dos_error_map.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_programs.h"
 #include "platform/dos_search.h"
@@ -29,6 +31,7 @@ using platform::FilePtr;
 using platform::Status;
 
 extern "C" void kit_critical_error_handler();
+extern "C" volatile uint16_t kit_critical_error;
 
 namespace {
 
@@ -106,6 +109,47 @@ void check_critical_error_handler() {
         "critical_error_handler_installed");
 }
 
+// DOS's codes as the layer's categories, and a call failed on a critical
+// error (83) as 150 + the device's code, which is the low byte of what the
+// handler was given in DI: the high byte is whatever DOS left there.
+[[gnu::noinline]] void check_error_table() {
+  struct Row {
+    uint8_t dos;
+    Code code;
+  };
+  static const Row rows[] = {
+      {0, Code::kOk},           {2, Code::kNotFound},       {3, Code::kPathNotFound},   {4, Code::kTooManyOpenFiles},
+      {5, Code::kAccessDenied}, {12, Code::kAccessDenied},  {32, Code::kAccessDenied},  {33, Code::kAccessDenied},
+      {7, Code::kNoMemory},     {8, Code::kNoMemory},       {10, Code::kBadFormat},     {11, Code::kBadFormat},
+      {15, Code::kNoDevice},    {151, Code::kNoDevice},     {18, Code::kNoMoreFiles},   {80, Code::kExists},
+      {19, Code::kWriteProtected}, {150, Code::kWriteProtected}, {21, Code::kNotReady}, {152, Code::kNotReady},
+      {39, Code::kNoSpace},     {101, Code::kNoSpace},      {1, Code::kFailure},        {83, Code::kFailure},
+      {153, Code::kFailure},
+  };
+  int wrong = -1;
+  for (const Row& row : rows) {
+    if (platform::code_from_dos(row.dos) != row.code) wrong = row.dos;
+  }
+  check(wrong < 0, "error_table", platform::decimal(wrong));
+  struct Critical {
+    uint16_t device;
+    uint8_t host;
+    Code code;
+  };
+  static const Critical criticals[] = {
+      {0xA502, 152, Code::kNotReady}, {0x0000, 150, Code::kWriteProtected}, {0xFF01, 151, Code::kNoDevice}};
+  const uint16_t saved = kit_critical_error;
+  Status s;
+  for (const Critical& c : criticals) {
+    kit_critical_error = c.device;
+    s = platform::dos_failure(platform::Op::kOpenRead, "A:X", platform::kDosFailedOnCriticalError);
+    if (s.host_code() != c.host || s.code() != c.code) break;
+    s = Status();
+  }
+  kit_critical_error = saved;
+  check(s.ok(), "critical_error_code", dostest::describe(s));
+}
+
 // The heap of a program this big has a few KiB only.
 constexpr size_t kFileSize = 1500;
 constexpr size_t kMiddle = 1200;
@@ -173,6 +217,36 @@ void check_stamps() {
   if (files.open_read("T1.DAT", f).ok() && f->get_stamp(stamp).ok()) {
     dostest::note("stamp_kept", stamp == wanted ? "yes" : "no");
   }
+}
+
+// A size past 16 bits, from a file of 141 blocks of 500 bytes.
+constexpr int64_t kLargeSize = 70500;
+
+[[gnu::noinline]] void check_large_file_size() {
+  uint8_t block[500] = {};
+  FilePtr f;
+  bool written = files.create("LARGE.DAT", 0666, f).ok();
+  for (int64_t done = 0; written && done < kLargeSize; done += sizeof block) {
+    written = f->write(block, sizeof block).ok();
+  }
+  f.reset();
+  FileInfo info;
+  written = written && files.stat("LARGE.DAT", info).ok();
+  check(written && info.size == kLargeSize, "stat_size_past_16_bits", platform::decimal(info.size));
+  files.remove("LARGE.DAT");
+}
+
+// RO.DAT ("keep") is a host file that the user DOSBox runs as may not write
+// (hosttest.sh); DOSBox reports it as writable, with the archive bit alone.
+[[gnu::noinline]] void check_read_only_host_file() {
+  FileInfo info;
+  const bool looked = files.stat("RO.DAT", info).ok();
+  check(looked && (info.attributes & platform::kReadOnly) && info.mode == 0444 &&
+            info.kind == platform::EntryKind::kFile && info.size == 4,
+        "stat_read_only_host_file", platform::decimal(info.attributes));
+  FilePtr f;
+  check_code(files.create("RO.DAT", 0666, f), Code::kAccessDenied, "create_read_only_host_file");
+  check(read_file("RO.DAT") == "keep", "read_only_host_file_kept");
 }
 
 void check_stat_and_modes() {
@@ -370,11 +444,14 @@ int main(int argc, char** argv) {
   check_arguments(argc, argv);
   check_runtime();
   check_critical_error_handler();
+  check_error_table();
   make_directory("SUB");
   check_create_write_read();
   check_update_and_create_new();
   check_stamps();
   check_stat_and_modes();
+  check_large_file_size();
+  check_read_only_host_file();
   check_list();
   check_search();
   check_rename_and_remove();

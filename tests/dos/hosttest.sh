@@ -22,11 +22,15 @@ trap 'rm -rf "$work"' EXIT
 
 cp "$build"/test-bin/HOSTTEST.COM "$build"/test-bin/SCRDUMP.COM "$build"/test-bin/CHILD.COM "$work"/
 printf 'xy\r\nsecond line\r\n' >"$work/KEYS.TXT"
+# A file that DOSBox's user may not write: DOSBox runs as a user, not root.
+printf 'keep' >"$work/RO.DAT"
+chmod a-w "$work/RO.DAT"
+chmod 0777 "$work"
 # DOS batch files want CR LF.  HOSTTEST checks this PATH and these words.
 printf '%s\r\n' '@echo off' 'set PATH=C:\BIN;Z:\' 'HOSTTEST alpha  beta < KEYS.TXT > HOST.OUT' \
   'SCRDUMP SCREEN.BIN' >"$work/RUN.BAT"
 
-"$here/run_dosbox.sh" "$work" RUN.BAT 120 || fail "DOSBox did not run the batch"
+DOSBOX_AS_USER=1 "$here/run_dosbox.sh" "$work" RUN.BAT 120 || fail "DOSBox did not run the batch"
 
 [[ -f $work/HOST.OUT ]] || fail "HOSTTEST wrote no output"
 tr -d '\r' <"$work/HOST.OUT" >"$work/host.txt"
@@ -34,6 +38,7 @@ cat "$work/host.txt"
 
 if grep -q '^FAIL' "$work/host.txt"; then fail "HOSTTEST reported failed checks"; fi
 tail -n 1 "$work/host.txt" | grep -Eq '^done [0-9]+ ok, 0 failed$' || fail "HOSTTEST did not finish"
+[[ "$(cat "$work/RO.DAT")" == keep && $(stat -c %a "$work/RO.DAT") == 444 ]] || fail "RO.DAT changed"
 # Lines the children wrote into HOSTTEST's redirected output.
 grep -qx 'ok child 3' "$work/host.txt" || fail "the child started through the shell wrote nothing"
 grep -qx 'Error: out of memory.' "$work/host.txt" || fail "the child out of memory did not say so"

@@ -158,7 +158,10 @@ void load(test_support::MemoryFileSystem& memory, const fs::path& dir, const std
       load(memory, entry.path(), child);
     } else {
       std::string bytes = read_bytes(entry.path().string());
-      memory.put(child, test_support::MemoryFileSystem::Bytes(bytes.begin(), bytes.end()));
+      // A host file without write permission is read-only to DOS under
+      // DOSBox run as a user who may not write it.
+      const bool writable = (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
+      memory.put(child, test_support::MemoryFileSystem::Bytes(bytes.begin(), bytes.end()), writable ? 0644 : 0444);
     }
   }
 }

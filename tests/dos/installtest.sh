@@ -27,6 +27,10 @@
 #   unreadable      a kit entry that cannot be read (a directory named
 #                   FLAG.WAV): the copies before it, then the run-time error
 #                   report with DOS's code
+#   read_only       a game file that DOSBox's user may not write (README.TXT,
+#                   which the kit replaces; DOSBox run as a user, not root):
+#                   its backup, then the run-time error report of the create
+#                   with code 5, the file as it was
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
 #                   MEMFREE in place of the tool: the memory the installer
 #                   keeps, and what the tool gets; the answer "d:game" in
@@ -101,6 +105,7 @@ keys=xy                    # the two key presses after the answer
 path='Z:\'                 # DOSBox's own, where its COMMAND.COM is
 program=INSTALL
 typed=
+as_user=
 case $case in
   whole) ;;
   typed) typed='D:\GAMX#E~xy' ;;
@@ -112,6 +117,12 @@ case $case in
   missing) answer='D:\NOSUCH\GAME' ;;
   no_interpreter) path='C:\NOWHERE' ;;
   unreadable) mkdir "$kit/FLAG.WAV" ;;
+  read_only)
+    as_user=1
+    chmod 0755 "$work"
+    chmod -R a+rwX "$c" "$d"
+    chmod a-w "$game/README.TXT"
+    ;;
   memory)
     answer='d:game'
     program='INSTMEM C:\INSTMEM.TXT'
@@ -153,7 +164,7 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 cp -a "$c" "$work/c_before"
 cp -a "$d" "$work/d_before"
-"$here/run_dosbox.sh" "$c" RUN.BAT 120 "$d" || fail "DOSBox did not run the batch"
+DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 120 "$d" || fail "DOSBox did not run the batch"
 
 [[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
 status=$(tr -d '\r' <"$c/STATUS.TXT" | sed -n 's/^status \([0-9]*\) *$/\1/p')
@@ -261,6 +272,15 @@ case $case in
     check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP
     grep -q '^report Runtime error' "$work/model.txt" || fail "no run-time error"
     echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
+    ;;
+  read_only)
+    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
+    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.000
+    same_file "$game/README.TXT" "$game_before/README.TXT" "the read-only README.TXT changed"
+    [[ $(stat -c %a "$game/README.TXT") == 444 ]] || fail "README.TXT has mode $(stat -c %a "$game/README.TXT")"
+    grep -qx 'report Runtime error 005 at 0001:0A6B.' "$work/model.txt" || fail "not the create's report"
+    [[ $status == 5 ]] || fail "status $status, not 5"
+    echo "ok README.TXT kept, read-only; Runtime error 005 at 0001:0A6B. on DOS's standard output, status 5"
     ;;
   memory)
     for f in INSTMEM MEMTOP MEMCHILD; do [[ -f $c/$f.TXT ]] || fail "no $f.TXT"; done

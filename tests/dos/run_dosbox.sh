@@ -7,6 +7,11 @@
 # folders (redirected output, dumps) is for the caller to check.  DOSBox is
 # killed after SECONDS (default 120): a program that hangs never returns by
 # itself.
+#
+# With DOSBOX_AS_USER=1, DOSBox runs as a user who is not root, as the
+# players run it: under root, as user and group 65534 (nobody), who must be
+# able to write the folders (the caller makes them so), and to whom a host
+# file without write permission for others is one that cannot be written.
 set -euo pipefail
 
 dir=${1:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
@@ -24,6 +29,17 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+as_user=()
+if [[ ${DOSBOX_AS_USER:-} == 1 && $(id -u) == 0 ]]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  chmod 0777 "$work"
+  folders=("$dir")
+  [[ -z $dir_d ]] || folders+=("$dir_d")
+  for d in "${folders[@]}"; do
+    "${as_user[@]}" test -w "$d" -a -x "$d" || { echo "run_dosbox.sh: user 65534 cannot write $d" >&2; exit 1; }
+  done
+fi
 
 # The [autoexec] section stays short: DOSBox cuts one longer than about
 # 4 KiB, so the commands live in the batch file.
@@ -51,7 +67,7 @@ CONF
 # configuration there on a first run.
 status=0
 HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout --kill-after=5 "$seconds" dosbox -conf "$work/dosbox.conf" -noconsole \
+  timeout --kill-after=5 "$seconds" "${as_user[@]}" dosbox -conf "$work/dosbox.conf" -noconsole \
   >"$work/dosbox.log" 2>&1 || status=$?
 if [[ $status == 124 || $status == 137 ]]; then
   echo "run_dosbox.sh: DOSBox did not finish within $seconds s (a DOS program hung?)" >&2

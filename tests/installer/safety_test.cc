@@ -248,7 +248,8 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const Case cases[] = {
       {"no command.com anywhere, PATH unset", "", true, false, alone + "/installer",
        std::string("   No command.com was found to run TILEFIX.") + kIncomplete},
-      {"a TILEFIX.EXE that cannot run", "exit 0", false, true, INSTALLER_PATH,
+      // The installer's own directory, first in the interpreter's PATH, holds no TILEFIX.
+      {"a TILEFIX.EXE that cannot run", "exit 0", false, true, alone + "/installer",
        std::string("   TILEFIX failed with status 1.") + kIncomplete},
       {"the tool fails", "exit 3", true, true, INSTALLER_PATH,
        std::string("   TILEFIX failed with status 3.") + kIncomplete},
@@ -293,6 +294,43 @@ TEST_F(Safety, AKitWithItsOwnInterpreterNeedsNoPath) {
   EXPECT_EQ(finished.status, 0) << finished.out;
   expect_tool_lines_between(lines_of(finished.out));
   EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"));
+}
+
+// A kit as it is unpacked: the DOS TILEFIX.EXE beside the add-on's files,
+// the POSIX installer, TILEFIX and command.com in POSIX/, run as
+// "POSIX/installer" from the kit with a PATH that names none of them.  The
+// TILEFIX.EXE copied into the game directory cannot run here, with execute
+// bits (as on a FAT or NTFS mount) or without: the kit's own TILEFIX does.
+TEST_F(Safety, AKitInstallsAsUnpackedWithItsProgramsInASubfolder) {
+  fs::create_directories(kit + "/POSIX");
+  fs::copy_file(INSTALLER_PATH, kit + "/POSIX/installer");
+  fs::copy_file(COMMAND_COM_PATH, kit + "/POSIX/command.com");
+  fs::copy_file(TILEFIX_PATH, kit + "/POSIX/TILEFIX");
+  fs::remove(kit + "/TILEFIX.EXE");
+  write_file(kit + "/TILEFIX.EXE", "\xB4\x4C\xCD\x21");  // a DOS program: mov ah,4Ch; int 21h
+  struct Case {
+    const char* title;
+    unsigned dos_mode;  // of the kit's TILEFIX.EXE, which its copy keeps
+    bool path_set;      // PATH=/usr/bin:/bin; otherwise unset
+  };
+  const Case cases[] = {
+      {"TILEFIX.EXE without execute bits", 0644, true},
+      {"TILEFIX.EXE with execute bits", 0755, true},
+      {"PATH unset", 0755, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(game + "/TILES012.ART");
+    fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(c.dos_mode));
+    std::vector<std::string> env;
+    if (c.path_set) env.push_back("PATH=/usr/bin:/bin");
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    test_support::Ended finished = test_support::run(
+        "POSIX/installer", {}, {.cwd = kit, .env = env, .only_env = true, .input = game + "\n", .merge_err = true});
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    expect_tool_lines_between(lines_of(finished.out));
+    expect_installed();
+  }
 }
 
 // A full disk (here a file-size limit) while a backup is copied, where it
