@@ -4,7 +4,8 @@ namespace tileview {
 
 const char kHelp[] =
     "Usage: tileview list [--group GRP] [--art NAME] FILE...\n"
-    "       tileview png [--group GRP] [--art NAME] [--columns N] [--scale N] -o OUT.png FILE...\n"
+    "       tileview png [--group GRP] [--art NAME] [--columns N] [--scale N]\n"
+    "                    -o OUT.png FILE...\n"
     "Shows the tiles of ART files and of the ART files inside group files, and\n"
     "what patches made by TILEFIX change.  Each FILE is an ART file (TILESnnn.ART),\n"
     "a group file (duke3d.grp) or a patch (tilesnnn.dff), told by its contents.\n"
