@@ -1,6 +1,7 @@
 #include "tileview/sheet_image.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "tileview/font.h"
 
