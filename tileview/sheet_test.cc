@@ -459,8 +459,9 @@ TEST(Sheet, TheBackgroundAndTheMarkStandApartFromThePalette) {
   Colours loud = grey();
   const Rgb taken[] = {{255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 0, 0}, {255, 255, 0}};
   for (int i = 0; i < 5; ++i) loud[size_t(10 + i)] = taken[i];
-  Colours full = grey();  // every (255, v, 255) but one
-  for (int v = 0; v < 256; ++v) full[size_t(v)] = {255, uint8_t(v == 77 ? 76 : v), 255};
+  Colours full = grey();  // the loud colours and (255, v, 255) up to v 251
+  for (int v = 0; v < 252; ++v) full[size_t(v)] = {255, uint8_t(v), 255};
+  for (int i = 1; i < 5; ++i) full[size_t(251 + i)] = taken[i];
   const struct {
     const char* name;
     Colours palette;
@@ -469,7 +470,7 @@ TEST(Sheet, TheBackgroundAndTheMarkStandApartFromThePalette) {
       {"black", grey(), {0, 0, 0}},           {"the former background", grey(), {40, 40, 48}},
       {"slate", grey(), {64, 80, 112}},       {"amber", grey(), {240, 200, 96}},
       {"between them", grey(), {140, 150, 150}}, {"white", grey(), {255, 255, 255}},
-      {"loud colours", loud, {0, 0, 0}},      {"(255, v, 255) but v 77", full, {255, 0, 255}},
+      {"loud colours", loud, {0, 0, 0}},      {"the loud colours and more", full, {255, 0, 255}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
