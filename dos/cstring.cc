@@ -30,9 +30,25 @@ void* memset(void* destination, int value, size_t n) {
   return destination;
 }
 
+// Four bytes a step with the 386's string compare, then the bytes that
+// are left or that differ, one by one: a C loop costs some 8 instructions
+// a byte, which is most of what comparing two tile files takes.
 int memcmp(const void* a, const void* b, size_t n) {
   auto* x = static_cast<const uint8_t*>(a);
   auto* y = static_cast<const uint8_t*>(b);
+  size_t words = n / 4;
+  if (words > 0) {
+    bool differ;
+    asm volatile("repe cmpsl" : "+S"(x), "+D"(y), "+c"(words), "=@ccne"(differ) : : "memory");
+    if (differ) {
+      // The step that differed: its four bytes decide.
+      x -= 4;
+      y -= 4;
+      n = 4;
+    } else {
+      n %= 4;
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
     if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
   }

@@ -140,8 +140,20 @@ Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::str
   return rename_with(Op::kRenameNew, &FileSystem::rename_new, from, to);
 }
 
-Status CaseFoldingFileSystem::replace_saved(const std::string& from, const std::string& to) {
-  return rename_with(Op::kRename, &FileSystem::replace_saved, from, to);
+Status CaseFoldingFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                            bool& displaced) {
+  displaced = false;
+  std::string target;
+  if (Status s = resolve_for_create(Op::kRename, to, target); !s.ok()) return s;
+  std::string source = resolve(from);
+  Status s = inner_.replace_saved(source, target, saved, displaced);
+  // A file displaced by the exchange holds the source's name still.
+  if (s.ok() && !displaced) {
+    cache_.removed(inner_, source);
+  } else if (!s.ok()) {
+    cache_.forget(inner_, source);
+  }
+  return made(s, target);
 }
 
 Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {

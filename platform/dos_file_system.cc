@@ -176,6 +176,10 @@ class DosFile : public File {
     return Status();
   }
 
+  // The streams read into and write from memory outside the program's
+  // segment through the handle (stream_block_dos.cc).
+  int host_handle() const override { return open_ ? handle_ : -1; }
+
   Status close() override {
     if (!open_) return Status();
     open_ = false;

@@ -24,7 +24,8 @@ class PosixFileSystem : public FileSystem {
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status rename_new(const std::string& from, const std::string& to) override;
-  Status replace_saved(const std::string& from, const std::string& to) override;
+  Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                       bool& displaced) override;
   Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;

@@ -245,15 +245,21 @@ TEST_F(PosixFileSystemTest, ReplacingASavedFileReplacesTheEntry) {
   write_file("target", "kept");
   make_link("target", "link");
   write_file("a", "new");
-  ASSERT_TRUE(files_.replace_saved("a", "link").ok());
+  platform::FileInfo link;
+  ASSERT_TRUE(files_.stat_entry("link", link).ok());
+  bool displaced = true;
+  ASSERT_TRUE(files_.replace_saved("a", "link", link, displaced).ok());
+  EXPECT_FALSE(displaced);
+  EXPECT_FALSE(fs::exists(temp_ / "a"));
   EXPECT_FALSE(fs::is_symlink(temp_ / "link"));
   EXPECT_EQ(read_file("link"), "new");
   EXPECT_EQ(read_file("target"), "kept");
   write_file("a", "newer");
-  ASSERT_TRUE(files_.replace_saved("a", "none").ok());
+  ASSERT_TRUE(files_.replace_saved("a", "none", link, displaced).ok());
+  EXPECT_FALSE(displaced);
   EXPECT_EQ(read_file("none"), "newer");
   EXPECT_FALSE(fs::exists(temp_ / "a"));
-  expect_failure(files_.replace_saved("a", "none"), Op::kRename, Code::kNotFound, "a");
+  expect_failure(files_.replace_saved("a", "none", link, displaced), Op::kRename, Code::kNotFound, "a");
 }
 
 TEST_F(PosixFileSystemTest, AnOpenFileReadsWritesAndSeeks) {

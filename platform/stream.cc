@@ -7,12 +7,12 @@ namespace platform {
 
 // ---------------------------------------------------------------------- Reader
 
-Status Reader::fail(Status status) {
+const Status& Reader::fail(Status status) {
   if (status_.ok()) status_ = std::move(status);
   return status_;
 }
 
-Status Reader::open(FileSystem& files, const std::string& name) {
+const Status& Reader::open(FileSystem& files, const std::string& name) {
   close();
   name_ = name;
   status_ = Status();
@@ -21,18 +21,25 @@ Status Reader::open(FileSystem& files, const std::string& name) {
   size_ = 0;
   if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
   if (Status s = file_->size(size_); !s.ok()) return fail(s);
-  if (buffer_.size() != kStreamBlockSize) buffer_.resize(kStreamBlockSize);
+  buffer_.use_own(kStreamBlockSize);
   return status_;
 }
 
 void Reader::close() { file_.reset(); }
+
+void Reader::enlarge() {
+  size_t before = buffer_.size();
+  if (file_ && file_->host_handle() >= 0) buffer_.enlarge();
+  // The new buffer holds nothing yet.
+  if (buffer_.size() != before) buffer_length_ = 0;
+}
 
 bool Reader::in_buffer() const {
   return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
 }
 
 // Refills the buffer from the position.
-Status Reader::read_at_position() {
+const Status& Reader::read_at_position() {
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
@@ -40,29 +47,28 @@ Status Reader::read_at_position() {
   buffer_start_ = position_;
   buffer_length_ = 0;
   size_t n = 0;
-  if (Status s = file_->read(buffer_.data(), buffer_.size(), n); !s.ok()) return fail(s);
+  if (Status s = buffer_.read_from(*file_, name_, 0, buffer_.size(), n); !s.ok()) return fail(s);
   if (n == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
   buffer_length_ = n;
   file_position_ += static_cast<int64_t>(n);
   return status_;
 }
 
-Status Reader::fill(const uint8_t** data, size_t* available) {
-  *data = nullptr;
-  *available = 0;
+const Status& Reader::fill(size_t& offset, size_t& available) {
+  offset = 0;
+  available = 0;
   if (!status_.ok()) return status_;
   if (!in_buffer()) {
     // Not opened, or closed: a caller's slip, reported rather than followed.
     if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
-    if (Status s = read_at_position(); !s.ok()) return s;
+    if (const Status& s = read_at_position(); !s.ok()) return s;
   }
-  size_t offset = static_cast<size_t>(position_ - buffer_start_);
-  *data = buffer_.data() + offset;
-  *available = buffer_length_ - offset;
+  offset = static_cast<size_t>(position_ - buffer_start_);
+  available = buffer_length_ - offset;
   return status_;
 }
 
-Status Reader::read_exact(void* out, size_t n) {
+const Status& Reader::read_exact(void* out, size_t n) {
   read_up_to(out, n);
   return status_;
 }
@@ -71,25 +77,24 @@ size_t Reader::read_up_to(void* out, size_t n) {
   auto* dst = static_cast<uint8_t*>(out);
   size_t got = 0;
   while (got < n) {
-    const uint8_t* data;
-    size_t available;
-    if (!fill(&data, &available).ok()) break;
+    size_t offset, available;
+    if (!fill(offset, available).ok()) break;
     size_t take = std::min(available, n - got);
-    std::memcpy(dst + got, data, take);
+    buffer_.copy_out(offset, dst + got, take);
     advance(take);
     got += take;
   }
   return got;
 }
 
-Status Reader::seek_to(int64_t position) {
+const Status& Reader::seek_to(int64_t position) {
   if (!status_.ok()) return status_;
   if (position < 0) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
   position_ = position;
   return status_;
 }
 
-Status Reader::skip(int64_t n) {
+const Status& Reader::skip(int64_t n) {
   if (!status_.ok()) return status_;
   if (n > size_ - position_) return fail(Status::failure(Op::kSeek, Code::kEndOfFile, name_));
   position_ += n;
@@ -98,17 +103,17 @@ Status Reader::skip(int64_t n) {
 
 // Reads bytes at the position straight into the free end of the buffer of
 // `out`; `done` says how many.
-Status Reader::read_into(Writer& out, int64_t n, int64_t& done) {
+const Status& Reader::read_into(Writer& out, int64_t n, int64_t& done) {
   done = 0;
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
   }
-  uint8_t* space;
-  size_t room;
-  if (Status s = out.room(space, room); !s.ok()) return s;
+  size_t space, room;
+  if (const Status& s = out.room(space, room); !s.ok()) return s;
   size_t got = 0;
-  if (Status s = file_->read(space, static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n)), got);
+  if (Status s = out.buffer_.read_from(*file_, name_, space,
+                                       static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n)), got);
       !s.ok()) {
     return fail(s);
   }
@@ -116,26 +121,26 @@ Status Reader::read_into(Writer& out, int64_t n, int64_t& done) {
   file_position_ += static_cast<int64_t>(got);
   position_ += static_cast<int64_t>(got);
   done = static_cast<int64_t>(got);
-  return out.commit(got);
+  return out.added(got);
 }
 
-Status Reader::copy_to(Writer& out, int64_t n) {
+const Status& Reader::copy_to(Writer& out, int64_t n) {
+  if (n >= static_cast<int64_t>(kStreamBlockSize)) enlarge();
   while (n > 0) {
     if (!status_.ok()) return status_;
     // A block or more goes from the file straight into the writer, which
     // still writes whole blocks; less goes through this reader's buffer,
     // whose one read serves the copies of many small slots.
-    if (kStreamShortcuts && !in_buffer() && file_ && n >= static_cast<int64_t>(kStreamBlockSize)) {
+    if (!in_buffer() && file_ && n >= static_cast<int64_t>(buffer_.direct_bytes())) {
       int64_t done = 0;
-      if (Status s = read_into(out, n, done); !s.ok()) return s;
+      if (const Status& s = read_into(out, n, done); !s.ok()) return s;
       n -= done;
       continue;
     }
-    const uint8_t* data;
-    size_t available;
-    if (Status s = fill(&data, &available); !s.ok()) return s;
+    size_t offset, available;
+    if (const Status& s = fill(offset, available); !s.ok()) return s;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(available), n));
-    if (Status s = out.write(data, take); !s.ok()) return s;
+    if (const Status& s = out.write_block(buffer_, offset, take); !s.ok()) return s;
     position_ += static_cast<int64_t>(take);
     n -= static_cast<int64_t>(take);
   }
@@ -143,13 +148,15 @@ Status Reader::copy_to(Writer& out, int64_t n) {
 }
 
 Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
+  if (n >= static_cast<int64_t>(kStreamBlockSize)) {
+    a.enlarge();
+    b.enlarge();
+  }
   while (n > 0) {
-    const uint8_t* da;
-    const uint8_t* db;
-    size_t na, nb;
-    if (!a.fill(&da, &na).ok() || !b.fill(&db, &nb).ok()) return Comparison::kFailed;
+    size_t oa, ob, na, nb;
+    if (!a.fill(oa, na).ok() || !b.fill(ob, nb).ok()) return Comparison::kFailed;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(na, nb)), n));
-    if (std::memcmp(da, db, take) != 0) return Comparison::kDifferent;
+    if (!StreamBlock::same(a.buffer_, oa, b.buffer_, ob, take)) return Comparison::kDifferent;
     a.advance(take);
     b.advance(take);
     n -= static_cast<int64_t>(take);
@@ -171,21 +178,21 @@ void Writer::attach(FilePtr file, const std::string& name) {
   status_ = Status();
   // A host may take bigger writes better than the streams' block.
   size_t block = file_ && file_->write_block_size() > 0 ? file_->write_block_size() : kStreamBlockSize;
-  if (buffer_.size() != block) buffer_.resize(block);
+  buffer_.use_own(block);
 }
 
-Status Writer::fail(Status status) {
+const Status& Writer::fail(Status status) {
   if (status_.ok()) status_ = std::move(status);
   return status_;
 }
 
-Status Writer::put(const uint8_t* data, size_t n) {
+const Status& Writer::put(const uint8_t* data, size_t n) {
   if (n == 0) return status_;
   if (Status s = file_->write(data, n); !s.ok()) return fail(s);
   return status_;
 }
 
-Status Writer::write(const void* data, size_t n) {
+const Status& Writer::write(const void* data, size_t n) {
   if (!status_.ok()) return status_;
   // Not attached, or closed: a caller's slip, reported rather than kept in a
   // buffer that no file will see (or divided by, before attach sized it).
@@ -196,57 +203,88 @@ Status Writer::write(const void* data, size_t n) {
   while (n > 0) {
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
-      if (Status s = put(src, whole); !s.ok()) return s;
+      if (const Status& s = put(src, whole); !s.ok()) return s;
       src += whole;
       n -= whole;
       continue;
     }
     size_t take = std::min(n, buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, src, take);
+    buffer_.copy_in(used_, src, take);
     used_ += take;
     src += take;
     n -= take;
     if (used_ == buffer_.size()) {
-      if (Status s = flush(); !s.ok()) return s;
+      if (const Status& s = flush(); !s.ok()) return s;
     }
   }
   return status_;
 }
 
-Status Writer::room(uint8_t*& space, size_t& size) {
-  space = nullptr;
+const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
+  if (!status_.ok()) return status_;
+  if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
+  while (n > 0) {
+    if (used_ == 0 && n >= buffer_.size()) {
+      size_t whole = n - n % buffer_.size();
+      if (Status s = from.write_to(*file_, name_, offset, whole); !s.ok()) return fail(s);
+      offset += whole;
+      n -= whole;
+      continue;
+    }
+    size_t take = std::min(n, buffer_.size() - used_);
+    StreamBlock::copy(from, offset, buffer_, used_, take);
+    used_ += take;
+    offset += take;
+    n -= take;
+    if (used_ == buffer_.size()) {
+      if (const Status& s = flush(); !s.ok()) return s;
+    }
+  }
+  return status_;
+}
+
+const Status& Writer::room(size_t& offset, size_t& size) {
+  offset = 0;
   size = 0;
   if (!status_.ok()) return status_;
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
   if (used_ == buffer_.size()) {
-    if (Status s = flush(); !s.ok()) return s;
+    if (const Status& s = flush(); !s.ok()) return s;
   }
-  space = buffer_.data() + used_;
+  // Bytes that a reader reads in are bulk bytes: a larger buffer takes them
+  // in fewer calls.
+  if (used_ == 0 && file_->host_handle() >= 0) buffer_.enlarge();
+  offset = used_;
   size = buffer_.size() - used_;
   return status_;
 }
 
-Status Writer::commit(size_t n) {
+const Status& Writer::added(size_t n) {
   used_ += std::min(n, buffer_.size() - used_);
   if (used_ == buffer_.size()) return flush();
   return status_;
 }
 
-Status Writer::flush() {
+const Status& Writer::flush() {
   if (!status_.ok()) return status_;
   size_t n = used_;
   used_ = 0;
-  return put(buffer_.data(), n);
+  if (n == 0) return status_;
+  if (Status s = buffer_.write_to(*file_, name_, 0, n); !s.ok()) return fail(s);
+  // A full block out: bulk bytes are coming, which a larger buffer takes in
+  // fewer calls.
+  if (n == buffer_.size() && file_->host_handle() >= 0) buffer_.enlarge();
+  return status_;
 }
 
-Status Writer::seek_to(int64_t position) {
-  if (Status s = flush(); !s.ok()) return s;
+const Status& Writer::seek_to(int64_t position) {
+  if (const Status& s = flush(); !s.ok()) return s;
   if (!file_) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
   if (Status s = file_->seek(position); !s.ok()) return fail(s);
   return status_;
 }
 
-Status Writer::close() {
+const Status& Writer::close() {
   if (!file_) return status_;
   if (status_.ok()) flush();
   Status closed = file_->close();

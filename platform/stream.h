@@ -10,22 +10,23 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/stream_block.h"
 #include "platform/status.h"
 
 namespace platform {
 
 // Block size of the streams: pixel bytes move in blocks of this size.  A DOS
-// program keeps its buffers inside one 64 KiB segment.
+// program starts with blocks inside its one 64 KiB segment, and takes larger
+// ones outside it once it moves bulk bytes (stream_block.h).
 #if defined(KIT_HOST_DOS)
-inline constexpr size_t kStreamBlockSize = 4 * 1024;
+inline constexpr size_t kStreamBlockSize = 2 * 1024;
 #else
 inline constexpr size_t kStreamBlockSize = 64 * 1024;
 #endif
 
-// Whether the streams take the shortcuts that some hosts offer (comparisons
-// of many ranges at once, reads straight into a writer's buffer).  A DOS host
-// offers none, and its programs have no room in their one segment for the
-// code.
+// Whether the programs take the shortcuts that some hosts offer (comparisons
+// of many ranges at once, room set aside for a new file).  A DOS host offers
+// none, and its programs have no room in their one segment for the code.
 #if defined(KIT_HOST_DOS)
 inline constexpr bool kStreamShortcuts = false;
 #else
@@ -34,6 +35,8 @@ inline constexpr bool kStreamShortcuts = true;
 
 class Writer;
 
+enum class Comparison { kSame, kDifferent, kFailed };
+
 class Reader {
  public:
   Reader() = default;
@@ -41,23 +44,23 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Opens `name` for reading and learns its size, which bounds the skips.
-  Status open(FileSystem& files, const std::string& name);
+  const Status& open(FileSystem& files, const std::string& name);
   void close();
 
   // Exactly n bytes, or kEndOfFile when the file ends first.
-  Status read_exact(void* out, size_t n);
+  const Status& read_exact(void* out, size_t n);
   // Up to n bytes, as many as the file still has: how many were read.  The
   // status says why fewer came.
   size_t read_up_to(void* out, size_t n);
   // Moves the position without touching the file; the buffer is refilled
   // when a read needs bytes outside it, so seeking back into what is still
   // buffered costs no call.
-  Status seek_to(int64_t position);
+  const Status& seek_to(int64_t position);
   // Moves the position on by n bytes: kEndOfFile when that passes the end.
-  Status skip(int64_t n);
+  const Status& skip(int64_t n);
   // Copies the next n bytes to `out`.  A failure of `out` is returned too
   // (its operation is kWrite) and sticks in the writer, not here.
-  Status copy_to(Writer& out, int64_t n);
+  const Status& copy_to(Writer& out, int64_t n);
 
   // Starts comparing pairs of ranges of this reader's file and `other`'s
   // (offsets in the files, not from the positions, which stay) where the
@@ -72,21 +75,24 @@ class Reader {
   int64_t size() const { return size_; }
   const Status& status() const { return status_; }
 
-  // The bytes at the position, refilling the buffer when needed; on the end
-  // of the file or a failure, `available` is 0 and the status says which.
-  Status fill(const uint8_t** data, size_t* available);
-  // Moves past bytes taken from fill().
-  void advance(size_t n) { position_ += static_cast<int64_t>(n); }
-
  private:
-  Status fail(Status status);
+  friend Comparison compare_streams(Reader& a, Reader& b, int64_t n);
+
+  const Status& fail(Status status);
   bool in_buffer() const;
-  Status read_at_position();
-  Status read_into(Writer& out, int64_t n, int64_t& done);
+  const Status& read_at_position();
+  // The offset in the buffer of the byte at the position, and how many
+  // follow it there, refilling the buffer when needed; on the end of the
+  // file or a failure, `available` is 0 and the status says which.
+  const Status& fill(size_t& offset, size_t& available);
+  void advance(size_t n) { position_ += static_cast<int64_t>(n); }
+  // Once bulk bytes move: a larger buffer, where the host has one to give.
+  void enlarge();
+  const Status& read_into(Writer& out, int64_t n, int64_t& done);
 
   FilePtr file_;
   std::string name_;
-  std::vector<uint8_t> buffer_;
+  StreamBlock buffer_;
   int64_t buffer_start_ = 0;  // file offset of buffer_[0]
   size_t buffer_length_ = 0;
   int64_t file_position_ = 0;  // where the file stands
@@ -94,8 +100,6 @@ class Reader {
   int64_t size_ = 0;
   Status status_;
 };
-
-enum class Comparison { kSame, kDifferent, kFailed };
 
 // Compares the next n bytes of both streams; both move by the bytes that
 // were compared.  On kFailed, the status of the stream that failed says why.
@@ -110,21 +114,16 @@ class Writer {
 
   // Takes over an open file; `name` is what failures name.
   void attach(FilePtr file, const std::string& name);
-  Status write(const void* data, size_t n);
-  Status flush();
-  // The free end of the buffer, for bytes that a caller reads into it
-  // straight from a file (writing out a full buffer first), and then counts
-  // in with commit(): they are copied once fewer on their way.
-  Status room(uint8_t*& space, size_t& size);
-  Status commit(size_t n);
-  Status seek_to(int64_t position);
+  const Status& write(const void* data, size_t n);
+  const Status& flush();
+  const Status& seek_to(int64_t position);
   // File::reserve of the file, written from its start.
   void reserve(int64_t size) {
     if (file_) file_->reserve(size);
   }
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
-  Status close();
+  const Status& close();
   // Closes without writing out what is buffered, for output that is dropped.
   void abandon();
 
@@ -132,12 +131,22 @@ class Writer {
   const Status& status() const { return status_; }
 
  private:
-  Status put(const uint8_t* data, size_t n);
-  Status fail(Status status);
+  friend class Reader;
+
+  const Status& put(const uint8_t* data, size_t n);
+  const Status& fail(Status status);
+  // Bytes of a reader's buffer: written from there when they fill blocks of
+  // their own, else copied into this buffer.
+  const Status& write_block(const StreamBlock& from, size_t offset, size_t n);
+  // The free end of the buffer, for bytes that a reader reads into it
+  // straight from its file (writing out a full buffer first), and then
+  // counts in with added(): they are copied once fewer on their way.
+  const Status& room(size_t& offset, size_t& size);
+  const Status& added(size_t n);
 
   FilePtr file_;
   std::string name_;
-  std::vector<uint8_t> buffer_;
+  StreamBlock buffer_;
   size_t used_ = 0;
   Status status_;
 };

@@ -38,8 +38,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     return inner_.list(dir, names);
   }
   platform::Status rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
-  platform::Status replace_saved(const std::string& from, const std::string& to) override {
-    return inner_.replace_saved(from, to);
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override {
+    return inner_.replace_saved(from, to, saved, displaced);
   }
   platform::Status rename_new(const std::string& from, const std::string& to) override {
     return inner_.rename_new(from, to);

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "formats/patch_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
-#include "tool/patch_format.h"
 
 namespace tilefix {
 
@@ -47,24 +47,45 @@ FormatStatus read_slot_record(platform::Reader& patch, SlotRecord& record) {
   return record.decode_from(bytes, got);
 }
 
+// The copy's pixel bytes of the slots of token 0 that came last in a row:
+// they lie one after the other in the group file as in the output, so they
+// go in one copy, which a host that pays for every call takes in the fewest
+// (a DOS program moves them in 60 KiB blocks straight from the group file
+// into the output's buffer).  Copied before anything else is read or
+// written, so that every failure stays the one of its slot.
+struct PendingCopy {
+  int64_t bytes = 0;
+  Failure flush(platform::Reader& group, platform::Writer& out) {
+    int64_t n = bytes;
+    bytes = 0;
+    return n > 0 ? copy_pixels(group, File::kGroup, out, n) : Failure();
+  }
+};
+
 // Writes slot i of the rebuilt file from its record: the copy's pixel bytes
-// for token 0, the patch's for token 1.  An invalid token (the end of the
-// patch where one is due among them) sets `invalid_token` and writes nothing.
+// for token 0 (added to `pending`), the patch's for token 1.  An invalid
+// token (the end of the patch where one is due among them) sets
+// `invalid_token` and writes nothing.
 Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& patch,
-                   platform::Writer& out, bool& invalid_token) {
+                   platform::Writer& out, PendingCopy& pending, bool& invalid_token) {
   SlotRecord record;
   FormatStatus decoded = read_slot_record(patch, record);
+  if (decoded.ok() && record.token == kTokenSame) {
+    slots.target_widths.set(i, slots.source_widths[i]);
+    slots.target_heights.set(i, slots.source_heights[i]);
+    pending.bytes += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+    return Failure();
+  }
+  if (Failure f = pending.flush(group, out); !f.ok()) return f;
+  // A write that failed ends the loop before this record, as it would have
+  // had the bytes been written one slot at a time.
+  if (out.failed()) return Failure();
   if (decoded.field() == Field::kRecordToken && !read_failed_behind(decoded, patch.status())) {
     invalid_token = true;
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
   int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
-  if (record.token == kTokenSame) {
-    slots.target_widths.set(i, slots.source_widths[i]);
-    slots.target_heights.set(i, slots.source_heights[i]);
-    return copy_pixels(group, File::kGroup, out, source_bytes);
-  }
   slots.target_widths.set(i, record.width);
   slots.target_heights.set(i, record.height);
   slots.target_attributes.set(i, record.attribute);
@@ -89,9 +110,9 @@ int64_t copy_size(const SlotTable& slots) {
   return size;
 }
 
+// Through the writer that wrote the pixels: a failed seek or write sticks
+// in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
-  if (!output.reopen_for_update()) return false;
-  // A failed seek or write sticks in the writer, and commit() reports it.
   output.writer().seek_to(kArtHeaderSize);
   write_target_tables(output.writer(), slots);
   return output.commit();
@@ -113,14 +134,16 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (platform::kStreamShortcuts) out.reserve(copy_size(slots));
   start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
+  PendingCopy pending;
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
-    if (Failure f = apply_slot(slots, i, source.group, patch, out, warned); !f.ok()) return f;
+    if (Failure f = apply_slot(slots, i, source.group, patch, out, pending, warned); !f.ok()) return f;
     if (warned) {
       session.out.line(kInvalidTokenLine);
       empty_slots_from(slots, i);
       break;
     }
   }
+  if (Failure f = pending.flush(source.group, out); !f.ok()) return f;
   patch.close();
   if (!write_final_tables(output, slots)) return Failure::output(File::kArt, output.failure());
   session.out.line(kCompleteLine);

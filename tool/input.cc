@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tool/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace tilefix {
 

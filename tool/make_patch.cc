@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/patch_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
-#include "tool/patch_format.h"
 
 namespace tilefix {
 

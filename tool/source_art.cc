@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tool/group_format.h"
+#include "formats/group_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 

@@ -6,7 +6,9 @@
 # file BATCH (a name in DIR) and exits.  Whatever the batch leaves in the
 # folders (redirected output, dumps) is for the caller to check.  DOSBox is
 # killed after SECONDS (default 120): a program that hangs never returns by
-# itself.
+# itself.  DOSBOX_CYCLES sets the emulated CPU's speed (default max, as fast
+# as the host allows; auto is the players' default, 3000 instructions a
+# millisecond for real-mode programs).
 #
 # With DOSBOX_AS_USER=1, DOSBox runs as a user who is not root, as the
 # players run it: under root, as user and group 65534 (nobody), who must be
@@ -50,7 +52,7 @@ cat >"$work/dosbox.conf" <<CONF
 output=surface
 [cpu]
 core=normal
-cycles=max
+cycles=${DOSBOX_CYCLES:-max}
 [mixer]
 nosound=true
 [speaker]
