@@ -1,4 +1,3 @@
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "platform/posix_locale.h"
 #include "tool/console.h"
 #include "tool/messages.h"
 #include "tool/run.h"
@@ -35,9 +35,7 @@ class StandardOutput : public tilefix::LineSink {
 tilefix::Terminal standard_output_terminal() {
   if (::isatty(STDOUT_FILENO) != 1) return tilefix::Terminal::kNone;
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
-  return utf8 ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
+  return platform::locale_is_utf8() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
 }
 
 // The run itself, once the signals are set.
