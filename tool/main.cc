@@ -11,7 +11,7 @@
 
 #include "platform/posix_file_system.h"
 #include "platform/posix_locale.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 #include "tool/messages.h"
 #include "tool/run.h"
 #include "tool/signal_cleanup.h"
