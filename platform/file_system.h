@@ -102,10 +102,10 @@ class File {
   // Tells the host that this new, empty file is to be written in order from
   // its start, to about `size` bytes: it may set the room aside at once,
   // which makes the writes faster (ext4 then reserves no blocks one by one
-  // as they come).  Room set aside beyond what is written goes again when
-  // the stamp is set or the file closed: the file ends where its position
-  // then stands.  Nothing where the host cannot, or has not the room: a
-  // hint only.
+  // as they come).  Room set aside beyond what is written goes again at
+  // the first seek, or when the stamp is set or the file closed: the file
+  // ends where its position then stands.  Nothing where the host cannot, or
+  // has not the room: a hint only.
   virtual void reserve(int64_t /*size*/) {}
 
   // The size of the writes the host takes best from a buffered writer, in

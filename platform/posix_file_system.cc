@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -72,17 +73,23 @@ FileInfo info_of(const struct stat& st, const std::string& name) {
   return info;
 }
 
-// The temporaries that an ending signal must not leave behind, by absolute
-// path, for remove_temporaries_on_signal.  The installer has one at a time; a
-// few slots are spare.  A slot's path is in place before the slot is marked
-// used, and the mark goes only after the rename or removal, so that a
-// handler never reads a half-written path and at worst removes a name that
-// is already gone (a name with our process id in it, which nobody else
-// makes).
+// The temporaries that an ending signal must not leave behind, for
+// remove_temporaries_on_signal: each by a descriptor of its directory and
+// its name there, so that one whose full path is longer than a call takes
+// (PATH_MAX), in a deep directory, is removed as well.  The installer has
+// one at a time; a few slots are spare.  A slot's directory and name are in
+// place before the slot is marked used, and the mark goes only after the
+// rename or removal, before the descriptor is closed, so that a handler
+// never reads a half-written name or a closed descriptor and at worst
+// removes a name that is already gone (a name with our process id in it,
+// which nobody else makes).  The absolute path is what the calls that
+// rename or remove a temporary look it up by; the handler never reads it.
 constexpr int kTemporarySlots = 4;
 struct TemporarySlot {
-  char path[PATH_MAX];
+  int directory = -1;
+  char name[NAME_MAX + 1];
   volatile sig_atomic_t used;
+  std::string path;
 };
 TemporarySlot g_temporaries[kTemporarySlots];
 
@@ -99,25 +106,41 @@ bool beneath(const std::string& dir, const std::string& name, std::string& rest)
 
 std::string absolute(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
-  char here[PATH_MAX];
-  if (!::getcwd(here, sizeof here)) return path;
-  return join_path(here, path, '/');
+  // Of any length: a current directory deeper than PATH_MAX has a name too.
+  std::unique_ptr<char, void (*)(void*)> here(::getcwd(nullptr, 0), std::free);
+  if (!here) return path;
+  return join_path(here.get(), path, '/');
 }
 
-void watch_temporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
+// `path` as the calls take it, before the file is made: relative to `at`
+// (AT_FDCWD, the current directory), or absolute.
+void watch_temporary(int at, const std::string& path) {
+  const std::string leaf = last_component(path);
+  if (leaf.size() > NAME_MAX) return;
+  int directory;
+  do {
+    directory = ::openat(at, parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (directory < 0 && errno == EINTR);
+  if (directory < 0) return;
   for (TemporarySlot& slot : g_temporaries) {
     if (slot.used) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.directory = directory;
+    std::memcpy(slot.name, leaf.c_str(), leaf.size() + 1);
+    slot.path = absolute(path);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return;
   }
+  ::close(directory);
 }
 
 void unwatch_temporary(const std::string& path) {
   for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used && path == slot.path) slot.used = 0;
+    if (!slot.used || path != slot.path) continue;
+    slot.used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ::close(slot.directory);
+    slot.directory = -1;
   }
 }
 
@@ -200,6 +223,9 @@ class PosixFile : public File {
   }
 
   Status seek(int64_t position) override {
+    // Writes in order from the start end here: a write after the seek must
+    // not be cut off by the room set aside for them.
+    if (Status s = settle_reserve(); !s.ok()) return s;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return fail(Op::kSeek, errno);
     return Status();
   }
@@ -409,11 +435,11 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = dir + "." + base + ".tmp" + decimal(::getpid()) + "-" + decimal(serial++);
     // Watched before it exists: a signal just after the open must find it.
-    const std::string watched = absolute(path(name));
-    watch_temporary(watched);
+    const std::string opened = path(name);
+    watch_temporary(AT_FDCWD, opened);
     Status s = open_file(Op::kCreateTemporary, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
     if (s.ok()) return s;
-    unwatch_temporary(watched);
+    unwatch_temporary(absolute(opened));
     // A leftover of an earlier process that had our id.
     if (s.code() != Code::kExists) return s;
   }
@@ -628,7 +654,7 @@ Status PosixFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {
 
 void remove_temporaries_on_signal() {
   for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used) ::unlink(slot.path);
+    if (slot.used) ::unlinkat(slot.directory, slot.name, 0);
   }
 }
 
