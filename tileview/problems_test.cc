@@ -15,9 +15,9 @@
 #include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
-#include "tileview/decoded_png.h"
+#include "testing/decoded_png.h"
 #include "tileview/run.h"
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 namespace tileview_test {
 namespace {

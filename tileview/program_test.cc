@@ -12,7 +12,7 @@
 #include "testing/child_process.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
-#include "tileview/decoded_png.h"
+#include "testing/decoded_png.h"
 
 namespace tileview_test {
 namespace {

@@ -18,11 +18,11 @@
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "tileview/contact_sheet.h"
-#include "tileview/decoded_png.h"
+#include "testing/decoded_png.h"
 #include "tileview/font.h"
 #include "tileview/sheet_image.h"
 #include "tileview/sheet_layout.h"
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 namespace tileview_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 #include "platform/posix_file_system.h"
 #include "tileview/run.h"
