@@ -113,8 +113,10 @@ std::string absolute(const std::string& path) {
 }
 
 // `path` as the calls take it, before the file is made: relative to `at`
-// (AT_FDCWD, the current directory), or absolute.
-void watch_temporary(int at, const std::string& path) {
+// (AT_FDCWD, the current directory, or a held directory), or absolute;
+// `watched` is the absolute path that the renames and removals look it up
+// by.
+void watch_temporary(int at, const std::string& path, const std::string& watched) {
   const std::string leaf = last_component(path);
   if (leaf.size() > NAME_MAX) return;
   int directory;
@@ -126,7 +128,7 @@ void watch_temporary(int at, const std::string& path) {
     if (slot.used) continue;
     slot.directory = directory;
     std::memcpy(slot.name, leaf.c_str(), leaf.size() + 1);
-    slot.path = absolute(path);
+    slot.path = watched;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return;
@@ -436,7 +438,8 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
     name = dir + "." + base + ".tmp" + decimal(::getpid()) + "-" + decimal(serial++);
     // Watched before it exists: a signal just after the open must find it.
     const std::string opened = path(name);
-    watch_temporary(AT_FDCWD, opened);
+    const Where w = where(name);
+    watch_temporary(w.dir, w.name, absolute(opened));
     Status s = open_file(Op::kCreateTemporary, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
     if (s.ok()) return s;
     unwatch_temporary(absolute(opened));

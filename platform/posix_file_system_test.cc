@@ -469,6 +469,11 @@ TEST_F(PosixFileSystemTest, AHeldDirectoryKeepsItsNamesWhileAnotherTakesItsPlace
   ASSERT_TRUE(files_.create_temporary("game/t", 0644, file, temporary).ok());
   file.reset();
   EXPECT_EQ(temporary.rfind("game/.t.tmp", 0), 0u) << temporary;
+  // An ending signal removes it where it was made.
+  platform::remove_temporaries_on_signal();
+  EXPECT_FALSE(fs::exists(fs::path(temp_ / "moved") / temporary.substr(5)));
+  ASSERT_TRUE(files_.create_new(temporary, 0644, file).ok());
+  file.reset();
   ASSERT_TRUE(files_.rename_new(temporary, "game/t").ok());
   ASSERT_TRUE(files_.link_new("game/t", "game/t2").ok());
   ASSERT_TRUE(files_.rename("game/t2", "game/t3").ok());
