@@ -264,15 +264,16 @@ std::string rebuild(platform::Host& host) {
 Outcome run_installer(Console& console, platform::Host& host) {
   const std::string game_directory = ask_for_game_directory(console);
   if (game_directory.empty()) return Outcome::go_on();
+  // Held to the end of the run, so that a second installer into the same
+  // directory cannot mix its files with these; and held before it is
+  // checked, so that the checks, every file, the change of directory and
+  // the command go to one directory, not to one put in its place.  A host
+  // that cannot lock at all does not stop the run.
+  platform::LockPtr lock;
+  const bool in_use = host.files.hold_directory(game_directory, lock).code() == platform::Code::kLocked;
   if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
   if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
-  // Held to the end of the run, so that a second installer into the same
-  // directory cannot mix its files with these.  A host that cannot lock at
-  // all does not stop the run.
-  platform::LockPtr lock;
-  if (host.files.lock_directory(game_directory, lock).code() == platform::Code::kLocked) {
-    return stop(console, texts::another_installation(game_directory));
-  }
+  if (in_use) return stop(console, texts::another_installation(game_directory));
   if (std::string entry = first_unfit_kit_entry(host); !entry.empty()) {
     return stop(console, texts::not_a_kit_file(entry));
   }

@@ -9,6 +9,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,10 +42,25 @@ class RecordingSearch : public platform::DirectorySearch {
 };
 
 // The host's files, with the changes of directory recorded, and refused
-// when `refuse_changes`.
+// when `refuse_changes`.  `before_hold`, if set, runs as the game directory
+// is about to be held; `after_first_copy`, once, when the first copy has
+// taken its name (a new file's, or one that was backed up).
 class RecordingFiles : public platform::CaseFoldingFileSystem {
  public:
   using CaseFoldingFileSystem::CaseFoldingFileSystem;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    if (before_hold) before_hold();
+    return CaseFoldingFileSystem::hold_directory(dir, hold);
+  }
+  platform::Status rename_new(const std::string& from, const std::string& to) override {
+    return copied(CaseFoldingFileSystem::rename_new(from, to));
+  }
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override {
+    return copied(CaseFoldingFileSystem::replace_saved(from, to, saved, displaced));
+  }
+  std::function<void()> before_hold;
+  std::function<void()> after_first_copy;
   platform::Status change_directory(const std::string& path) override {
     changes.push_back(path);
     if (refuse_changes) {
@@ -53,6 +70,12 @@ class RecordingFiles : public platform::CaseFoldingFileSystem {
   }
   std::vector<std::string> changes;
   bool refuse_changes = false;
+
+ private:
+  platform::Status copied(const platform::Status& status) {
+    if (status.ok() && after_first_copy) std::exchange(after_first_copy, nullptr)();
+    return status;
+  }
 };
 
 // Stands in for the command interpreter: writes the tool's lines on the
@@ -477,6 +500,73 @@ TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
   EXPECT_TRUE(other.lock_directory(game_, held).ok());
+}
+
+// The directory checked and locked is the one installed into, though
+// another process, after the first copy, renames it away and puts a link to
+// another game directory under the name typed (or the name in the case
+// typed): the other copies, the change of directory and the command all go
+// to the directory held, and the other directory is left as it was.
+TEST_F(RunInstaller, AGameDirectoryReplacedByALinkDuringTheRunIsNotInstalledInto) {
+  struct Case {
+    const char* typed;
+    const char* link;
+  };
+  for (const Case& c : {Case{"game", "game"}, Case{"GAME", "GAME"}}) {
+    SCOPED_TRACE(c.typed);
+    const fs::path moved = root_ / "moved", other = root_ / "other";
+    for (const fs::path& left : {root_ / "game", root_ / "GAME", moved, other}) fs::remove_all(left);
+    fs::create_directories(game_);
+    write_game_files();
+    write(kit_ / "GAME.CON", "new");
+    write(kit_ / "USER.CON", "new user");
+    write(kit_ / "TILES012.DFF", "patch");
+    write(fs::path(game_) / "USER.CON", "old user");
+    write(fs::path(game_) / "TILES012.ART", "our tiles");
+    fs::create_directories(other);
+    write(other / "DUKE3D.GRP", group_);
+    write(other / "USER.CON", "theirs");
+    write(other / "TILES012.ART", "their tiles");
+    files.after_first_copy = [&] {
+      fs::rename(game_, moved);
+      fs::create_directory_symlink(other, root_ / c.link);
+    };
+    screen = ScreenModel();
+    loader.calls.clear();
+    screen.script_line((root_ / c.typed).string());
+    screen.script_key("a");
+    screen.script_key("b");
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(files.after_first_copy);
+    EXPECT_EQ(loader.calls.size(), 1u);
+    EXPECT_EQ(read_text(moved / "GAME.CON"), "new");
+    EXPECT_EQ(read_text(moved / "USER.CON"), "new user");
+    EXPECT_EQ(read_text(moved / "USER.000"), "old user");
+    EXPECT_EQ(read_text(moved / "TILES012.DFF"), "patch");
+    EXPECT_EQ(read_text(moved / "TILES012.ART"), rebuilt_art_);
+    EXPECT_EQ(read_text(moved / "TILES012.000"), "our tiles");
+    EXPECT_EQ(test_support::list_dir(other), (std::vector<std::string>{"DUKE3D.GRP", "TILES012.ART", "USER.CON"}));
+    EXPECT_EQ(read_text(other / "USER.CON"), "theirs");
+    EXPECT_EQ(read_text(other / "TILES012.ART"), "their tiles");
+    EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  }
+}
+
+// What is checked is what is held: a directory that a file replaces as it
+// is held is not found, and nothing is copied.
+TEST_F(RunInstaller, TheDirectoryHeldIsTheOneChecked) {
+  write(kit_ / "GAME.CON", "new");
+  files.before_hold = [&] {
+    fs::rename(game_, root_ / "moved");
+    write(game_, "a file");
+  };
+  screen.script_line(game_);
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(search.patterns.empty());
+  EXPECT_EQ(screen.row_trimmed(screen.cursor_row() - 1), "   The game directory \"" + game_ + "\" was not found.");
+  EXPECT_EQ(test_support::list_dir((root_ / "moved").string()), std::vector<std::string>{"DUKE3D.GRP"});
+  EXPECT_EQ(read_text(game_), "a file");
 }
 
 // After the command the run tells whether TILES012.ART was rebuilt; when it

@@ -219,6 +219,24 @@ class FileSystem {
   // LOCK_NB) on the directory opened for reading; a host that runs one
   // program at a time (DOS) holds it at once.
   virtual Status lock_directory(const std::string& dir, LockPtr& lock) = 0;
+  // Locks directory `dir` as lock_directory does, and holds on to it: until
+  // `hold` is destroyed, `dir` spelled as here, and every name that begins
+  // with it and a separator, mean the directory that `dir` named at this
+  // call, whatever has been renamed or linked in its place since and
+  // whichever directory is current; the rest of such a name is looked up
+  // inside that directory.  A run that names its files by way of `dir` then
+  // works in the one directory it checked, though another process moves it
+  // away and puts a link to another one under its name.  ("" names no
+  // directory to hold: the current one is only locked.)  kLocked, with
+  // nothing held, when another process holds it; where the directory can be
+  // held but not locked (a file system without locks, a directory that may
+  // be entered but not read), `hold` holds it unlocked and the failure of
+  // the lock is returned.  `hold` goes before the FileSystem does.  On
+  // POSIX the directory is opened once and the names are taken relative to
+  // that descriptor (openat, renameat2, linkat, fchdir).  By default only
+  // locked: a host that runs one program at a time (DOS) has no other
+  // process to move the directory meanwhile.
+  virtual Status hold_directory(const std::string& dir, LockPtr& hold) { return lock_directory(dir, hold); }
 };
 
 }  // namespace platform

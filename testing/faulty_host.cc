@@ -242,6 +242,11 @@ Status FaultyFileSystem::lock_directory(const std::string& dir, platform::LockPt
   return inner_.lock_directory(dir, lock);
 }
 
+Status FaultyFileSystem::hold_directory(const std::string& dir, platform::LockPtr& hold) {
+  if (Status s = plan_.count_call(Op::kLockDirectory, dir); !s.ok()) return s;
+  return inner_.hold_directory(dir, hold);
+}
+
 Status FaultySearch::find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) {
   if (Status s = plan_.count_call(Op::kFindFirst, pattern); !s.ok()) return s;
   return inner_.find_first(pattern, mask, data);

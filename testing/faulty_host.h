@@ -122,6 +122,7 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override;
 
  private:
   platform::FileSystem& inner_;

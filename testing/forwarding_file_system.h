@@ -53,6 +53,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override {
     return inner_.lock_directory(dir, lock);
   }
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    return inner_.hold_directory(dir, hold);
+  }
 
  protected:
   platform::FileSystem& inner_;

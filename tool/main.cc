@@ -1,4 +1,3 @@
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -11,7 +10,8 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
-#include "tool/console.h"
+#include "platform/posix_locale.h"
+#include "tool/line_sink.h"
 #include "tool/messages.h"
 #include "tool/run.h"
 #include "tool/signal_cleanup.h"
@@ -35,9 +35,7 @@ class StandardOutput : public tilefix::LineSink {
 tilefix::Terminal standard_output_terminal() {
   if (::isatty(STDOUT_FILENO) != 1) return tilefix::Terminal::kNone;
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
-  return utf8 ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
+  return platform::locale_is_utf8() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
 }
 
 // The run itself, once the signals are set.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/file_names.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 #include "tool/failure.h"
 
 namespace tilefix {
