@@ -1,0 +1,264 @@
+#include "installer/journal.h"
+
+#include <cstring>
+
+#include "platform/host_conventions.h"
+#include "platform/text.h"
+
+namespace installer {
+
+namespace {
+
+using platform::Code;
+using platform::Op;
+using platform::Status;
+
+// Journals are plain files that anybody may read; the player may remove one.
+constexpr unsigned kJournalMode = 0644;
+
+// The number of an INSTJRNL.NNN name in any letter case; -1 for any other.
+int journal_number(const std::string& name) {
+  const size_t base = sizeof kJournalBaseName - 1;
+  if (name.size() != base + 4 || name[base] != '.' ||
+      !platform::equal_ignoring_case(std::string_view(name).substr(0, base), kJournalBaseName)) {
+    return -1;
+  }
+  int number = 0;
+  for (size_t i = base + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number;
+}
+
+// The highest journal number in `directory`, -1 when there is none; `name`
+// receives that journal's name as the directory spells it.
+Status highest_journal(platform::Host& host, const std::string& directory, int& highest, std::string& name) {
+  highest = -1;
+  platform::FindData found;
+  Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???"),
+                                    platform::kReadOnly | platform::kHidden | platform::kArchive, found);
+  while (s.ok()) {
+    const int number = journal_number(found.name);
+    if (number > highest) {
+      highest = number;
+      name = found.name;
+    }
+    s = host.search.find_next(found);
+  }
+  if (s.code() == Code::kNoMoreFiles || s.is_missing()) return Status();
+  return s;
+}
+
+}  // namespace
+
+std::string journal_name(unsigned number) {
+  return std::string(kJournalBaseName) + "." + platform::decimal(number, 3);
+}
+
+std::string in_directory(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  // A directory typed with its separator ("C:\GAME\", "/game/") takes no second one.
+  const char last = directory.back();
+  if (last == platform::kDirectorySeparator || last == '/' || (last == ':' && platform::kShortNames)) {
+    return directory + name;
+  }
+  return platform::join_path(directory, name, platform::kDirectorySeparator);
+}
+
+Status read_mark(platform::FileSystem& files, const std::string& path, FileMark& mark) {
+  platform::FilePtr file;
+  Status s = files.open_read(path, file);
+  if (s.ok()) s = file->size(mark.size);
+  if (s.ok()) s = file->get_stamp(mark.stamp);
+  if (Status closed = file ? file->close() : Status(); s.ok()) s = closed;
+  return s;
+}
+
+Status JournalWriter::create(platform::Host& host, const std::string& directory) {
+  int highest = -1;
+  std::string newest;
+  if (Status s = highest_journal(host, directory, highest, newest); !s.ok()) return s;
+  for (unsigned number = static_cast<unsigned>(highest + 1); number <= kLastJournalNumber; ++number) {
+    path_ = in_directory(directory, journal_name(number));
+    Status s = host.files.create_new(path_, kJournalMode, file_);
+    if (s.code() == Code::kExists) continue;
+    if (!s.ok()) return s;
+    const std::string header = encode_journal_header();
+    if (s = file_->write(header.data(), header.size()); s.ok()) s = file_->sync();
+    // A journal without its first line is an empty one, which an undo
+    // removes; it holds no step that was done.
+    return s;
+  }
+  return Status::failure(Op::kCreateNew, Code::kExists, in_directory(directory, journal_name(kLastJournalNumber)));
+}
+
+Status JournalWriter::put(const JournalRecord& record) {
+  if (!file_) return Status::failure(Op::kWrite, Code::kFailure, path_);
+  const std::string line = encode_record(record);
+  if (Status s = file_->write(line.data(), line.size()); !s.ok()) return s;
+  return file_->sync();
+}
+
+Status JournalWriter::backup(const std::string& name, const std::string& backup, const FileMark& mark) {
+  JournalRecord r;
+  r.kind = RecordKind::kBackup;
+  r.name = name;
+  r.backup = backup;
+  r.size = mark.size;
+  r.stamp = mark.stamp;
+  return put(r);
+}
+
+Status JournalWriter::copy(const std::string& name, const FileMark& mark) {
+  JournalRecord r;
+  r.kind = RecordKind::kCopy;
+  r.name = name;
+  r.size = mark.size;
+  r.stamp = mark.stamp;
+  return put(r);
+}
+
+Status JournalWriter::temporary(const std::string& name) {
+  JournalRecord r;
+  r.kind = RecordKind::kTemporary;
+  r.name = name;
+  return put(r);
+}
+
+Status JournalWriter::run(const std::string& name, const std::string& command) {
+  JournalRecord r;
+  r.kind = RecordKind::kRun;
+  r.name = name;
+  r.command = command;
+  return put(r);
+}
+
+Status JournalWriter::command_status(int status) {
+  JournalRecord r;
+  r.kind = RecordKind::kStatus;
+  r.status = status;
+  return put(r);
+}
+
+Status JournalWriter::written(const std::string& name, const FileMark& mark) {
+  JournalRecord r;
+  r.kind = RecordKind::kWritten;
+  r.name = name;
+  r.size = mark.size;
+  r.stamp = mark.stamp;
+  return put(r);
+}
+
+Status JournalWriter::end() {
+  JournalRecord r;
+  r.kind = RecordKind::kEnd;
+  if (Status s = put(r); !s.ok()) return s;
+  return close();
+}
+
+Status JournalWriter::close() {
+  if (!file_) return Status();
+  Status s = file_->close();
+  file_.reset();
+  return s;
+}
+
+Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path) {
+  int highest = -1;
+  std::string name;
+  if (Status s = highest_journal(host, directory, highest, name); !s.ok()) return s;
+  if (highest < 0) return Status::failure(Op::kFindFirst, Code::kNotFound, in_directory(directory, kJournalBaseName));
+  path = in_directory(directory, name);
+  return Status();
+}
+
+Status LineReader::seek(int64_t offset) {
+  start_ = length_ = 0;
+  offset_ = offset;
+  return file_.seek(offset);
+}
+
+Status LineReader::next(std::string& line, bool& complete, bool& more, bool& too_long) {
+  line.clear();
+  complete = false;
+  too_long = false;
+  for (;;) {
+    if (start_ == length_) {
+      size_t done = 0;
+      if (Status s = file_.read(buffer_, sizeof buffer_, done); !s.ok()) return s;
+      start_ = 0;
+      length_ = done;
+      if (done == 0) {
+        more = !line.empty();
+        return Status();
+      }
+    }
+    const char* begin = buffer_ + start_;
+    const void* feed = std::memchr(begin, '\n', length_ - start_);
+    const size_t taken = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : length_ - start_;
+    if (line.size() + taken >= kJournalLineLimit) {
+      too_long = true;
+      more = true;
+      return Status();
+    }
+    line.append(begin, taken);
+    start_ += taken;
+    offset_ += static_cast<int64_t>(taken);
+    if (feed) {
+      ++start_;
+      ++offset_;
+      complete = true;
+      more = true;
+      return Status();
+    }
+  }
+}
+
+JournalReading read_journal(platform::FileSystem& files, const std::string& path) {
+  JournalReading reading;
+  platform::FilePtr file;
+  if (reading.status = files.open_read(path, file); !reading.status.ok()) return reading;
+  LineReader lines(*file);
+  JournalCheck check;
+  std::string line;
+  for (;;) {
+    const int64_t start = lines.offset();
+    bool complete = false, more = false, too_long = false;
+    if (reading.status = lines.next(line, complete, more, too_long); !reading.status.ok()) return reading;
+    if (too_long) {
+      reading.problem = JournalProblem::kLineTooLong;
+      reading.line += 1;
+      return reading;
+    }
+    // A line cut short by a stop: its record was never complete, so its
+    // step never began.  A first line cut short is a journal of nothing,
+    // if what there is of it is the start of the first line.
+    if (!complete) {
+      const std::string header = encode_journal_header();
+      if (more && reading.line == 0 && header.compare(0, line.size(), line) != 0) {
+        reading.problem = JournalProblem::kNotAJournal;
+      }
+      break;
+    }
+    reading.line += 1;
+    reading.end = lines.offset();
+    if (reading.line == 1) {
+      if ((reading.problem = check_journal_header(line)) != JournalProblem::kNone) return reading;
+      continue;
+    }
+    JournalRecord record;
+    bool opens = false;
+    if ((reading.problem = decode_record(line, record)) != JournalProblem::kNone ||
+        (reading.problem = check.take(record, opens)) != JournalProblem::kNone) {
+      return reading;
+    }
+    if (opens) reading.steps.push_back(static_cast<uint32_t>(start));
+  }
+  reading.finished = check.finished();
+  if (reading.problem != JournalProblem::kNone) reading.line = 1;
+  reading.status = file->close();
+  return reading;
+}
+
+}  // namespace installer

@@ -1,0 +1,123 @@
+// The journal of one installation on disk: INSTJRNL.000, INSTJRNL.001, ...
+// in the game directory, a new number for each installation, one past the
+// highest there (the newest journal is the one with the highest number).
+// Every record is written and made durable (File::sync) before the step
+// that it tells of is done, so that whatever stops the installation, even a
+// power cut, the journal holds every change that was made, and an undo
+// (journal_undo.h) can take each back.  The format is in journal_format.h.
+//
+// Names in the records are names of entries in the game directory itself;
+// `directory` is the game directory as the calls take it ("" for the
+// current one), put before each name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer/journal_format.h"
+#include "platform/host.h"
+
+namespace installer {
+
+inline constexpr char kJournalBaseName[] = "INSTJRNL";
+// NNN of INSTJRNL.NNN.
+inline constexpr unsigned kLastJournalNumber = 999;
+
+// "INSTJRNL.004" for 4.
+std::string journal_name(unsigned number);
+// `name` in `directory` ("" alone), with the host's separator.
+std::string in_directory(const std::string& directory, const std::string& name);
+
+// What the journal keeps of a file, to tell later whether it is still the
+// file that the installation left: its size and stamp.
+struct FileMark {
+  int64_t size = 0;
+  platform::Stamp stamp;
+  bool operator==(const FileMark&) const = default;
+};
+// The size and stamp of the regular file at `path`.
+platform::Status read_mark(platform::FileSystem& files, const std::string& path, FileMark& mark);
+
+class JournalWriter {
+ public:
+  // Makes the next journal of `directory` with create_new, which never
+  // replaces an entry (a name that another process takes meanwhile is
+  // passed over), and writes its first line.  kExists when the numbers are
+  // used up.
+  platform::Status create(platform::Host& host, const std::string& directory);
+
+  // Each writes its record and makes it durable; the step may be done once
+  // it returns ok, and must not be done when it fails.
+
+  // The file at `name` (`mark` read just before) is about to be given the
+  // name `backup`.
+  platform::Status backup(const std::string& name, const std::string& backup, const FileMark& mark);
+  // A copy of `mark`'s size and stamp (its source's) is about to be put at
+  // `name`, after its backup when there was a file there.
+  platform::Status copy(const std::string& name, const FileMark& mark);
+  // A temporary was made, which a killed run would leave behind.
+  platform::Status temporary(const std::string& name);
+  // `command`, which writes `name`, is about to start.
+  platform::Status run(const std::string& name, const std::string& command);
+  platform::Status command_status(int status);
+  // `name` is in place, with its own size and stamp (read back: the host
+  // may keep a stamp to two seconds only).
+  platform::Status written(const std::string& name, const FileMark& mark);
+  // The end mark, and the journal closed: the installation is complete.
+  platform::Status end();
+  // Closes the journal without an end mark (before a rollback reads it).
+  platform::Status close();
+
+  // The journal's path, as `directory` and its name give it.
+  const std::string& path() const { return path_; }
+
+ private:
+  platform::Status put(const JournalRecord& record);
+
+  platform::FilePtr file_;
+  std::string path_;
+};
+
+// The newest journal of `directory`: `path` receives it; kNotFound when
+// there is none.
+platform::Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path);
+
+// A journal read and checked from start to end, as the undo takes it: the
+// offset of the first line of each step, oldest first, and whether it has
+// its end mark (a journal without one is of an installation that stopped
+// before it was complete).  A last line without its line feed is one that
+// a stop cut short, whose step was therefore not begun: it is left out.
+struct JournalReading {
+  platform::Status status;  // a failed call: the journal could not be read
+  JournalProblem problem = JournalProblem::kNone;
+  size_t line = 0;  // of the problem, from 1
+  bool finished = false;
+  std::vector<uint32_t> steps;
+  int64_t end = 0;  // where the complete lines end
+  bool ok() const { return status.ok() && problem == JournalProblem::kNone; }
+};
+JournalReading read_journal(platform::FileSystem& files, const std::string& path);
+
+// The lines of an open file, one at a time, through a small buffer.
+class LineReader {
+ public:
+  explicit LineReader(platform::File& file) : file_(file) {}
+  // Moves to `offset`, from where the next line is read.
+  platform::Status seek(int64_t offset);
+  // The next line without its line feed; `complete` false for a last line
+  // that has none (`line` then holds what there is of it, up to the
+  // limit); `more` false at the end of the file.  A line longer than
+  // kJournalLineLimit ends with `too_long`.
+  platform::Status next(std::string& line, bool& complete, bool& more, bool& too_long);
+  int64_t offset() const { return offset_; }
+
+ private:
+  platform::File& file_;
+  char buffer_[64];
+  size_t start_ = 0, length_ = 0;
+  int64_t offset_ = 0;  // of the next byte that next() hands out
+};
+
+}  // namespace installer
