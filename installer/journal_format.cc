@@ -78,8 +78,9 @@ bool take_digits(std::string_view text, int64_t limit, int64_t& value) {
   value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > limit) return false;
+    const int digit = c - '0';
+    if (value > (limit - digit) / 10) return false;
+    value = value * 10 + digit;
   }
   return true;
 }
@@ -98,7 +99,7 @@ bool take_stamp(Fields& fields, platform::Stamp& stamp) {
   const size_t dot = field.find('.');
   if (dot == std::string_view::npos || field.size() - dot - 1 != 9) return false;
   int64_t seconds = 0;
-  if (!take_digits(field.substr(0, dot), INT64_MAX / 10, seconds) ||
+  if (!take_digits(field.substr(0, dot), INT64_MAX, seconds) ||
       !take_digits(field.substr(dot + 1), kNanosecondsPerSecond - 1, stamp.nanoseconds)) {
     return false;
   }
@@ -226,11 +227,11 @@ JournalProblem decode_record(std::string_view line, JournalRecord& record) {
   switch (record.kind) {
     case RecordKind::kBackup:
       ok = take_name(fields, record.name) && take_name(fields, record.backup) &&
-           take_number(fields, INT64_MAX / 10, record.size) && take_stamp(fields, record.stamp);
+           take_number(fields, INT64_MAX, record.size) && take_stamp(fields, record.stamp);
       break;
     case RecordKind::kCopy:
     case RecordKind::kWritten:
-      ok = take_name(fields, record.name) && take_number(fields, INT64_MAX / 10, record.size) &&
+      ok = take_name(fields, record.name) && take_number(fields, INT64_MAX, record.size) &&
            take_stamp(fields, record.stamp);
       break;
     case RecordKind::kTemporary:
