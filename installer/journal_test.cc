@@ -365,7 +365,9 @@ class MemoryUndo : public ::testing::Test {
     m_->files.make_directory("game");
     put(m_->files, "game/DUKE3D.GRP", "group", {1000, 1});
     put(m_->files, "game/GAME.CON", "player's code", {1100, 2}, 0600);
-    put(m_->files, "game/GAME.000", "older code", {1050, 0});
+    // Of GAME.CON's size: a backup name that the installation tries and finds
+    // taken is told from its own backup by more than that.
+    put(m_->files, "game/GAME.000", "older code 13", {1050, 0});
     put(m_->files, "game/TILES012.ART", "player's tiles", {1200, 3}, 0640);
     put(m_->files, "kit/GAME.CON", "add-on code, longer", {1300, 4});
     put(m_->files, "kit/CTF.MAP", "map", {1400, 5}, 0755);

@@ -119,15 +119,20 @@ class Undo {
     Entry saved;
     if (Status s = look_at(files_, backup, saved); !s.ok()) return s;
     const bool backup_there = saved.file && saved.mark.size == step.before.size;
-    if (!backup_there) {
-      // Put back already, or never replaced; else the old file is gone.
-      if (!as_before) note(result_.kept, step.name);
+    const bool same = !now.missing && saved.file && now.info.same_file(saved.info);
+    // The file that was saved is there: it was never replaced, or it was
+    // put back already (unless the copy had its size and stamp).  Its
+    // backup name goes only where it surely names that file (a second name
+    // of it, or a copy of its size and stamp): the name may have been
+    // another program's, taken just before the installation tried it.
+    if (as_before && !(ours && backup_there && !same)) {
+      if (saved.file && (same || saved.mark == step.before)) return files_.remove(backup);
       return Status();
     }
-    // A copy that never took the place of the file, or a backup that is the
-    // file itself (a second name of it): the backup name alone goes.
-    if (as_before && (!ours || now.info.same_file(saved.info))) {
-      return files_.remove(backup);
+    // Else the old file is gone with its backup.
+    if (!backup_there) {
+      note(result_.kept, step.name);
+      return Status();
     }
     if (!now.missing && !ours) {
       note(result_.kept, step.name);
