@@ -93,67 +93,54 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
   return Status::failure(Op::kCreateNew, Code::kExists, in_directory(directory, journal_name(kLastJournalNumber)));
 }
 
-Status JournalWriter::put(const JournalRecord& record) {
+// Each record is made in the one that the writer keeps, field by field:
+// only the fields of its kind are written.
+Status JournalWriter::put(RecordKind kind) {
+  record_.kind = kind;
   if (!file_) return Status::failure(Op::kWrite, Code::kFailure, path_);
-  const std::string line = encode_record(record);
+  const std::string line = encode_record(record_);
   if (Status s = file_->write(line.data(), line.size()); !s.ok()) return s;
   return file_->sync();
 }
 
+Status JournalWriter::put_file(RecordKind kind, const std::string& name, const FileMark& mark) {
+  record_.name = name;
+  record_.size = mark.size;
+  record_.stamp = mark.stamp;
+  return put(kind);
+}
+
 Status JournalWriter::backup(const std::string& name, const std::string& backup, const FileMark& mark) {
-  JournalRecord r;
-  r.kind = RecordKind::kBackup;
-  r.name = name;
-  r.backup = backup;
-  r.size = mark.size;
-  r.stamp = mark.stamp;
-  return put(r);
+  record_.text = backup;
+  return put_file(RecordKind::kBackup, name, mark);
 }
 
 Status JournalWriter::copy(const std::string& name, const FileMark& mark) {
-  JournalRecord r;
-  r.kind = RecordKind::kCopy;
-  r.name = name;
-  r.size = mark.size;
-  r.stamp = mark.stamp;
-  return put(r);
+  return put_file(RecordKind::kCopy, name, mark);
 }
 
 Status JournalWriter::temporary(const std::string& name) {
-  JournalRecord r;
-  r.kind = RecordKind::kTemporary;
-  r.name = name;
-  return put(r);
+  record_.name = name;
+  return put(RecordKind::kTemporary);
 }
 
 Status JournalWriter::run(const std::string& name, const std::string& command) {
-  JournalRecord r;
-  r.kind = RecordKind::kRun;
-  r.name = name;
-  r.command = command;
-  return put(r);
+  record_.name = name;
+  record_.text = command;
+  return put(RecordKind::kRun);
 }
 
 Status JournalWriter::command_status(int status) {
-  JournalRecord r;
-  r.kind = RecordKind::kStatus;
-  r.status = status;
-  return put(r);
+  record_.status = status;
+  return put(RecordKind::kStatus);
 }
 
 Status JournalWriter::written(const std::string& name, const FileMark& mark) {
-  JournalRecord r;
-  r.kind = RecordKind::kWritten;
-  r.name = name;
-  r.size = mark.size;
-  r.stamp = mark.stamp;
-  return put(r);
+  return put_file(RecordKind::kWritten, name, mark);
 }
 
 Status JournalWriter::end() {
-  JournalRecord r;
-  r.kind = RecordKind::kEnd;
-  if (Status s = put(r); !s.ok()) return s;
+  if (Status s = put(RecordKind::kEnd); !s.ok()) return s;
   return close();
 }
 

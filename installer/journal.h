@@ -74,10 +74,12 @@ class JournalWriter {
   const std::string& path() const { return path_; }
 
  private:
-  platform::Status put(const JournalRecord& record);
+  platform::Status put(RecordKind kind);
+  platform::Status put_file(RecordKind kind, const std::string& name, const FileMark& mark);
 
   platform::FilePtr file_;
   std::string path_;
+  JournalRecord record_;
 };
 
 // The newest journal of `directory`: `path` receives it; kNotFound when

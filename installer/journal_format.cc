@@ -9,7 +9,6 @@ namespace {
 using platform::decimal;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 struct Keyword {
   RecordKind kind;
@@ -48,93 +47,84 @@ void put_stamp(std::string& line, const platform::Stamp& stamp) {
   line += decimal(stamp.nanoseconds, 9);
 }
 
-// The fields of a line, taken from the front one at a time.
+// The fields of a line, taken from the front one at a time; false for a
+// field that is missing or empty (two spaces in a row, or one at the end).
 class Fields {
  public:
-  explicit Fields(std::string_view line) : rest_(line) {}
+  explicit Fields(std::string_view line) : rest_(line), trailing_space_(!line.empty() && line.back() == ' ') {}
 
   bool next(std::string_view& field) {
-    if (rest_.empty()) return false;
-    const size_t space = rest_.find(' ');
+    size_t space = rest_.find(' ');
     field = rest_.substr(0, space);
-    rest_ = space == std::string_view::npos ? std::string_view() : rest_.substr(space + 1);
-    // Two spaces in a row, or one at the end, are an empty field.
+    if (space == std::string_view::npos) space = rest_.size() - 1;
+    rest_.remove_prefix(space + 1);
     return !field.empty();
   }
-  bool at_end() const { return rest_.empty(); }
+  bool at_end() const { return rest_.empty() && !trailing_space_; }
+
+  // A number of up to `digits` decimal digits, which no int64_t overflows.
+  bool number(int64_t& value, size_t digits = 18) {
+    std::string_view field;
+    return next(field) && take_digits(field, digits, value);
+  }
+
+  // Seconds before 1970 are negative where a host has them.
+  bool stamp(platform::Stamp& stamp) {
+    std::string_view field;
+    if (!next(field)) return false;
+    const bool negative = field[0] == '-';
+    if (negative) field.remove_prefix(1);
+    const size_t dot = field.find('.');
+    if (dot == std::string_view::npos || field.size() - dot != 10 ||
+        !take_digits(field.substr(0, dot), 18, stamp.seconds) ||
+        !take_digits(field.substr(dot + 1), 9, stamp.nanoseconds)) {
+      return false;
+    }
+    if (negative) stamp.seconds = -stamp.seconds;
+    return true;
+  }
+
+  // A command, or with `name` a name in the game directory itself:
+  // unescaped, never empty.
+  bool text(std::string& text, bool name) {
+    std::string_view field;
+    if (!next(field)) return false;
+    text.clear();
+    for (size_t i = 0; i < field.size(); ++i) {
+      char c = field[i];
+      if (c == '%' && i + 2 < field.size()) {
+        const int high = hex_value(field[i + 1]), low = hex_value(field[i + 2]);
+        if (high < 0 || low < 0) return false;
+        c = static_cast<char>(high * 16 + low);
+        i += 2;
+      } else if (needs_escape(static_cast<unsigned char>(c))) {
+        return false;
+      }
+      if (name && (c == '/' || c == '\\' || c == ':' || c == '\0')) return false;
+      text.push_back(c);
+    }
+    return !name || (text != "." && text != "..");
+  }
 
  private:
-  std::string_view rest_;
-};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool take_digits(std::string_view text, int64_t limit, int64_t& value) {
-  if (text.empty() || text.size() > 19) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const int digit = c - '0';
-    if (value > (limit - digit) / 10) return false;
-    value = value * 10 + digit;
+  static int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
   }
-  return true;
-}
-
-bool take_number(Fields& fields, int64_t limit, int64_t& value) {
-  std::string_view field;
-  return fields.next(field) && take_digits(field, limit, value);
-}
-
-// Seconds before 1970 are negative where a host has them.
-bool take_stamp(Fields& fields, platform::Stamp& stamp) {
-  std::string_view field;
-  if (!fields.next(field)) return false;
-  const bool negative = field[0] == '-';
-  if (negative) field.remove_prefix(1);
-  const size_t dot = field.find('.');
-  if (dot == std::string_view::npos || field.size() - dot - 1 != 9) return false;
-  int64_t seconds = 0;
-  if (!take_digits(field.substr(0, dot), INT64_MAX, seconds) ||
-      !take_digits(field.substr(dot + 1), kNanosecondsPerSecond - 1, stamp.nanoseconds)) {
-    return false;
-  }
-  stamp.seconds = negative ? -seconds : seconds;
-  return true;
-}
-
-// A name in the game directory itself, or a command: unescaped, never empty.
-bool take_text(Fields& fields, std::string& text) {
-  std::string_view field;
-  if (!fields.next(field)) return false;
-  text.clear();
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (needs_escape(static_cast<unsigned char>(field[i])) && field[i] != '%') return false;
-    if (field[i] != '%') {
-      text.push_back(field[i]);
-      continue;
+  static bool take_digits(std::string_view text, size_t digits, int64_t& value) {
+    if (text.empty() || text.size() > digits) return false;
+    value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
     }
-    if (i + 2 >= field.size()) return false;
-    const int high = hex_value(field[i + 1]), low = hex_value(field[i + 2]);
-    if (high < 0 || low < 0) return false;
-    text.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
+    return true;
   }
-  return true;
-}
 
-bool take_name(Fields& fields, std::string& name) {
-  if (!take_text(fields, name)) return false;
-  if (name == "." || name == "..") return false;
-  for (char c : name) {
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-  }
-  return true;
-}
+  std::string_view rest_;
+  bool trailing_space_;
+};
 
 }  // namespace
 
@@ -169,8 +159,7 @@ JournalProblem check_journal_header(std::string_view line) {
   Fields fields(line);
   std::string_view signature;
   int64_t version = 0;
-  if (!fields.next(signature) || signature != kJournalSignature || !take_number(fields, 9999, version) ||
-      !fields.at_end()) {
+  if (!fields.next(signature) || signature != kJournalSignature || !fields.number(version, 4) || !fields.at_end()) {
     return JournalProblem::kNotAJournal;
   }
   return version == kJournalVersion ? JournalProblem::kNone : JournalProblem::kVersion;
@@ -184,7 +173,7 @@ std::string encode_record(const JournalRecord& record) {
   switch (record.kind) {
     case RecordKind::kBackup:
       put_text(line, record.name);
-      put_text(line, record.backup);
+      put_text(line, record.text);
       put_number(line, record.size);
       put_stamp(line, record.stamp);
       break;
@@ -199,7 +188,7 @@ std::string encode_record(const JournalRecord& record) {
       break;
     case RecordKind::kRun:
       put_text(line, record.name);
-      put_text(line, record.command);
+      put_text(line, record.text);
       break;
     case RecordKind::kStatus:
       put_number(line, record.status);
@@ -222,28 +211,28 @@ JournalProblem decode_record(std::string_view line, JournalRecord& record) {
   }
   if (!found) return JournalProblem::kBadRecord;
   record.kind = found->kind;
-  int64_t status = 0;
   bool ok = true;
   switch (record.kind) {
     case RecordKind::kBackup:
-      ok = take_name(fields, record.name) && take_name(fields, record.backup) &&
-           take_number(fields, INT64_MAX, record.size) && take_stamp(fields, record.stamp);
+      ok = fields.text(record.name, true) && fields.text(record.text, true) && fields.number(record.size) &&
+           fields.stamp(record.stamp);
       break;
     case RecordKind::kCopy:
     case RecordKind::kWritten:
-      ok = take_name(fields, record.name) && take_number(fields, INT64_MAX, record.size) &&
-           take_stamp(fields, record.stamp);
+      ok = fields.text(record.name, true) && fields.number(record.size) && fields.stamp(record.stamp);
       break;
     case RecordKind::kTemporary:
-      ok = take_name(fields, record.name);
+      ok = fields.text(record.name, true);
       break;
     case RecordKind::kRun:
-      ok = take_name(fields, record.name) && take_text(fields, record.command);
+      ok = fields.text(record.name, true) && fields.text(record.text, false);
       break;
-    case RecordKind::kStatus:
-      ok = take_number(fields, 0x7FFF, status);
+    case RecordKind::kStatus: {
+      int64_t status = 0;
+      ok = fields.number(status, 5) && status <= 0x7FFF;
       record.status = static_cast<int>(status);
       break;
+    }
     case RecordKind::kEnd:
       break;
   }

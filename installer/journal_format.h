@@ -43,8 +43,7 @@ enum class RecordKind : uint8_t { kBackup, kCopy, kTemporary, kRun, kStatus, kWr
 struct JournalRecord {
   RecordKind kind = RecordKind::kEnd;
   std::string name;
-  std::string backup;   // of kBackup
-  std::string command;  // of kRun
+  std::string text;  // the backup's name (kBackup), the command (kRun)
   int64_t size = 0;     // of kBackup, kCopy, kWritten
   platform::Stamp stamp;
   int status = 0;  // of kStatus

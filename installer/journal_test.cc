@@ -48,9 +48,9 @@ JournalRecord record(RecordKind kind, std::string name = "", int64_t size = 0, S
 
 TEST(JournalFormat, RecordsComeBackAsWritten) {
   JournalRecord backup = record(RecordKind::kBackup, "GAME.CON", 1234, {1700000000, 5});
-  backup.backup = "GAME.000";
+  backup.text = "GAME.000";
   JournalRecord run = record(RecordKind::kRun, "TILES012.ART");
-  run.command = "TILEFIX 12 /APPLY";
+  run.text = "TILEFIX 12 /APPLY";
   JournalRecord status = record(RecordKind::kStatus);
   status.status = 32767;
   const struct {
@@ -59,8 +59,8 @@ TEST(JournalFormat, RecordsComeBackAsWritten) {
   } cases[] = {
       {backup, "BACKUP GAME.CON GAME.000 1234 1700000000.000000005\n"},
       {record(RecordKind::kCopy, "my map 100%.map", 0, {0, 999999999}), "COPY my%20map%20100%25.map 0 0.999999999\n"},
-      {record(RecordKind::kWritten, "a\nb\x7F\xC3\xA9", 9000000000000000000, {-86400, 0}),
-       "WRITTEN a%0Ab%7F\xC3\xA9 9000000000000000000 -86400.000000000\n"},
+      {record(RecordKind::kWritten, "a\nb\x7F\xC3\xA9", 900000000000000000, {-86400, 0}),
+       "WRITTEN a%0Ab%7F\xC3\xA9 900000000000000000 -86400.000000000\n"},
       {record(RecordKind::kTemporary, ".GAME.CON.tmp77-0"), "TEMP .GAME.CON.tmp77-0\n"},
       {run, "RUN TILES012.ART TILEFIX%2012%20/APPLY\n"},
       {status, "STATUS 32767\n"},
@@ -101,6 +101,9 @@ TEST(JournalFormat, DamagedOrForeignJournalsAreRefused) {
       {h + "COPY A -1 5.000000000\n", JournalProblem::kBadRecord, 2},
       {h + "COPY A 1 5.000000000 x\n", JournalProblem::kBadRecord, 2},
       {h + "COPY A  1 5.000000000\n", JournalProblem::kBadRecord, 2},
+      {h + "COPY A 1 5.000000000 \n", JournalProblem::kBadRecord, 2},
+      {h + "COPY A 1 5.1000000000\n", JournalProblem::kBadRecord, 2},
+      {h + "COPY A 1234567890123456789 5.000000000\n", JournalProblem::kBadRecord, 2},
       {h + "COPY ../A 1 5.000000000\n", JournalProblem::kBadRecord, 2},  // outside the game directory
       {h + "COPY .. 1 5.000000000\n", JournalProblem::kBadRecord, 2},
       {h + "TEMP C:X\n", JournalProblem::kBadRecord, 2},

@@ -28,7 +28,7 @@ void take(Step& step, const JournalRecord& record) {
     case RecordKind::kBackup:
       step.name = record.name;
       step.saved = true;
-      step.backup = record.backup;
+      step.backup = record.text;
       step.before = FileMark{record.size, record.stamp};
       break;
     case RecordKind::kCopy:
