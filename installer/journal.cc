@@ -18,42 +18,109 @@ constexpr unsigned kJournalMode = 0644;
 
 // The number of an INSTJRNL.NNN name in any letter case; -1 for any other.
 int journal_number(const std::string& name) {
-  const size_t base = sizeof kJournalBaseName - 1;
-  if (name.size() != base + 4 || name[base] != '.' ||
-      !platform::equal_ignoring_case(std::string_view(name).substr(0, base), kJournalBaseName)) {
-    return -1;
-  }
+  const std::string model = journal_name(0);
+  if (name.size() != model.size()) return -1;
   int number = 0;
-  for (size_t i = base + 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    number = number * 10 + (name[i] - '0');
+  for (size_t i = 0; i < model.size(); ++i) {
+    const char c = name[i];
+    if (model[i] != '0') {
+      if (platform::ascii_upper(c) != model[i]) return -1;
+    } else if (c < '0' || c > '9') {
+      return -1;
+    } else {
+      number = number * 10 + (c - '0');
+    }
   }
   return number;
 }
 
-// The highest journal number in `directory`, -1 when there is none; `name`
-// receives that journal's name as the directory spells it.
-Status highest_journal(platform::Host& host, const std::string& directory, int& highest, std::string& name) {
+// The highest journal number in `directory`, -1 when there is none; `path`
+// receives that journal's path, its name as the directory spells it.
+Status highest_journal(platform::Host& host, const std::string& directory, int& highest, std::string& path) {
   highest = -1;
   platform::FindData found;
   Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???"),
                                     platform::kReadOnly | platform::kHidden | platform::kArchive, found);
-  while (s.ok()) {
+  for (; s.ok(); s = host.search.find_next(found)) {
     const int number = journal_number(found.name);
-    if (number > highest) {
-      highest = number;
-      name = found.name;
-    }
-    s = host.search.find_next(found);
+    if (number <= highest) continue;
+    highest = number;
+    path = in_directory(directory, found.name);
   }
   if (s.code() == Code::kNoMoreFiles || s.is_missing()) return Status();
   return s;
 }
 
+// The lines of an open file, one at a time, through a small buffer.
+class LineReader {
+ public:
+  explicit LineReader(platform::File& file) : file_(file) {}
+  // The next line without its line feed; `complete` false for a last line
+  // that has none, or none at all at the end of the file (`line` then
+  // holds what there is).  A line longer than kJournalLineLimit stops the
+  // reading with `too_long`.
+  Status next(std::string& line, bool& complete, bool& too_long) {
+    line.clear();
+    complete = too_long = false;
+    for (;;) {
+      if (start_ == length_) {
+        start_ = length_ = 0;
+        if (Status s = file_.read(buffer_, sizeof buffer_, length_); !s.ok() || length_ == 0) return s;
+      }
+      const char* begin = buffer_ + start_;
+      const void* feed = std::memchr(begin, '\n', length_ - start_);
+      const size_t taken = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : length_ - start_;
+      too_long = line.size() + taken >= kJournalLineLimit;
+      if (too_long) return Status();
+      line.append(begin, taken);
+      start_ += taken;
+      if (feed) {
+        ++start_;
+        complete = true;
+        return Status();
+      }
+    }
+  }
+
+ private:
+  platform::File& file_;
+  char buffer_[128];
+  size_t start_ = 0, length_ = 0;
+};
+
+void gather(JournalStep& step, const JournalRecord& record) {
+  switch (record.kind) {
+    case RecordKind::kBackup:
+      step.name = record.name;
+      step.saved = true;
+      step.backup = record.text;
+      step.before = FileMark{record.size, record.stamp};
+      break;
+    case RecordKind::kCopy:
+    case RecordKind::kWritten:
+      step.name = record.name;
+      step.put = JournalStep::Put::kMark;
+      step.mark = FileMark{record.size, record.stamp};
+      break;
+    case RecordKind::kRun:
+      step.name = record.name;
+      step.put = JournalStep::Put::kCommand;
+      break;
+    case RecordKind::kTemporary:
+      step.temporaries.push_back(record.name);
+      break;
+    case RecordKind::kStatus:
+    case RecordKind::kEnd:
+      break;
+  }
+}
+
 }  // namespace
 
 std::string journal_name(unsigned number) {
-  return std::string(kJournalBaseName) + "." + platform::decimal(number, 3);
+  std::string name = std::string(kJournalBaseName) + ".000";
+  for (size_t i = name.size(); i-- > name.size() - 3; number /= 10) name[i] = static_cast<char>('0' + number % 10);
+  return name;
 }
 
 std::string in_directory(const std::string& directory, const std::string& name) {
@@ -77,8 +144,7 @@ Status read_mark(platform::FileSystem& files, const std::string& path, FileMark&
 
 Status JournalWriter::create(platform::Host& host, const std::string& directory) {
   int highest = -1;
-  std::string newest;
-  if (Status s = highest_journal(host, directory, highest, newest); !s.ok()) return s;
+  if (Status s = highest_journal(host, directory, highest, path_); !s.ok()) return s;
   for (unsigned number = static_cast<unsigned>(highest + 1); number <= kLastJournalNumber; ++number) {
     path_ = in_directory(directory, journal_name(number));
     Status s = host.files.create_new(path_, kJournalMode, file_);
@@ -153,56 +219,12 @@ Status JournalWriter::close() {
 
 Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path) {
   int highest = -1;
-  std::string name;
-  if (Status s = highest_journal(host, directory, highest, name); !s.ok()) return s;
+  if (Status s = highest_journal(host, directory, highest, path); !s.ok()) return s;
   if (highest < 0) return Status::failure(Op::kFindFirst, Code::kNotFound, in_directory(directory, kJournalBaseName));
-  path = in_directory(directory, name);
   return Status();
 }
 
-Status LineReader::seek(int64_t offset) {
-  start_ = length_ = 0;
-  offset_ = offset;
-  return file_.seek(offset);
-}
-
-Status LineReader::next(std::string& line, bool& complete, bool& more, bool& too_long) {
-  line.clear();
-  complete = false;
-  too_long = false;
-  for (;;) {
-    if (start_ == length_) {
-      size_t done = 0;
-      if (Status s = file_.read(buffer_, sizeof buffer_, done); !s.ok()) return s;
-      start_ = 0;
-      length_ = done;
-      if (done == 0) {
-        more = !line.empty();
-        return Status();
-      }
-    }
-    const char* begin = buffer_ + start_;
-    const void* feed = std::memchr(begin, '\n', length_ - start_);
-    const size_t taken = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : length_ - start_;
-    if (line.size() + taken >= kJournalLineLimit) {
-      too_long = true;
-      more = true;
-      return Status();
-    }
-    line.append(begin, taken);
-    start_ += taken;
-    offset_ += static_cast<int64_t>(taken);
-    if (feed) {
-      ++start_;
-      ++offset_;
-      complete = true;
-      more = true;
-      return Status();
-    }
-  }
-}
-
-JournalReading read_journal(platform::FileSystem& files, const std::string& path) {
+JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t wanted, JournalStep* step) {
   JournalReading reading;
   platform::FilePtr file;
   if (reading.status = files.open_read(path, file); !reading.status.ok()) return reading;
@@ -210,26 +232,23 @@ JournalReading read_journal(platform::FileSystem& files, const std::string& path
   JournalCheck check;
   std::string line;
   for (;;) {
-    const int64_t start = lines.offset();
-    bool complete = false, more = false, too_long = false;
-    if (reading.status = lines.next(line, complete, more, too_long); !reading.status.ok()) return reading;
+    bool complete = false, too_long = false;
+    if (reading.status = lines.next(line, complete, too_long); !reading.status.ok()) return reading;
+    reading.line += 1;
     if (too_long) {
       reading.problem = JournalProblem::kLineTooLong;
-      reading.line += 1;
       return reading;
     }
-    // A line cut short by a stop: its record was never complete, so its
-    // step never began.  A first line cut short is a journal of nothing,
-    // if what there is of it is the start of the first line.
+    // A line cut short by a stop: its record was never whole, so its step
+    // never began.  A first line cut short is a journal of nothing, if what
+    // there is of it is the start of a first line.
     if (!complete) {
-      const std::string header = encode_journal_header();
-      if (more && reading.line == 0 && header.compare(0, line.size(), line) != 0) {
+      if (reading.line == 1 && encode_journal_header().compare(0, line.size(), line) != 0) {
         reading.problem = JournalProblem::kNotAJournal;
+        return reading;
       }
       break;
     }
-    reading.line += 1;
-    reading.end = lines.offset();
     if (reading.line == 1) {
       if ((reading.problem = check_journal_header(line)) != JournalProblem::kNone) return reading;
       continue;
@@ -240,10 +259,11 @@ JournalReading read_journal(platform::FileSystem& files, const std::string& path
         (reading.problem = check.take(record, opens)) != JournalProblem::kNone) {
       return reading;
     }
-    if (opens) reading.steps.push_back(static_cast<uint32_t>(start));
+    reading.steps += opens ? 1 : 0;
+    if (step && reading.steps == wanted + 1) gather(*step, record);
   }
+  reading.line = 0;
   reading.finished = check.finished();
-  if (reading.problem != JournalProblem::kNone) reading.line = 1;
   reading.status = file->close();
   return reading;
 }

@@ -86,40 +86,36 @@ class JournalWriter {
 // there is none.
 platform::Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path);
 
-// A journal read and checked from start to end, as the undo takes it: the
-// offset of the first line of each step, oldest first, and whether it has
-// its end mark (a journal without one is of an installation that stopped
-// before it was complete).  A last line without its line feed is one that
-// a stop cut short, whose step was therefore not begun: it is left out.
+// One step of a journal, as its records tell it.
+struct JournalStep {
+  std::string name;  // empty for a step of temporaries alone
+  bool saved = false;
+  std::string backup;
+  FileMark before;  // of the file that was saved
+  // What the installation put at `name`: nothing yet, a file of `mark`, or
+  // whatever the command wrote (a run stopped before the command's end
+  // knows nothing more of it).
+  enum class Put : uint8_t { kNothing, kMark, kCommand } put = Put::kNothing;
+  FileMark mark;
+  std::vector<std::string> temporaries;
+};
+
+// A journal read and checked from start to end: how many steps it has, and
+// whether it has its end mark (a journal without one is of an installation
+// that stopped before it was complete).  A last line without its line feed
+// is one that a stop cut short, whose step therefore never began: it is
+// left out.  With `step`, the records of step `wanted` (from 0, oldest
+// first) are gathered there: an undo reads the journal again for each step,
+// newest first, and so needs no room for more than one.
 struct JournalReading {
   platform::Status status;  // a failed call: the journal could not be read
   JournalProblem problem = JournalProblem::kNone;
   size_t line = 0;  // of the problem, from 1
   bool finished = false;
-  std::vector<uint32_t> steps;
-  int64_t end = 0;  // where the complete lines end
+  size_t steps = 0;
   bool ok() const { return status.ok() && problem == JournalProblem::kNone; }
 };
-JournalReading read_journal(platform::FileSystem& files, const std::string& path);
-
-// The lines of an open file, one at a time, through a small buffer.
-class LineReader {
- public:
-  explicit LineReader(platform::File& file) : file_(file) {}
-  // Moves to `offset`, from where the next line is read.
-  platform::Status seek(int64_t offset);
-  // The next line without its line feed; `complete` false for a last line
-  // that has none (`line` then holds what there is of it, up to the
-  // limit); `more` false at the end of the file.  A line longer than
-  // kJournalLineLimit ends with `too_long`.
-  platform::Status next(std::string& line, bool& complete, bool& more, bool& too_long);
-  int64_t offset() const { return offset_; }
-
- private:
-  platform::File& file_;
-  char buffer_[64];
-  size_t start_ = 0, length_ = 0;
-  int64_t offset_ = 0;  // of the next byte that next() hands out
-};
+JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t wanted = 0,
+                            JournalStep* step = nullptr);
 
 }  // namespace installer

@@ -153,12 +153,29 @@ TEST(JournalFormat, StepsAndTheEndMark) {
     JournalReading r = reading_of(c.text);
     ASSERT_TRUE(r.ok()) << c.text << journal_problem_text(r.problem) << r.line;
     EXPECT_EQ(r.finished, c.finished) << c.text;
-    EXPECT_EQ(r.steps.size(), c.steps) << c.text;
+    EXPECT_EQ(r.steps, c.steps) << c.text;
   }
-  JournalReading r = reading_of(h + steps);
-  ASSERT_EQ(r.steps.size(), 4u);
-  EXPECT_EQ(r.steps[1], h.size() + steps.find("COPY B"));
-  EXPECT_EQ(r.end, static_cast<int64_t>(h.size() + steps.size()));
+  // Each step's records, gathered.
+  MemoryFileSystem files;
+  const std::string text = h + steps;
+  files.put("J", MemoryFileSystem::Bytes(text.begin(), text.end()));
+  JournalStep step[4];
+  for (size_t i = 0; i < 4; ++i) ASSERT_EQ(read_journal(files, "J", i, &step[i]).steps, 4u);
+  EXPECT_TRUE(step[0].saved);
+  EXPECT_EQ(step[0].backup, "A.000");
+  EXPECT_EQ(step[0].before, (FileMark{1, {5, 0}}));
+  EXPECT_EQ(step[0].mark, (FileMark{2, {6, 0}}));
+  EXPECT_EQ(step[0].temporaries, Names{"T1"});
+  EXPECT_EQ(step[1].name, "B");
+  EXPECT_FALSE(step[1].saved);
+  EXPECT_EQ(step[2].put, JournalStep::Put::kMark);
+  EXPECT_EQ(step[2].mark, (FileMark{4, {8, 0}}));
+  EXPECT_EQ(step[3].name, "");
+  EXPECT_EQ(step[3].temporaries, Names{"T2"});
+  JournalStep unfinished;
+  files.put("J", MemoryFileSystem::Bytes(text.begin(), text.begin() + static_cast<long>(text.find("WRITTEN T12"))));
+  read_journal(files, "J", 2, &unfinished);
+  EXPECT_EQ(unfinished.put, JournalStep::Put::kCommand);
 }
 
 // --- Journals in a directory -------------------------------------------------
