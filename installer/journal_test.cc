@@ -148,6 +148,13 @@ TEST(JournalFormat, StepsAndTheEndMark) {
       {h + steps + "COPY C 1 5.0", false, 4},  // a record cut short: its step never began
       {h + steps + "END\n", true, 4},
       {h + "BACKUP A A.000 1 5.000000000\nBACKUP A A.001 1 5.000000000\nCOPY A 2 6.000000000\n", false, 2},
+      // The manual's example.
+      {h + "COPY CTF.MAP 9216 1710000000.000000000\nWRITTEN CTF.MAP 9216 1710000000.000000000\n"
+           "BACKUP GAME.CON GAME.000 20817 1700000000.250000000\nCOPY GAME.CON 24576 1710000000.000000000\n"
+           "WRITTEN GAME.CON 24576 1710000000.000000000\n"
+           "BACKUP TILES012.ART TILES012.000 1530624 1700000000.500000000\n"
+           "RUN TILES012.ART TILEFIX%2012%20/APPLY\nSTATUS 0\nWRITTEN TILES012.ART 1530624 1710000042.123456789\nEND\n",
+       true, 3},
   };
   for (const auto& c : cases) {
     JournalReading r = reading_of(c.text);
