@@ -45,7 +45,8 @@ class JournalWriter {
   // Makes the next journal of `directory` with create_new, which never
   // replaces an entry (a name that another process takes meanwhile is
   // passed over), and writes its first line.  kExists when the numbers are
-  // used up.
+  // used up.  When it fails after the journal was made, path() names it,
+  // and undo_installation removes it (a journal without steps).
   platform::Status create(platform::Host& host, const std::string& directory);
 
   // Each writes its record and makes it durable; the step may be done once
