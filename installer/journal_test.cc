@@ -317,11 +317,14 @@ Status install(platform::Host& host, const std::string& kit, const std::string& 
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     bool saved = false;
+    Replacing replacing;
+    if (files.exists(game + "/" + name)) TRY(files.stat_entry(game + "/" + name, replacing.saved));
     TRY(save_if_there(files, journal, game, name, saved));
     FileMark mark;
     TRY(read_mark(files, kit + "/" + name, mark));
     TRY(journal.copy(name, mark));
-    TRY(as_status(copy_file(files, kit + "/" + name, game + "/" + name, saved ? Existing::replace : Existing::keep),
+    TRY(as_status(copy_file(files, kit + "/" + name, game + "/" + name, saved ? Existing::replace : Existing::keep,
+                            replacing),
                   name));
     TRY(read_mark(files, game + "/" + name, mark));
     TRY(journal.written(name, mark));
