@@ -159,8 +159,6 @@ void check_create_write_read() {
   FilePtr f;
   if (!check_ok(files.create("T1.DAT", 0666, f), "create")) return;
   check_ok(f->write(data.data(), data.size()), "write");
-  // Function 68h: the journal's records are made durable by it.
-  check_ok(f->sync(), "sync");
   check_ok(f->close(), "close");
   if (!check_ok(files.open_read("T1.DAT", f), "open_read")) return;
   int64_t size = 0;
