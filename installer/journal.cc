@@ -123,14 +123,13 @@ std::string journal_name(unsigned number) {
   return name;
 }
 
+// As the copies name their destinations (copy_with_backups), so that the
+// journal is where they are and names what they made.
 std::string in_directory(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
-  // A directory typed with its separator ("C:\GAME\", "/game/") takes no second one.
-  const char last = directory.back();
-  if (last == platform::kDirectorySeparator || last == '/' || (last == ':' && platform::kShortNames)) {
-    return directory + name;
-  }
-  return platform::join_path(directory, name, platform::kDirectorySeparator);
+  std::string path = directory;
+  if (path.back() != platform::kDirectorySeparator) path.push_back(platform::kDirectorySeparator);
+  return path + name;
 }
 
 Status read_mark(platform::FileSystem& files, const std::string& path, FileMark& mark) {
