@@ -153,6 +153,7 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
     if (s = file_->write(header.data(), header.size()); s.ok()) s = file_->sync();
     // A journal without its first line is an empty one, which an undo
     // removes; it holds no step that was done.
+    failed_ = !s.ok();
     return s;
   }
   return Status::failure(Op::kCreateNew, Code::kExists, in_directory(directory, journal_name(kLastJournalNumber)));
@@ -160,12 +161,17 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
 
 // Each record is made in the one that the writer keeps, field by field:
 // only the fields of its kind are written.
+// A record that failed may have left part of its line: nothing more is
+// written after it, so that the part stays the last line, which a reading
+// leaves out, and never becomes a damaged line in the middle.
 Status JournalWriter::put(RecordKind kind) {
   record_.kind = kind;
-  if (!file_) return Status::failure(Op::kWrite, Code::kFailure, path_);
+  if (!file_ || failed_) return Status::failure(Op::kWrite, Code::kFailure, path_);
   const std::string line = encode_record(record_);
-  if (Status s = file_->write(line.data(), line.size()); !s.ok()) return s;
-  return file_->sync();
+  Status s = file_->write(line.data(), line.size());
+  if (s.ok()) s = file_->sync();
+  failed_ = !s.ok();
+  return s;
 }
 
 Status JournalWriter::put_file(RecordKind kind, const std::string& name, const FileMark& mark) {

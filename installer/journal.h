@@ -51,7 +51,8 @@ class JournalWriter {
   platform::Status create(platform::Host& host, const std::string& directory);
 
   // Each writes its record and makes it durable; the step may be done once
-  // it returns ok, and must not be done when it fails.
+  // it returns ok, and must not be done when it fails.  After a failure
+  // every record fails: the run is to be rolled back.
 
   // The file at `name` (`mark` read just before) is about to be given the
   // name `backup`.
@@ -82,6 +83,7 @@ class JournalWriter {
   platform::FilePtr file_;
   std::string path_;
   JournalRecord record_;
+  bool failed_ = false;
 };
 
 // The newest journal of `directory`: `path` receives it; kNotFound when

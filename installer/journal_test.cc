@@ -249,11 +249,22 @@ TEST(JournalFiles, EveryRecordIsMadeDurableBeforeTheWriterReturns) {
                [](Op op) { return op == Op::kWrite || op == Op::kSync; });
   EXPECT_EQ(writes_and_syncs, (std::vector<Op>{Op::kWrite, Op::kSync, Op::kWrite, Op::kSync, Op::kWrite, Op::kSync,
                                                Op::kWrite, Op::kSync}));
-  // A sync that fails is the record's failure.
+  // A sync that fails is the record's failure; a write cut short leaves
+  // part of a line, after which nothing is written.
   faulty.plan.fail(Op::kSync, 6);
+  faulty.plan.short_write(8);
   JournalWriter next;
   ASSERT_TRUE(next.create(host, "game").ok());
   EXPECT_EQ(next.copy("A", {1, {2, 3}}).op(), Op::kSync);
+  EXPECT_FALSE(next.written("A", {1, {2, 3}}).ok());
+  JournalWriter third;
+  ASSERT_TRUE(third.create(host, "game").ok());
+  EXPECT_EQ(third.copy("LONGER.NAME", {1, {2, 3}}).code(), Code::kNoSpace);
+  EXPECT_FALSE(third.written("LONGER.NAME", {1, {2, 3}}).ok());
+  ASSERT_TRUE(third.close().ok());
+  JournalReading r = read_journal(m.files, third.path());
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.steps, 0u);
 }
 
 // --- The undo ----------------------------------------------------------------
