@@ -1,8 +1,7 @@
-// The tile file that the add-on patches, in one place: the installer has the
-// tool rebuild it in the game directory and checks what the tool wrote, and
-// mkkit reads the number from here when it makes a kit.  Its names are made
-// when the program is compiled: a DOS program has no room for the code that
-// would format them.
+// The tile file that the add-on patches, in one place for the installer: it
+// has the tool rebuild it in the game directory and checks what the tool
+// wrote.  Its names are made when the program is compiled: a DOS program has
+// no room for the code that would format them.
 #pragma once
 
 #include <cstdint>
