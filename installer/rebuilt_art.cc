@@ -6,6 +6,7 @@
 #include "formats/byte_order.h"
 #include "formats/file_names.h"
 #include "formats/group_format.h"
+#include "installer/tile_file.h"
 
 namespace installer {
 
@@ -14,7 +15,6 @@ namespace {
 using platform::File;
 using platform::FilePtr;
 
-constexpr char kArtName[] = "TILES012.ART";
 // Slots of the tables read at a time.
 constexpr int kSlotsPerRead = 64;
 
@@ -49,7 +49,7 @@ bool read_copy_header(File& group, tilefix::ArtHeader& header) {
     // The entries follow one another from the header on.
     size_t got = 0;
     if (!group.read(entry, sizeof entry, got).ok() || got != sizeof entry) return false;
-    if (tilefix::group_name_matches(entry, kArtName)) {
+    if (tilefix::group_name_matches(entry, kTileFile.art)) {
       return read_header(group, offset, header) && header.check_slot_count().ok();
     }
     tilefix::GroupEntry decoded;
@@ -86,7 +86,7 @@ bool is_rebuilt_art(platform::FileSystem& files) {
   tilefix::ArtHeader copy, rebuilt;
   if (!files.open_read(tilefix::kGroupFileName, group).ok() || !read_copy_header(*group, copy)) return false;
   group.reset();
-  if (!files.open_read(kArtName, art).ok() || !read_header(*art, 0, rebuilt)) return false;
+  if (!files.open_read(kTileFile.art, art).ok() || !read_header(*art, 0, rebuilt)) return false;
   if (rebuilt.first_tile != copy.first_tile || rebuilt.last_tile != copy.last_tile) return false;
   int64_t expected = 0, actual = 0;
   return size_by_tables(*art, copy.slot_count(), expected) && art->size(actual).ok() && actual == expected;

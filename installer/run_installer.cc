@@ -10,6 +10,7 @@
 #include "installer/rebuilt_art.h"
 #include "installer/run_command.h"
 #include "installer/texts.h"
+#include "installer/tile_file.h"
 #include "platform/host_conventions.h"
 
 namespace installer {
@@ -32,9 +33,7 @@ constexpr char kFullBlock = '\xDB';
 constexpr char kUpperHalf = '\xDF';
 constexpr char kLowerHalf = '\xDC';
 
-constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
 // What the tool rebuilds, in the game directory, from the group file there.
-constexpr char kRebuiltFile[] = "TILES012.ART";
 constexpr char kGroupFile[] = "DUKE3D.GRP";
 // Every way the run stops on its own: a game directory not found, without
 // the group file or in use, a kit file that is no file to copy, a game
@@ -177,7 +176,7 @@ std::string in_directory(const std::string& dir, const std::string& name) {
 // first, as a copy saves the file it replaces, in the same line.
 Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory) {
   platform::FindData found;
-  for (platform::Status s = host.search.find_first(in_directory(game_directory, kRebuiltFile), platform::kAnyEntry,
+  for (platform::Status s = host.search.find_first(in_directory(game_directory, kTileFile.art), platform::kAnyEntry,
                                                    found);
        s.ok(); s = host.search.find_next(found)) {
     const std::string name = in_directory(game_directory, found.name);
@@ -250,12 +249,13 @@ bool written_since(const FileMark& before, const FileMark& after) {
 // Runs the tool in the game directory; what went wrong, or empty when it
 // rebuilt TILES012.ART.
 std::string rebuild(platform::Host& host) {
-  const FileMark before = mark_of(host.files, kRebuiltFile);
-  const CommandRun run = run_command(host.programs, kToolCommand);
+  const std::string art = kTileFile.art;
+  const FileMark before = mark_of(host.files, art);
+  const CommandRun run = run_command(host.programs, kTileFile.command);
   if (!run.started) return texts::no_interpreter();
   if (run.exit_status > 0) return texts::tool_failed(run.exit_status);
-  if (!written_since(before, mark_of(host.files, kRebuiltFile))) return texts::not_rebuilt();
-  if (!is_rebuilt_art(host.files)) return texts::not_the_game_art();
+  if (!written_since(before, mark_of(host.files, art))) return texts::not_rebuilt(art);
+  if (!is_rebuilt_art(host.files)) return texts::not_the_game_art(art);
   return "";
 }
 

@@ -42,10 +42,10 @@ std::string tool_failed(int exit_status) {
   return "   TILEFIX failed with status " + platform::decimal(exit_status) + "." + kNotComplete;
 }
 
-std::string not_rebuilt() { return std::string("   TILEFIX did not write TILES012.ART.") + kNotComplete; }
+std::string not_rebuilt(const std::string& art) { return "   TILEFIX did not write " + art + "." + kNotComplete; }
 
-std::string not_the_game_art() {
-  return std::string("   TILES012.ART does not fit DUKE3D.GRP.") + kNotComplete;
+std::string not_the_game_art(const std::string& art) {
+  return "   " + art + " does not fit DUKE3D.GRP." + kNotComplete;
 }
 
 std::string backed_up(const std::string& destination, const std::string& backup) {
