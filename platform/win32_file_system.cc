@@ -375,20 +375,33 @@ Status Win32FileSystem::link_new(const std::string& from, const std::string& to)
   return Status();
 }
 
-// The name goes at once, as on POSIX, where the file system can (POSIX
-// semantics of FileDispositionInfoEx); otherwise when the last handle of
-// the file closes.
+// The name goes at once, as on POSIX, also while the file is open: Windows
+// keeps the name of a file that is removed while open until its last handle
+// closes (wine takes no POSIX semantics of FileDispositionInfoEx either), so
+// the file first moves to a hidden name of its own beside it, which goes
+// when the file closes.
 Status Win32FileSystem::remove(const std::string& name) {
-  const std::wstring p = wide(path(name));
-  HANDLE handle = ::CreateFileW(p.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return win32_failure(Op::kRemove, name, ::GetLastError());
-  FILE_DISPOSITION_INFO_EX disposition;
-  disposition.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
-  const bool gone = ::SetFileInformationByHandle(handle, kFileDispositionInfoEx, &disposition, sizeof disposition);
-  ::CloseHandle(handle);
-  if (gone) return Status();
-  if (!::DeleteFileW(p.c_str())) return win32_failure(Op::kRemove, name, ::GetLastError());
+  const std::string p = path(name);
+  const DWORD found = attributes_at(p);
+  if (found == INVALID_FILE_ATTRIBUTES) return win32_failure(Op::kRemove, name, ::GetLastError());
+  if (found & FILE_ATTRIBUTE_DIRECTORY) return Status::failure(Op::kRemove, Code::kAccessDenied, name, ERROR_ACCESS_DENIED);
+  static unsigned serial = 0;
+  const size_t slash = p.find_last_of("\\/");
+  const std::string dir = slash == std::string::npos ? "" : p.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  const std::string hidden = dir + "." + base.substr(0, 200) + ".del" + decimal(::GetCurrentProcessId()) + "-" +
+                             decimal(serial++);
+  const std::wstring wide_name = wide(p), wide_hidden = wide(hidden);
+  if (!::MoveFileExW(wide_name.c_str(), wide_hidden.c_str(), 0)) {
+    // Where it cannot move, it goes as Windows removes it.
+    if (!::DeleteFileW(wide_name.c_str())) return win32_failure(Op::kRemove, name, ::GetLastError());
+    return Status();
+  }
+  if (!::DeleteFileW(wide_hidden.c_str())) {
+    const DWORD error = ::GetLastError();
+    ::MoveFileExW(wide_hidden.c_str(), wide_name.c_str(), 0);
+    return win32_failure(Op::kRemove, name, error);
+  }
   return Status();
 }
 
@@ -404,19 +417,35 @@ Status Win32FileSystem::change_directory(const std::string& dir) {
   return Status();
 }
 
-// The directory opened with a share mode that refuses a second open for
-// the same access: another process's lock fails with
-// ERROR_SHARING_VIOLATION, and the handle goes with the process however it
-// ends, so no lock outlives its holder.
+// A mutex named after the directory's identity (its volume's serial number
+// and its file index), not a handle of the directory opened with share mode
+// 0: Windows and wine keep the process's current directory open, which
+// refuses that open of it, and such a handle refuses the holder's own
+// listings of the directory (FindFirstFileW) too.  A second process's
+// CreateMutexW finds the name taken; the mutex goes with the last handle,
+// however its holder ends, so no lock outlives it, and nothing is made on
+// disk.
 Status Win32FileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
-  HANDLE handle = ::CreateFileW(wide(path(dir)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(wide(path(dir)).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_SHARING_VIOLATION) return Status::failure(Op::kLockDirectory, Code::kLocked, dir, error);
-    return win32_failure(Op::kLockDirectory, dir, error);
+  if (handle == INVALID_HANDLE_VALUE) return win32_failure(Op::kLockDirectory, dir, ::GetLastError());
+  BY_HANDLE_FILE_INFORMATION found;
+  const bool ok = ::GetFileInformationByHandle(handle, &found);
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(handle);
+  if (!ok) return win32_failure(Op::kLockDirectory, dir, error);
+  if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return Status::failure(Op::kLockDirectory, Code::kPathNotFound, dir, ERROR_DIRECTORY);
   }
-  lock = std::make_unique<Win32Lock>(handle);
+  const std::string name = "Global\\tilekit-directory-" + hexadecimal(found.dwVolumeSerialNumber, 8) + "-" +
+                           hexadecimal(found.nFileIndexHigh, 8) + hexadecimal(found.nFileIndexLow, 8);
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, wide(name).c_str());
+  if (mutex == nullptr) return win32_failure(Op::kLockDirectory, dir, ::GetLastError());
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    ::CloseHandle(mutex);
+    return Status::failure(Op::kLockDirectory, Code::kLocked, dir, ERROR_ALREADY_EXISTS);
+  }
+  lock = std::make_unique<Win32Lock>(mutex);
   return Status();
 }
 

@@ -37,7 +37,7 @@ class Win32FileSystem : public FileSystem {
   Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
-  // The directory opened for this process alone; see win32_file_system.cc.
+  // The directory held through a named mutex; see win32_file_system.cc.
   Status lock_directory(const std::string& dir, LockPtr& lock) override;
 
   // The path that `name` names under the root, as the calls take it.

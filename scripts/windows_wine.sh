@@ -36,7 +36,9 @@ case $action in
       quiet wineserver -w
       touch "$prefix/.kit-ready"
     fi
-    quiet wineserver -p
+    # A server that is running already (an earlier run that was cut short)
+    # serves as well.
+    quiet wineserver -p || true
     quiet wine cmd /c exit
     echo "wine started in $prefix"
     ;;
