@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need (scripts/packages.sh), builds the kit twice
-# (release, and ASan+UBSan) and runs every test in both, then runs each fuzz
-# target for a bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
+# Installs what the tests need (scripts/packages.sh), builds the kit three
+# times (release, ASan+UBSan, and the Windows programs, whose tests run
+# under wine) and runs every test of each, then runs each fuzz target for a
+# bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
 # Every part runs even after another failed; the last line sums up the whole
 # run as "N passed, N failed", and the exit status is 1 when anything failed.
 set -uo pipefail
@@ -21,7 +22,7 @@ skipped=0
 # Counts the test cases of a CTest JUnit file by their status.
 count_status() { grep -o "<testcase [^>]* status=\"$1\"" "$2" | wc -l; }
 
-for preset in release asan; do
+for preset in release asan windows; do
   echo "== $preset build =="
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
     echo "$preset: the build failed"
