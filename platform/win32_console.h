@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -55,6 +56,8 @@ class Win32Screen {
   // on at the next row after column 79, the screen scrolling past the
   // bottom row.
   void write(std::string_view text);
+  // The character as a cell in the attribute at the cursor, which stays.
+  void put(char16_t c) { put_cells(cursor_row(), cursor_column(), std::u16string(1, c)); }
   // The cursor to column 0 of the next row, scrolling from the bottom row.
   void write_line_end();
 
