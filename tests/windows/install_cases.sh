@@ -11,7 +11,7 @@
 #   whole    the answer piped in (the stream form), the game directory as a
 #            relative path: copies, backups, the command through the
 #            interpreter, the closing notes; every line alike (CR LF on
-#            Windows, the answer's "\" as "/")
+#            Windows, its paths with "\" for "/")
 #   enter    the same with Enter alone: nothing happens
 #   missing  the same with a directory that is not there
 #   console  INSTALL.EXE on a console of its own, the answer and the keys
@@ -79,6 +79,10 @@ else
     wine INSTALL.EXE >"$work/windows.out" 2>&1) || windows_status=$?
 fi
 
+# Windows' paths as POSIX spells them ("\" as "/": the kit's own texts hold
+# none), each side's game directory as the POSIX side's; the rest alike.
+spelled_as_on_posix() { sed 's|\\|/|g; s|windows-game|posix-game|g'; }
+
 failed=0
 [[ $windows_status == "$posix_status" ]] || {
   echo "FAIL: status $windows_status, the POSIX installer's $posix_status"
@@ -88,8 +92,8 @@ if [[ $case == console ]]; then
   for n in 1 2; do
     shot=$work/shot$n.txt
     awk -v n=$n '/Press any key to continue\.\.\./ { if (++c == n) { print; exit } next } { print }' \
-      "$work/posix.out" | sed 's|\.\./posix-game|..\\windows-game|g' | tail -25 >"$work/expected$n"
-    head -25 "$shot" | sed 's/ *$//' >"$work/screen$n"
+      "$work/posix.out" | tail -25 >"$work/expected$n"
+    head -25 "$shot" | sed 's/ *$//' | spelled_as_on_posix >"$work/screen$n"
     if ! diff -u "$work/expected$n" "$work/screen$n" >"$work/diff"; then
       echo "FAIL: the screen at pause $n is not the one the lines draw:"
       head -40 "$work/diff"
@@ -102,8 +106,7 @@ if [[ $case == console ]]; then
     }
   done
 else
-  # The answer as each side spelled it; the rest alike, CR LF against LF.
-  sed 's/\r$//; s|\.\.\\windows-game|../posix-game|g; s|\.\.\\nogame|../nogame|g' "$work/windows.out" >"$work/windows.lines"
+  sed 's/\r$//' "$work/windows.out" | spelled_as_on_posix >"$work/windows.lines"
   grep -q $'\r$' "$work/windows.out" || [[ ! -s $work/windows.out ]] || {
     echo "FAIL: INSTALL.EXE's lines do not end in CR LF"
     failed=1
