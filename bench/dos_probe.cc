@@ -19,7 +19,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/dos_memory.h"
 #include "platform/text.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 #include "tool/run.h"
 
 extern "C" uint8_t kit_image_end[];

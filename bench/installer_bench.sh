@@ -102,7 +102,9 @@ if ! /usr/bin/time -f %M true >/dev/null 2>&1; then
 fi
 
 echo "the installer's fixed part (a run that copies nothing):"
+# Every game directory holds the group file, as the installer asks.
 mkdir "$work/nokit" "$work/nogame"
+: >"$work/nogame/DUKE3D.GRP"
 t_fixed=()
 for ((i = 0; i <= runs; i++)); do
   t=$(seconds "$work/nokit" "$work/install" "$work/nogame")
@@ -115,6 +117,7 @@ summary=()
 for size_mb in $sizes; do
   dir=$work/large$size_mb
   mkdir -p "$dir/kit" "$dir/game" "$dir/plain"
+  : >"$dir/game/DUKE3D.GRP"
   head -c "$((size_mb * 1048576))" /dev/urandom >"$dir/kit/BIG.DAT"
   head -c "$((size_mb * 1048576))" /dev/urandom >"$dir/old"
   touch -d '1996-01-29 12:00' "$dir/old"
@@ -154,6 +157,8 @@ done
 # $entry_count other entries, and an empty one.
 dir=$work/many
 mkdir -p "$dir/kit" "$dir/full" "$dir/empty"
+: >"$dir/full/DUKE3D.GRP"
+: >"$dir/empty/DUKE3D.GRP"
 for ((i = 0; i < file_count; i++)); do printf 'level %d\n' "$i" >"$dir/kit/L$i.MAP"; done
 for ((i = 0; i < entry_count; i++)); do : >"$dir/full/OLD$i.DAT"; done
 clear_installed() { (cd "$1" && find . -maxdepth 1 -name 'L*.MAP' -delete); }

@@ -4,6 +4,7 @@
 
 #include "dos/far_memory.h"
 #include "dos/runtime.h"
+#include "platform/command_tail.h"
 
 namespace dosrt {
 
@@ -54,7 +55,7 @@ int command_line_arguments(char**& argv) {
   copy_program_path(environment_segment());
   // The length byte, the text, and the CR that ends it.
   size_t length = kit_psp[0x80];
-  if (length > 126) length = 126;
+  if (length > platform::kCommandTailLimit) length = platform::kCommandTailLimit;
   for (size_t i = 0; i < length; ++i) tail_text[i] = static_cast<char>(kit_psp[0x81 + i]);
   // Some loaders count the CR; a CR inside the text ends it either way.
   for (size_t i = 0; i < length; ++i) {

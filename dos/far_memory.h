@@ -53,4 +53,23 @@ inline void far_write32(uint16_t segment, uint16_t offset, uint32_t value) {
                : "memory");
 }
 
+// `n` bytes (below 64 KiB, in one window each) from `from_segment:from` to
+// `to_segment:to`: four a step with rep movsl, then the rest.  ES holds the
+// destination for the move and is put back; FS holds the source.
+inline void far_copy(uint16_t from_segment, uint16_t from, uint16_t to_segment, uint16_t to, uint32_t n) {
+  uint32_t words = n / 4, bytes = n % 4;
+  uint32_t si = from, di = to;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[fs], %%fs\n\t"
+      "movw %w[es], %%es\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+      "movl %[bytes], %%ecx\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(words)
+      : [fs] "r"(from_segment), [es] "r"(to_segment), [bytes] "m"(bytes)
+      : "memory");
+}
+
 }  // namespace dosrt

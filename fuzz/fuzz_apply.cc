@@ -7,10 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/byte_order.h"
 #include "fuzz/fixture.h"
 #include "testing/memory_file_system.h"
 #include "testing/tool_run.h"
-#include "tool/byte_order.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/byte_order.h"
+#include "formats/group_format.h"
 #include "fuzz/fixture.h"
 #include "platform/case_folding.h"
 #include "testing/memory_file_system.h"
 #include "testing/tool_run.h"
-#include "tool/byte_order.h"
-#include "tool/group_format.h"
 #include "tool/messages.h"
 #include "tool/session.h"
 #include "tool/source_art.h"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "installer/text_output.h"
 
@@ -30,6 +31,15 @@ class Console : public TextOutput {
   // write_text (TextOutput): after column 80 the text goes on at column 1 of
   // the next row, scrolling from the bottom row as write_line_end does.  A
   // control character (platform/control_characters.h) shows as one '?'.
+  // Whether write_text shows a character of `text` as '?': C0 and DEL here,
+  // as on DOS, where the bytes 0x80 to 0x9F are the code page's letters; a
+  // terminal's console adds C1 in the form that its locale gives them.
+  virtual bool shows_a_control(std::string_view text) const {
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+  }
   // write_line_end (TextOutput): from the bottom row the screen scrolls up and
   // the new bottom row is blank in the current colours.
 

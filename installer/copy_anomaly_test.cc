@@ -288,19 +288,29 @@ TEST_F(CopyAnomaly, RunsWithoutFaultsCopyEverything) {
 // file_exists counts a file it cannot open as missing, as DOS does (no free
 // handle, a locked file); the copy that follows must not replace that file
 // unsaved.  A backup name that a look missed is not overwritten either: the
-// backup takes a name only where there is none.
+// backup takes a name only where there is none.  Nor is a file that another
+// program makes after the look, just before a call (`appear`, in place of
+// the call failing): at the copy's destination, or at every backup name left.
 TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
   struct Case {
     const char* title;
+    const char* pattern;
     Op op;
     int nth;
     const char* name;  // the call's
     std::optional<std::string> report;
+    std::vector<std::string> appear = {};
   };
+  std::vector<std::string> backup_names_left;
+  for (int i = 2; i <= 999; ++i) backup_names_left.push_back("README." + platform::decimal(i, 3));
   const Case cases[] = {
-      {"the destination", Op::kOpenRead, 1, "game/README.TXT", "Runtime error 080 at 0001:0A6B."},
+      {"the destination", "README.TXT", Op::kOpenRead, 1, "game/README.TXT", "Runtime error 080 at 0001:0A6B."},
       // The target's look, the pair that compares, then README.000's.
-      {"the first backup name", Op::kStat, 4, "game/README.000", std::nullopt},
+      {"the first backup name", "README.TXT", Op::kStat, 4, "game/README.000", std::nullopt},
+      // The copy of a new file, given its name.
+      {"a file made at the destination meanwhile", "E1L1.MAP", Op::kRenameNew, 1, "", "Runtime error 080 at 0001:0B52.",
+       {"E1L1.MAP"}},
+      {"every backup name left taken meanwhile", "README.TXT", Op::kLinkNew, 1, "", "stop 1", backup_names_left},
   };
   for (bool hard_links : {true, false}) {
     for (const Case& c : cases) {
@@ -309,14 +319,23 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
       out_.lines.clear();
       FaultyHost faulty(posix_.host());
       if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
-      faulty.plan.fail(c.op, c.nth, Code::kTooManyOpenFiles);
+      Snapshot expected = before_;
+      if (c.appear.empty()) {
+        faulty.plan.fail(c.op, c.nth, Code::kTooManyOpenFiles);
+      } else {
+        for (const std::string& name : c.appear) expected[name] = "another program's";
+        faulty.plan.before(c.op, c.nth, [&] {
+          for (const std::string& name : c.appear) write_file(root_ / "game" / name, "another program's");
+        });
+      }
       platform::Host host = faulty.host();
-      Outcome o = copy_with_backups(host, out_, "README.TXT", "game");
+      Outcome o = copy_with_backups(host, out_, c.pattern, "game");
       EXPECT_EQ(faulty.plan.fired_name(), c.name);
       if (c.report) {
-        ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError) << "no report";
-        EXPECT_EQ(runtime_error_report(o), *c.report);
-        EXPECT_EQ(snapshot(root_ / "game"), before_);
+        ASSERT_TRUE(o.ends_run()) << "no report";
+        EXPECT_EQ(o.kind == Outcome::Kind::kExit ? "stop " + std::to_string(o.status) : runtime_error_report(o),
+                  *c.report);
+        EXPECT_EQ(snapshot(root_ / "game"), expected);
         continue;
       }
       EXPECT_FALSE(o.ends_run()) << runtime_error_report(o);

@@ -4,6 +4,7 @@
 #include "installer/host_limits.h"
 #include "platform/file_copy.h"
 #include "platform/stream.h"
+#include "platform/stream_block.h"
 
 namespace installer {
 
@@ -40,9 +41,10 @@ constexpr unsigned kReadWriteBits = 0666;
 constexpr unsigned kPermissionBits = 0777;
 constexpr unsigned kOwnerRead = 0400;
 
-// The host's copy buffer (2 KiB on DOS, 64 KiB on POSIX).  One buffer serves
-// every copy, since the installer copies one file at a time, and a buffer
-// that is never allocated cannot fail to be.
+// The host's copy buffer (512 bytes on DOS, 64 KiB on POSIX), for a copy
+// that gets no larger block.  One buffer serves every copy, since the installer
+// copies one file at a time, and a buffer that is never allocated cannot
+// fail to be.
 char copy_buffer[kCopyBufferSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
@@ -97,10 +99,30 @@ Outcome write_out(platform::File& out, const char* data, size_t size) {
   return failed(s, s.code() == platform::Code::kNoSpace ? kShortWrite : kWriteDestination);
 }
 
+// Through a block of memory outside the program where the host has one to
+// give (DOS: up to 60 KiB, at least 2 KiB, which DOS reads into and writes
+// from; 60 KiB takes a thirtieth of the calls of 2 KiB).  It is given back when the
+// copy ends, so that the command after the copies has all the memory.
+Outcome copy_through_block(platform::StreamBlock& block, platform::File& in, platform::File& out) {
+  // The run-time error report gives codes and places, never names.
+  const std::string unnamed;
+  for (;;) {
+    size_t got = 0;
+    if (Status s = block.read_from(in, unnamed, 0, block.size(), got); !s.ok()) return failed(s, kReadSource);
+    if (got == 0) return Outcome::go_on();
+    if (Status s = block.write_to(out, unnamed, 0, got); !s.ok()) {
+      return failed(s, s.code() == platform::Code::kNoSpace ? kShortWrite : kWriteDestination);
+    }
+  }
+}
+
 Outcome copy_bytes(platform::File& in, platform::File& out) {
   // What the host moves inside itself needs no buffer; the loop copies the
   // rest, if any, and its calls report what stopped the move.
   platform::transfer_rest(in, out);
+  platform::StreamBlock block;
+  if (in.host_handle() >= 0 && out.host_handle() >= 0) block.enlarge();
+  if (block.size() > sizeof copy_buffer) return copy_through_block(block, in, out);
   for (;;) {
     size_t got = 0;
     if (Status s = in.read(copy_buffer, sizeof copy_buffer, got); !s.ok()) return failed(s, kReadSource);
@@ -150,7 +172,8 @@ unsigned execute_bits_of(platform::File& file) {
 }  // namespace
 
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
-                  Existing existing) {
+                  Existing existing, Replacing& replacing) {
+  replacing.displaced.clear();
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
   const unsigned execute_bits = execute_bits_of(*in);
@@ -162,12 +185,15 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   std::string temporary;
   if (Outcome o = write_temporary(files, *in, destination, bits, temporary); o.ends_run()) return o;
   // A file replaced was backed up first.
-  Status placed = existing == Existing::replace ? files.replace_saved(temporary, destination)
-                                                : files.rename_new(temporary, destination);
+  bool displaced = false;
+  Status placed = existing == Existing::replace
+                      ? files.replace_saved(temporary, destination, replacing.saved, displaced)
+                      : files.rename_new(temporary, destination);
   if (!placed.ok()) {
     files.remove(temporary);
     return failed(placed, kRenameDestination);
   }
+  if (displaced) replacing.displaced = temporary;
   return Outcome::go_on();
 }
 

@@ -19,19 +19,33 @@ namespace installer {
 // the caller found nothing there, and a file it did not see was not saved.
 enum class Existing { keep, replace };
 
+// A replacing copy's account of the file it replaces: `saved` is the file
+// that the caller's backup holds, as stat_entry saw it (its device and inode
+// tell it); `displaced` receives the temporary name under which the copy
+// left what it found at the destination instead (a file that another
+// program saved there after the backup), for the caller to keep, and stays
+// empty when what the copy replaced was the saved file.
+struct Replacing {
+  platform::FileInfo saved;
+  std::string displaced;
+};
+
 // Copies `source` to `destination` with the source's stamp and execute bits
 // (nothing else of a mode's special bits).  With `replace`, an existing entry
 // that is no regular file, or that is read-only, is refused with
 // kAccessDenied whoever asks (root could write it); otherwise the new file
 // takes the replaced file's read and write bits with the new execute bits,
 // and the rename replaces the entry itself: a link goes and what it pointed
-// to stays, other names of a hard-linked file keep the old content.  With
+// to stays, other names of a hard-linked file keep the old content.  What
+// the rename takes the place of is removed only when it is `replacing`'s
+// saved file (where the host can tell: FileSystem::replace_saved).  With
 // `keep`, the copy goes only where no entry of that name, in any letter case,
 // exists (kExists; kAccessDenied for a directory), as checked before the copy
-// and again by a rename that replaces nothing.  A failed call ends the run:
-// the outcome has the call's DOS code and the place of its check.
+// and again by a rename that replaces nothing; `replacing` is not used.  A
+// failed call ends the run: the outcome has the call's DOS code and the
+// place of its check.
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
-                  Existing existing);
+                  Existing existing, Replacing& replacing);
 
 // A complete copy of `source`, with its stamp and its permission bits (never
 // wider: the owner's reading alone when they cannot be read), under a

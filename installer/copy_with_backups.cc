@@ -5,6 +5,7 @@
 #include "installer/dos_error_code.h"
 #include "installer/texts.h"
 #include "platform/host_conventions.h"
+#include "platform/text.h"
 
 namespace installer {
 
@@ -92,16 +93,22 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
 // stops the run, after saying so, when no name is left.  A regular file is
 // given the backup name as a second name (a hard link): the old content,
 // stamp and bits stay there at no cost, while the copy replaces the
-// destination's entry by a rename.
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
+// destination's entry by a rename.  `saved` receives the file that the
+// backup holds, for the copy to tell it from one that comes after: the
+// backup itself where it is a link, the entry that was copied otherwise;
+// nothing (no file's device and inode) where a look failed.
+Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, platform::FileInfo& saved) {
+  saved = platform::FileInfo{};
   const unsigned first = first_untaken(files, destination);
   std::string backup;
   if (first <= kLastBackupNumber) {
     Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
     if (is_regular_entry(files, destination)) {
       named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup);
+      if (named.ok() && !backup.empty() && !files.stat_entry(backup, saved).ok()) saved = platform::FileInfo{};
     }
     if (named.code() == platform::Code::kNotSupported) {
+      if (!files.stat_entry(destination, saved).ok()) saved = platform::FileInfo{};
       if (Outcome o = back_up_by_copy(files, destination, first, backup); o.ends_run()) return o;
     } else if (!named.ok()) {
       return Outcome::runtime_error(dos_error_code(named), kNameBackup);
@@ -115,10 +122,69 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
   return Outcome::go_on();
 }
 
+// A file that another program saved at the destination between its backup
+// and the copy, which the copy's rename left under `displaced`: kept under
+// the next backup number, and said so as for any backup.  Where no number
+// is left it goes back to its name, in the copy's place, and the run stops
+// as it stops for a file that cannot be backed up.
+Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& displaced,
+                       const std::string& destination) {
+  std::string backup;
+  Status named =
+      name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination), backup);
+  if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
+  if (!backup.empty()) {
+    write_line(out, texts::backed_up(destination, backup));
+    return Outcome::go_on();
+  }
+  platform::FileInfo copy;
+  bool again = false;
+  if (files.stat_entry(destination, copy).ok()) files.replace_saved(displaced, destination, copy, again);
+  write_line(out, texts::no_backup_left(destination));
+  return Outcome::exit(kBackupsUsedUpStatus);
+}
+
+// The other spellings of `destination`'s name in its directory, where names
+// have letter case: a program that looks the name up may open one of them
+// instead of the copy (the exact spelling it asks for comes first), so each
+// one that is no directory is moved to a backup name of its own, and said so.
+// The copy is told by its device and inode; a look that fails leaves the
+// spellings as they are.
+Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination) {
+  if constexpr (!platform::kNamesHaveCase) return Outcome::go_on();
+  const PathParts parts = split_path(destination);
+  const std::string name = parts.name + parts.extension;
+  platform::FileInfo copy;
+  std::vector<std::string> names;
+  if (!files.stat_entry(destination, copy).ok() || !files.list(parts.directory, names).ok()) {
+    return Outcome::go_on();
+  }
+  for (const std::string& other : names) {
+    if (other == name || !platform::equal_ignoring_case(other, name)) continue;
+    const std::string variant = parts.directory + other;
+    platform::FileInfo info;
+    // A directory is no file that a program reads for the copy.
+    if (!files.stat_entry(variant, info).ok() || info.same_file(copy) || info.kind == platform::EntryKind::kDirectory) {
+      continue;
+    }
+    std::string backup;
+    Status named =
+        name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup);
+    if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
+    if (backup.empty()) {
+      write_line(out, texts::no_backup_left(variant));
+      return Outcome::exit(kBackupsUsedUpStatus);
+    }
+    write_line(out, texts::backed_up(variant, backup));
+  }
+  return Outcome::go_on();
+}
+
 Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination) {
   // A file that file_exists does not see (it failed to open it) is never
   // replaced: the copy then goes only where nothing is.
   const bool replacing = file_exists(files, destination);
+  Replacing replaced;
   if (replacing) {
     bool same = false;
     if (Outcome o = compare(files, source, destination, same); o.ends_run()) return o;
@@ -127,12 +193,22 @@ Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source
       write_line(out, texts::in_place(destination));
       return Outcome::go_on();
     }
-    if (Outcome o = back_up(files, out, destination); o.ends_run()) return o;
+    if (Outcome o = back_up(files, out, destination, replaced.saved); o.ends_run()) return o;
   }
-  return copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep);
+  Outcome copied = copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep, replaced);
+  if (copied.ends_run()) return copied;
+  if (!replaced.displaced.empty()) {
+    if (Outcome o = keep_displaced(files, out, replaced.displaced, destination); o.ends_run()) return o;
+  }
+  return replacing ? back_up_other_spellings(files, out, destination) : Outcome::go_on();
 }
 
 }  // namespace
+
+Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
+  platform::FileInfo saved;
+  return back_up(files, out, destination, saved);
+}
 
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target) {

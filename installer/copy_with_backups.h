@@ -28,4 +28,10 @@ namespace installer {
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target);
 
+// Saves the file at `destination` under a free backup name, as a copy saves
+// a file it replaces, and says so in the same line; stops the run, after
+// saying so, when no name is left.  The file stays where it is.  A failed
+// call ends the run with a run-time error, as in copy_with_backups.
+Outcome back_up(platform::FileSystem& files, TextOutput& out, const std::string& destination);
+
 }  // namespace installer

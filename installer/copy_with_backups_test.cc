@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "installer/dos_error_code.h"
 #include "installer/posix_host.h"
+#include "platform/case_folding.h"
+#include "platform/directory_search.h"
 #include "testing/faulty_host.h"
 #include "testing/files.h"
 #include "testing/in_temp_dir.h"
+#include "testing/memory_file_system.h"
 #include "testing/recording_output.h"
 
 namespace {
@@ -172,6 +176,61 @@ TEST_F(CopyWithBackups, LowerCaseVariantWithOtherLettersIsReplacedNotDoubled) {
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old con");
 }
 
+// A name in several spellings: the copy replaces the one that the name
+// means, and every other file, even a second name of the replaced file, goes
+// to a backup name, so that no program that looks the name up finds an old
+// file instead of the copy.  A directory of that name stays.
+TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
+  struct Case {
+    const char* title;
+    Lines game;         // spellings of TILEFIX.EXE there, "old <name>" in each ("name/": a directory)
+    bool linked;        // all of them names of one file
+    Lines lines;        // reported, as "spelling backup"
+    Lines listed;       // afterwards
+    const char* copy;   // the spelling that holds the copy
+    const char* moved;  // what tilefix.001 holds, if it is there
+  };
+  const Case cases[] = {
+      {"the first spelling in byte order is replaced", {"tilefix.exe", "TileFix.Exe"}, false,
+       {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TileFix.Exe", "tilefix.001"},
+       "TileFix.Exe", "old tilefix.exe"},
+      {"the exact spelling is replaced, another name of it kept", {"TILEFIX.EXE", "tilefix.exe"}, true,
+       {"TILEFIX.EXE TILEFIX.000", "tilefix.exe tilefix.001"}, {"TILEFIX.000", "TILEFIX.EXE", "tilefix.001"},
+       "TILEFIX.EXE", "old TILEFIX.EXE"},
+      {"a directory of another spelling stays", {"TILEFIX.EXE", "tilefix.exe/"}, false, {"TILEFIX.EXE TILEFIX.000"},
+       {"TILEFIX.000", "TILEFIX.EXE", "tilefix.exe"}, "TILEFIX.EXE", nullptr},
+  };
+  write_file("TILEFIX.EXE", "new tool");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(game_);
+    fs::create_directory(game_);
+    out_.lines.clear();
+    for (const std::string& name : c.game) {
+      if (name.back() == '/') {
+        fs::create_directory(game_ + "/" + name);
+      } else if (c.linked && name != c.game[0]) {
+        fs::create_hard_link(game_ + "/" + c.game[0], game_ + "/" + name);
+      } else {
+        write_file(game_ + "/" + name, "old " + name);
+      }
+    }
+    copy("TILEFIX.EXE", game_);
+    Lines expected;
+    for (const std::string& line : c.lines) {
+      const std::string spelling = line.substr(0, line.find(' ')), backup = line.substr(line.find(' ') + 1);
+      expected.push_back(exists_line(game_ + "/" + spelling, game_ + "/" + backup));
+    }
+    EXPECT_EQ(out_.lines, expected);
+    EXPECT_EQ(list_dir(game_), c.listed);
+    EXPECT_EQ(read_file(game_ + "/" + c.copy), "new tool");
+    EXPECT_EQ(read_file(game_ + "/TILEFIX.000"), "old " + (c.linked ? c.game[0] : std::string(c.copy)));
+    if (c.moved) {
+      EXPECT_EQ(read_file(game_ + "/tilefix.001"), c.moved);
+    }
+  }
+}
+
 TEST_F(CopyWithBackups, TargetThatIsNoDirectoryReceivesEveryMatchInTurn) {
   write_file("A.CON", "a");
   write_file("B.CON", "b");
@@ -205,8 +264,15 @@ TEST_F(CopyWithBackups, HiddenAndReadOnlySourcesGivePlainCopiesExecuteBitsCarry)
   write_file("PLAIN.BAT", "plain");
   write_file(game_ + "/PLAIN.BAT", "old");
   fs::permissions(game_ + "/PLAIN.BAT", static_cast<fs::perms>(0755));
+  write_file("SHARED.DAT", "new");
+  write_file(game_ + "/SHARED.DAT", "old");
+  fs::permissions(game_ + "/SHARED.DAT", static_cast<fs::perms>(0640));
+  // No umask narrows a new file to what the replaced one had.
+  const mode_t umask_was = ::umask(0);
   copy("*.DAT", game_);
   copy("*.BAT", game_);
+  ::umask(umask_was);
+  EXPECT_EQ(mode(game_ + "/SHARED.DAT") & 0777, 0640u);  // a replaced file keeps its bits
   EXPECT_EQ(read_file(game_ + "/.secret.dat"), "hidden");
   EXPECT_TRUE(mode(game_ + "/locked.dat") & S_IWUSR);
   EXPECT_EQ(mode(game_ + "/RUN.BAT") & 0111, 0111u);  // a program stays runnable
@@ -247,6 +313,102 @@ TEST_F(CopyWithBackups, ReadOnlyDestinationEndsTheRunAfterItsBackup) {
   EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/ZOVRA.CON", game_ + "/ZOVRA.000")});
   EXPECT_EQ(read_file(game_ + "/ZOVRA.CON"), "old");
   EXPECT_EQ(read_file(game_ + "/ZOVRA.000"), "old");
+}
+
+// The installer's host over files in memory: names folded, matches found by
+// listing, no programs.
+struct MemoryHost {
+  class NoPrograms : public platform::Programs {
+   public:
+    platform::Status run(const std::string& program, const std::string&, int&) override {
+      return platform::Status::failure(Op::kStartProgram, Code::kNotFound, program);
+    }
+    std::string path_variable() override { return ""; }
+    std::string program_directory() override { return ""; }
+  };
+  MemoryFileSystem memory;
+  platform::CaseFoldingFileSystem files{memory};
+  platform::ListingSearch search{files};
+  NoPrograms programs;
+  platform::Host host() { return platform::Host{files, search, programs}; }
+};
+
+MemoryFileSystem::Bytes bytes_of(const std::string& text) { return MemoryFileSystem::Bytes(text.begin(), text.end()); }
+
+// Another program saves TILES012.ART by a rename of its own (as editors and
+// games save) between the backup and the rename that puts the copy in
+// place: its file is no file the backup holds, and is kept under the next
+// number, with its line, on the host and in memory, with hard links and
+// without.
+TEST_F(CopyWithBackups, AFileSavedBetweenTheBackupAndTheCopyIsKept) {
+  for (bool in_memory : {false, true}) {
+    for (bool hard_links : {true, false}) {
+      SCOPED_TRACE(std::string(in_memory ? "in memory" : "on the host") + (hard_links ? "" : ", no hard links"));
+      out_.lines.clear();
+      fs::remove_all(game_);
+      fs::create_directory(game_);
+      MemoryHost memory;
+      write_file("TILES012.ART", "new");
+      write_file(game_ + "/TILES012.ART", "old");
+      memory.memory.make_directory("game");
+      memory.memory.put("TILES012.ART", bytes_of("new"));
+      memory.memory.put("game/TILES012.ART", bytes_of("old"));
+      const std::string game = in_memory ? "game" : game_;
+      FaultyHost faulty(in_memory ? memory.host() : posix_.host());
+      if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+      // The rename that puts the copy in place is the run's first.
+      faulty.plan.before(Op::kRename, 1, [&] {
+        if (in_memory) {
+          memory.memory.put("game/.save", bytes_of("saved meanwhile"));
+          ASSERT_TRUE(memory.memory.rename("game/.save", "game/TILES012.ART").ok());
+        } else {
+          write_file(game_ + "/.save", "saved meanwhile");
+          fs::rename(game_ + "/.save", game_ + "/TILES012.ART");
+        }
+      });
+      platform::Host host = faulty.host();
+      Outcome outcome = copy_with_backups(host, out_, "*.ART", game);
+      EXPECT_FALSE(outcome.ends_run()) << report_of(outcome);
+      EXPECT_EQ(out_.lines, (Lines{exists_line(game + "/TILES012.ART", game + "/TILES012.000"),
+                                   exists_line(game + "/TILES012.ART", game + "/TILES012.001")}));
+      std::map<std::string, std::string> now;
+      if (in_memory) {
+        for (const auto& [name, content] : memory.memory.contents()) {
+          if (name.rfind("game/", 0) == 0) now[name.substr(5)] = std::string(content.begin(), content.end());
+        }
+      } else {
+        for (const std::string& name : list_dir(game_)) now[name] = read_file(game_ + "/" + name);
+      }
+      EXPECT_EQ(now, (std::map<std::string, std::string>{
+                         {"TILES012.000", "old"}, {"TILES012.001", "saved meanwhile"}, {"TILES012.ART", "new"}}));
+    }
+  }
+}
+
+// Where that file finds no backup number left, it goes back to its name in
+// place of the copy, and the run stops as for any file it cannot save.
+TEST_F(CopyWithBackups, AFileSavedMeanwhileWithNoNumberLeftStaysAtItsName) {
+  write_file("TILES012.ART", "new");
+  write_file(game_ + "/TILES012.ART", "old");
+  for (int i = 1; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/TILES012.%03d", i);
+    write_file(game_ + name, "kept");
+  }
+  FaultyHost faulty(posix_.host());
+  faulty.plan.before(Op::kRename, 1, [&] {
+    write_file(game_ + "/.save", "saved meanwhile");
+    fs::rename(game_ + "/.save", game_ + "/TILES012.ART");
+  });
+  platform::Host host = faulty.host();
+  Outcome outcome = copy_with_backups(host, out_, "*.ART", game_);
+  EXPECT_EQ(report_of(outcome), "exit 1");
+  const std::string art = game_ + "/TILES012.ART";
+  EXPECT_EQ(out_.lines, (Lines{exists_line(art, game_ + "/TILES012.000"),
+                               "  \"" + art + "\" already exists.  No backup number is left, so it was not replaced."}));
+  EXPECT_EQ(read_file(art), "saved meanwhile");
+  EXPECT_EQ(read_file(game_ + "/TILES012.000"), "old");
+  EXPECT_EQ(list_dir(game_).size(), 1001u);  // no temporary
 }
 
 // Every file operation of the backup (a link, or a copy given its name

@@ -16,9 +16,10 @@ inline constexpr size_t kTextLimit = 255;
 // A name handed to DOS holds at most 79 characters; a longer one is cut
 // there (a copy then goes wherever the cut name points, as it always did).
 inline constexpr size_t kNameLimit = 79;
-// The copy buffer: DOS copied through 2 KiB, and the whole program lives in
-// one small block of conventional memory.
-inline constexpr size_t kCopyBufferSize = 2 * 1024;
+// The copy buffer inside the program, for a copy that gets no block of
+// DOS's memory (2 KiB or more, stream_block_dos.cc): the whole program lives
+// in one small block of conventional memory.
+inline constexpr size_t kCopyBufferSize = 512;
 // Every failure of the DOS host carries DOS's own error code (150 + the
 // device's code after a critical error), which the report gives as it is.
 inline constexpr bool kHostCodesAreDos = true;

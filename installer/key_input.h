@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_tail.h"
+
 namespace keys {
 
 // The most characters (bytes) a typed line holds.
-inline constexpr size_t kLineLimit = 126;
+inline constexpr size_t kLineLimit = platform::kCommandTailLimit;
 
 // The length of the first whole key press at the start of `bytes` (not empty),
 // or 0 when they are only the beginning of one and more bytes may complete it.

@@ -4,7 +4,6 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "installer/posix_host.h"
 #include "installer/run_installer.h"
 #include "installer/terminal_console.h"
+#include "platform/program_flags.h"
 
 namespace {
 
@@ -55,14 +55,7 @@ const char kHelp[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("installer (tile kit) " KIT_VERSION);
-    return 0;
-  }
+  if (platform::answer_standard_flag(argc, argv, "installer", kHelp)) return 0;
   // Past a file-size limit a write then fails as on a full disk, and the run
   // ends with its report instead of the process being killed half-way.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -43,7 +43,10 @@ class PosixLayer : public InTempDir {
   // source (outside the scratch directory) with `execute_bits` 0 or 0111; 0
   // when made.
   int create_code(const std::string& name, Existing existing, unsigned execute_bits = 0) {
-    Outcome outcome = copy_file(host_.files, source_with(execute_bits).string(), name, existing);
+    // As if the file there had been saved.
+    Replacing replacing;
+    host_.files.stat_entry(name, replacing.saved);
+    Outcome outcome = copy_file(host_.files, source_with(execute_bits).string(), name, existing, replacing);
     return outcome.kind == Outcome::Kind::kRuntimeError ? outcome.status : 0;
   }
   TempDir sources_;

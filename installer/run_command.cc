@@ -1,6 +1,7 @@
 #include "installer/run_command.h"
 
 #include "installer/path_walk.h"
+#include "platform/command_tail.h"
 #include "platform/host_conventions.h"
 #include "platform/text.h"
 
@@ -9,7 +10,6 @@ namespace installer {
 namespace {
 
 // The DOS command-tail limit; the program receives no more than this.
-constexpr size_t kCommandTailLimit = 126;
 constexpr char kInterpreter[] = "command.com";
 
 // The places to start the interpreter from, in order: a bare name (on this
@@ -30,7 +30,7 @@ std::vector<std::string> interpreter_candidates(platform::Programs& programs) {
 
 CommandRun run_command(platform::Programs& programs, const std::string& command) {
   std::string tail = "/c " + command;
-  if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
+  if (tail.size() > platform::kCommandTailLimit) tail.resize(platform::kCommandTailLimit);
   CommandRun run;
   for (const std::string& candidate : interpreter_candidates(programs)) {
     if (programs.run(candidate, tail, run.exit_status).ok()) {

@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "installer/copy_file.h"
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/host_limits.h"
 #include "installer/key_input.h"
+#include "installer/rebuilt_art.h"
 #include "installer/run_command.h"
 #include "installer/texts.h"
+#include "installer/tile_file.h"
+#include "platform/host_conventions.h"
 
 namespace installer {
 
@@ -29,11 +33,11 @@ constexpr char kFullBlock = '\xDB';
 constexpr char kUpperHalf = '\xDF';
 constexpr char kLowerHalf = '\xDC';
 
-constexpr char kToolCommand[] = "TILEFIX 12 /APPLY";
-// What the tool rebuilds, in the game directory.
-constexpr char kRebuiltFile[] = "TILES012.ART";
-// Every way the run stops on its own: a game directory not found or in use,
-// one that cannot be entered, an add-on left incomplete.
+// What the tool rebuilds, in the game directory, from the group file there.
+constexpr char kGroupFile[] = "DUKE3D.GRP";
+// Every way the run stops on its own: a game directory not found, without
+// the group file or in use, a kit file that is no file to copy, a game
+// directory that cannot be entered, an add-on left incomplete.
 constexpr int kStoppedStatus = 1;
 
 std::string joined(std::string text) {
@@ -105,13 +109,79 @@ std::string ask_for_game_directory(Console& console) {
   return console.read_line();
 }
 
+// A link or a special file (a FIFO, a device): what a copy would make of it
+// is not what the kit holds.  A directory is none: its copy fails as on DOS.
+bool is_link_or_special(platform::FileSystem& files, const std::string& name) {
+  platform::FileInfo info;
+  return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kOther;
+}
+
+// The search of the kit for the copies, passing over what is_link_or_special
+// finds, so that only regular files (and directories, which fail) reach a
+// copy, whatever came into the kit after it was looked at.
+class KitSearch : public platform::DirectorySearch {
+ public:
+  KitSearch(platform::FileSystem& files, platform::DirectorySearch& inner) : files_(files), inner_(inner) {}
+  platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override {
+    return passing_over(inner_.find_first(pattern, mask, data), data);
+  }
+  platform::Status find_next(platform::FindData& data) override {
+    return passing_over(inner_.find_next(data), data);
+  }
+
+ private:
+  platform::Status passing_over(platform::Status found, platform::FindData& data) {
+    while (found.ok() && is_link_or_special(files_, data.name)) found = inner_.find_next(data);
+    return found;
+  }
+  platform::FileSystem& files_;
+  platform::DirectorySearch& inner_;
+};
+
+// The first entry of the kit that a pattern of the copy list matches and
+// that is a link or a special file; empty when there is none.
+std::string first_unfit_kit_entry(platform::Host& host) {
+  for (const char* pattern : kCopyList) {
+    platform::FindData found;
+    for (platform::Status s = host.search.find_first(pattern, platform::kAnyEntry, found); s.ok();
+         s = host.search.find_next(found)) {
+      if (is_link_or_special(host.files, found.name)) return found.name;
+    }
+  }
+  return "";
+}
+
 Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory) {
   console.set_text_colour(kLightBlue);
   write_line(console, joined(texts::copying(game_directory)));
   console.set_text_colour(kLightGrey);
   console.write_line_end();
+  KitSearch kit_search(host.files, host.search);
+  platform::Host copying{host.files, kit_search, host.programs};
   for (const char* pattern : kCopyList) {
-    if (Outcome o = copy_with_backups(host, console, pattern, game_directory); o.ends_run()) return o;
+    if (Outcome o = copy_with_backups(copying, console, pattern, game_directory); o.ends_run()) return o;
+  }
+  return Outcome::go_on();
+}
+
+// `name` in directory `dir` as typed, joined as the copies join them.
+std::string in_directory(const std::string& dir, const std::string& name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != platform::kDirectorySeparator) path.push_back(platform::kDirectorySeparator);
+  return path + name;
+}
+
+// The tool replaces TILES012.ART whatever it held (another add-on's tiles,
+// the player's own): each spelling of it in the game directory is saved
+// first, as a copy saves the file it replaces, in the same line.
+Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory) {
+  platform::FindData found;
+  for (platform::Status s = host.search.find_first(in_directory(game_directory, kTileFile.art), platform::kAnyEntry,
+                                                   found);
+       s.ok(); s = host.search.find_next(found)) {
+    const std::string name = in_directory(game_directory, found.name);
+    if (!file_exists(host.files, name)) continue;
+    if (Outcome o = back_up(host.files, console, name); o.ends_run()) return o;
   }
   return Outcome::go_on();
 }
@@ -140,13 +210,18 @@ Outcome stop(Console& console, const std::string& line) {
 // other answer would send every file of a pattern onto one file of that
 // name.  A control character would be shown as one path and used as another,
 // and a piped line that the input did not take whole is not the answer.
-bool names_a_directory(platform::FileSystem& files, const std::string& answer) {
-  if (answer.size() > keys::kLineLimit) return false;
-  for (char c : answer) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
+bool names_a_directory(const Console& console, platform::FileSystem& files, const std::string& answer) {
+  if (answer.size() > keys::kLineLimit || console.shows_a_control(answer)) return false;
   platform::FileInfo info;
   return files.stat(answer, info).ok() && info.kind == platform::EntryKind::kDirectory;
+}
+
+// A directory without the game's group file is not the game's: the tool
+// would fail there after every file had been copied in.
+bool holds_group_file(platform::FileSystem& files, const std::string& game_directory) {
+  platform::FileInfo info;
+  return files.stat(in_directory(game_directory, kGroupFile), info).ok() &&
+         info.kind == platform::EntryKind::kFile;
 }
 
 // What tells a file written from one that was left: another file under the
@@ -174,11 +249,13 @@ bool written_since(const FileMark& before, const FileMark& after) {
 // Runs the tool in the game directory; what went wrong, or empty when it
 // rebuilt TILES012.ART.
 std::string rebuild(platform::Host& host) {
-  const FileMark before = mark_of(host.files, kRebuiltFile);
-  const CommandRun run = run_command(host.programs, kToolCommand);
+  const std::string art = kTileFile.art;
+  const FileMark before = mark_of(host.files, art);
+  const CommandRun run = run_command(host.programs, kTileFile.command);
   if (!run.started) return texts::no_interpreter();
   if (run.exit_status > 0) return texts::tool_failed(run.exit_status);
-  if (!written_since(before, mark_of(host.files, kRebuiltFile))) return texts::not_rebuilt();
+  if (!written_since(before, mark_of(host.files, art))) return texts::not_rebuilt(art);
+  if (!is_rebuilt_art(host.files)) return texts::not_the_game_art(art);
   return "";
 }
 
@@ -187,15 +264,21 @@ std::string rebuild(platform::Host& host) {
 Outcome run_installer(Console& console, platform::Host& host) {
   const std::string game_directory = ask_for_game_directory(console);
   if (game_directory.empty()) return Outcome::go_on();
-  if (!names_a_directory(host.files, game_directory)) return stop(console, texts::not_found(game_directory));
   // Held to the end of the run, so that a second installer into the same
-  // directory cannot mix its files with these.  A host that cannot lock at
-  // all does not stop the run.
+  // directory cannot mix its files with these; and held before it is
+  // checked, so that the checks, every file, the change of directory and
+  // the command go to one directory, not to one put in its place.  A host
+  // that cannot lock at all does not stop the run.
   platform::LockPtr lock;
-  if (host.files.lock_directory(game_directory, lock).code() == platform::Code::kLocked) {
-    return stop(console, texts::another_installation(game_directory));
+  const bool in_use = host.files.hold_directory(game_directory, lock).code() == platform::Code::kLocked;
+  if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
+  if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
+  if (in_use) return stop(console, texts::another_installation(game_directory));
+  if (std::string entry = first_unfit_kit_entry(host); !entry.empty()) {
+    return stop(console, texts::not_a_kit_file(entry));
   }
   if (Outcome o = copy_files(console, host, game_directory); o.ends_run()) return o;
+  if (Outcome o = save_rebuilt_file(console, host, game_directory); o.ends_run()) return o;
 
   // The tool would look for the group file in whatever directory is current
   // and could write TILES012.ART there, so it does not run outside the game

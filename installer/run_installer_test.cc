@@ -1,5 +1,6 @@
 #include "installer/run_installer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/control_characters.h"
 #include "platform/directory_search.h"
 #include "platform/posix_file_system.h"
+#include "testing/sample_game.h"
 #include "testing/screen_model.h"
 #include "testing/temp_dir.h"
 
@@ -38,10 +42,25 @@ class RecordingSearch : public platform::DirectorySearch {
 };
 
 // The host's files, with the changes of directory recorded, and refused
-// when `refuse_changes`.
+// when `refuse_changes`.  `before_hold`, if set, runs as the game directory
+// is about to be held; `after_first_copy`, once, when the first copy has
+// taken its name (a new file's, or one that was backed up).
 class RecordingFiles : public platform::CaseFoldingFileSystem {
  public:
   using CaseFoldingFileSystem::CaseFoldingFileSystem;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    if (before_hold) before_hold();
+    return CaseFoldingFileSystem::hold_directory(dir, hold);
+  }
+  platform::Status rename_new(const std::string& from, const std::string& to) override {
+    return copied(CaseFoldingFileSystem::rename_new(from, to));
+  }
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override {
+    return copied(CaseFoldingFileSystem::replace_saved(from, to, saved, displaced));
+  }
+  std::function<void()> before_hold;
+  std::function<void()> after_first_copy;
   platform::Status change_directory(const std::string& path) override {
     changes.push_back(path);
     if (refuse_changes) {
@@ -51,6 +70,12 @@ class RecordingFiles : public platform::CaseFoldingFileSystem {
   }
   std::vector<std::string> changes;
   bool refuse_changes = false;
+
+ private:
+  platform::Status copied(const platform::Status& status) {
+    if (status.ok() && after_first_copy) std::exchange(after_first_copy, nullptr)();
+    return status;
+  }
 };
 
 // Stands in for the command interpreter: writes the tool's lines on the
@@ -74,8 +99,9 @@ class FakeLoader : public platform::Programs {
     }
     if (writes_art) {
       fs::remove("TILES012.ART");
-      std::ofstream("TILES012.ART", std::ios::binary) << "rebuilt";
+      std::ofstream("TILES012.ART", std::ios::binary) << art;
     }
+    if (rewrites_art) std::fstream("TILES012.ART", std::ios::binary | std::ios::in | std::ios::out) << art;
     if (end_run) throw ScriptEnded();
     return platform::Status();
   }
@@ -84,6 +110,8 @@ class FakeLoader : public platform::Programs {
   platform::Code code = platform::Code::kOk;
   int tool_status = 0;      // -1: the host does not pass it on
   bool writes_art = true;
+  bool rewrites_art = false;  // writes over the bytes of the file that is there, which stays that file
+  std::string art;            // what it writes
   bool end_run = false;  // stop the run when the tool has ended
   std::vector<std::string> tool_lines;
   std::vector<std::string> calls;
@@ -93,6 +121,10 @@ class FakeLoader : public platform::Programs {
 };
 
 const Cell kBlank{' ', 7, 0};
+
+// The searches of a run: the kit looked at for every pattern, then the
+// copies' patterns, then what the run looks for in the game directory.
+std::vector<std::string> scanned_then(const std::vector<std::string>& copies, const std::string& after = "");
 
 // A kit directory (the current one during the run) and a game directory in a
 // fresh temporary directory.
@@ -107,12 +139,17 @@ class RunInstaller : public testing::Test {
     game_ = (root_ / "game").string();
     fs::create_directories(kit_);
     fs::create_directories(game_);
+    write_game_files();
+    loader.art = rebuilt_art_;
     ASSERT_EQ(::chdir(kit_.c_str()), 0);
   }
+  // The group file, as every game directory holds it.
+  void write_game_files() const { write(fs::path(game_) / "DUKE3D.GRP", group_); }
   void TearDown() override {
     ASSERT_EQ(::chdir(start_.c_str()), 0);
   }
 
+  static std::string text_of(const sample::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
   static void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -147,11 +184,22 @@ class RunInstaller : public testing::Test {
   test_support::TempDir temp_;
   fs::path start_, root_, kit_;
   std::string game_;
+  // A group file of the small hand-made ART file, and that file as the tool
+  // rebuilds it from a patch that changes nothing.
+  const std::string group_ = text_of(test_support::group_of(test_support::small_art()));
+  const std::string rebuilt_art_ = text_of(sample::encode_art(test_support::small_art()));
 };
 
 const std::vector<std::string> kCopyList = {"*.ART", "TILEFIX.EXE", "*.CON", "*.MAP",
                                             "*.WAV", "*.VOC",       "*.DAT", "*.BAT",
                                             "*.DFF", "*.TXT",       "*.ANM"};
+
+std::vector<std::string> scanned_then(const std::vector<std::string>& copies, const std::string& after) {
+  std::vector<std::string> patterns = kCopyList;
+  patterns.insert(patterns.end(), copies.begin(), copies.end());
+  if (!after.empty()) patterns.push_back(after);
+  return patterns;
+}
 
 TEST_F(RunInstaller, TitleBarAndPrompt) {
   EXPECT_EQ(run(), -1);  // waits for the answer
@@ -197,7 +245,7 @@ TEST_F(RunInstaller, AnEmptyAnswerEndsTheRunBeforeAnythingIsCopied) {
   EXPECT_TRUE(search.patterns.empty());
   EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
-  EXPECT_TRUE(fs::is_empty(game_));
+  EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"DUKE3D.GRP"});
   EXPECT_EQ(screen.keys_left(), 1u);
 }
 
@@ -208,7 +256,7 @@ TEST_F(RunInstaller, CopiesChangesDirectoryAndRunsTheToolThenShowsTheFirstPage) 
   screen.script_line(game_);
   EXPECT_EQ(run(), -1);  // stops at the first pause
 
-  EXPECT_EQ(search.patterns, kCopyList);
+  EXPECT_EQ(search.patterns, scanned_then(kCopyList, game_ + "/TILES012.ART"));
   EXPECT_EQ(files.changes, std::vector<std::string>{game_});
   EXPECT_EQ(loader.calls, std::vector<std::string>{"command.com /c TILEFIX 12 /APPLY"});
   std::ifstream backup(fs::path(game_) / "GAME.000");
@@ -326,6 +374,7 @@ TEST_F(RunInstaller, ALongDirectoryWrapsAtColumn80) {
   std::string dir = root_.string() + "/";
   dir += std::string(100 - dir.size(), 'd');
   fs::create_directories(dir);
+  write(fs::path(dir) / "DUKE3D.GRP", group_);
   loader.end_run = true;
   screen.script_line(dir);
   EXPECT_EQ(run(), -1);  // ended after the tool
@@ -405,7 +454,7 @@ TEST_F(RunInstaller, AnAnswerThatNamesNoDirectoryIsRefusedBeforeAnyCopy) {
     EXPECT_TRUE(search.patterns.empty());
     EXPECT_TRUE(files.changes.empty());
     EXPECT_TRUE(loader.calls.empty());
-    EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"NOTADIR"});
+    EXPECT_EQ(test_support::list_dir(game_), (std::vector<std::string>{"DUKE3D.GRP", "NOTADIR"}));
     // The screen shows each control character of the answer as '?'.
     const std::string line = "   The game directory \"" + controls::shown_safely(c.answer, true) + "\" was not found.";
     const int first = screen.cursor_row() - static_cast<int>((line.size() + 79) / 80);
@@ -438,7 +487,7 @@ TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
   EXPECT_EQ(run(), 1);
   EXPECT_TRUE(search.patterns.empty());
   EXPECT_TRUE(loader.calls.empty());
-  EXPECT_TRUE(fs::is_empty(game_));
+  EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"DUKE3D.GRP"});
   int row = screen.cursor_row() - 1;
   EXPECT_EQ(screen.row_trimmed(row), "   Another installation is running in \"" + game_ + "\".");
   EXPECT_EQ(screen.cell(4, row).fg, 12);
@@ -451,6 +500,73 @@ TEST_F(RunInstaller, ADirectoryInUseByAnotherInstallationIsLeftAlone) {
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
   EXPECT_TRUE(other.lock_directory(game_, held).ok());
+}
+
+// The directory checked and locked is the one installed into, though
+// another process, after the first copy, renames it away and puts a link to
+// another game directory under the name typed (or the name in the case
+// typed): the other copies, the change of directory and the command all go
+// to the directory held, and the other directory is left as it was.
+TEST_F(RunInstaller, AGameDirectoryReplacedByALinkDuringTheRunIsNotInstalledInto) {
+  struct Case {
+    const char* typed;
+    const char* link;
+  };
+  for (const Case& c : {Case{"game", "game"}, Case{"GAME", "GAME"}}) {
+    SCOPED_TRACE(c.typed);
+    const fs::path moved = root_ / "moved", other = root_ / "other";
+    for (const fs::path& left : {root_ / "game", root_ / "GAME", moved, other}) fs::remove_all(left);
+    fs::create_directories(game_);
+    write_game_files();
+    write(kit_ / "GAME.CON", "new");
+    write(kit_ / "USER.CON", "new user");
+    write(kit_ / "TILES012.DFF", "patch");
+    write(fs::path(game_) / "USER.CON", "old user");
+    write(fs::path(game_) / "TILES012.ART", "our tiles");
+    fs::create_directories(other);
+    write(other / "DUKE3D.GRP", group_);
+    write(other / "USER.CON", "theirs");
+    write(other / "TILES012.ART", "their tiles");
+    files.after_first_copy = [&] {
+      fs::rename(game_, moved);
+      fs::create_directory_symlink(other, root_ / c.link);
+    };
+    screen = ScreenModel();
+    loader.calls.clear();
+    screen.script_line((root_ / c.typed).string());
+    screen.script_key("a");
+    screen.script_key("b");
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(files.after_first_copy);
+    EXPECT_EQ(loader.calls.size(), 1u);
+    EXPECT_EQ(read_text(moved / "GAME.CON"), "new");
+    EXPECT_EQ(read_text(moved / "USER.CON"), "new user");
+    EXPECT_EQ(read_text(moved / "USER.000"), "old user");
+    EXPECT_EQ(read_text(moved / "TILES012.DFF"), "patch");
+    EXPECT_EQ(read_text(moved / "TILES012.ART"), rebuilt_art_);
+    EXPECT_EQ(read_text(moved / "TILES012.000"), "our tiles");
+    EXPECT_EQ(test_support::list_dir(other), (std::vector<std::string>{"DUKE3D.GRP", "TILES012.ART", "USER.CON"}));
+    EXPECT_EQ(read_text(other / "USER.CON"), "theirs");
+    EXPECT_EQ(read_text(other / "TILES012.ART"), "their tiles");
+    EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  }
+}
+
+// What is checked is what is held: a directory that a file replaces as it
+// is held is not found, and nothing is copied.
+TEST_F(RunInstaller, TheDirectoryHeldIsTheOneChecked) {
+  write(kit_ / "GAME.CON", "new");
+  files.before_hold = [&] {
+    fs::rename(game_, root_ / "moved");
+    write(game_, "a file");
+  };
+  screen.script_line(game_);
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(search.patterns.empty());
+  EXPECT_EQ(screen.row_trimmed(screen.cursor_row() - 1), "   The game directory \"" + game_ + "\" was not found.");
+  EXPECT_EQ(test_support::list_dir((root_ / "moved").string()), std::vector<std::string>{"DUKE3D.GRP"});
+  EXPECT_EQ(read_text(game_), "a file");
 }
 
 // After the command the run tells whether TILES012.ART was rebuilt; when it
@@ -485,6 +601,7 @@ TEST_F(RunInstaller, NoNotesWithoutARebuiltTiles012Art) {
     SCOPED_TRACE(c.title);
     fs::remove_all(game_);
     fs::create_directories(game_);
+    write_game_files();
     write(kit_ / "GAME.CON", "new");
     write(fs::path(game_) / "GAME.CON", "old");
     if (c.art_before) write(fs::path(game_) / "TILES012.ART", "old art");
@@ -523,10 +640,278 @@ TEST_F(RunInstaller, AFailedCopyEndsTheRunThere) {
   Outcome outcome = run_to_end();
   ASSERT_EQ(outcome.kind, Outcome::Kind::kRuntimeError) << "the copy did not fail";
   EXPECT_EQ(outcome.status, 5);
-  EXPECT_EQ(search.patterns, std::vector<std::string>{"*.ART"});
+  EXPECT_EQ(search.patterns, scanned_then({"*.ART"}));
   EXPECT_TRUE(files.changes.empty());
   EXPECT_TRUE(loader.calls.empty());
   EXPECT_EQ(screen.row_trimmed(9), "   Copying files to \"" + game_ + "\"...");
+}
+
+}  // namespace
+
+namespace {
+
+// An ART file of `art` with its bytes changed by `change`.
+std::string art_with(const sample::Art& art, void (*change)(sample::Bytes&)) {
+  sample::Bytes bytes = sample::encode_art(art);
+  change(bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A TILES012.ART that the tool left is taken for the rebuilt one only when
+// it is an ART file with the group file's first and last tile, as long as
+// its tables say: a program that only touches the file, or writes another,
+// does not pass.
+TEST_F(RunInstaller, ATiles012ArtThatIsNotTheCopyRebuiltIsNoInstallation) {
+  sample::Art other_tiles = test_support::small_art();
+  other_tiles.first_tile = 1;
+  other_tiles.last_tile = 4;
+  struct Case {
+    const char* title;
+    std::string art;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"a line of text", "rebuilt\n"},
+      {"cut inside the header", rebuilt_art_.substr(0, 10)},
+      {"another ART version", art_with(test_support::small_art(), [](sample::Bytes& b) { b[0] = 2; })},
+      {"other tiles", text_of(sample::encode_art(other_tiles))},
+      {"a pixel byte short", rebuilt_art_.substr(0, rebuilt_art_.size() - 1)},
+      {"a byte too many", rebuilt_art_ + "x"},
+      // The first slot 2x3 by its tables: two pixel bytes more than there are.
+      {"tables that say otherwise", art_with(test_support::small_art(), [](sample::Bytes& b) { b[16 + 8] = 3; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    screen = ScreenModel();
+    fs::remove(fs::path(game_) / "TILES012.ART");
+    loader.art = c.art;
+    screen.script_line(game_);
+    screen.script_key("a");
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    EXPECT_EQ(run(), 1);
+    const int row = screen.cursor_row() - 1;
+    EXPECT_EQ(screen.row_trimmed(row),
+              "   TILES012.ART does not fit DUKE3D.GRP.  The add-on is not complete.");
+    EXPECT_EQ(screen.cell(4, row).fg, 12);
+    EXPECT_EQ(screen.keys_left(), 1u);
+  }
+  // The group file's copy stands anywhere in its directory.
+  sample::Bytes group = sample::typical_group("TILES012.ART", sample::encode_art(test_support::small_art()), 5);
+  write(fs::path(game_) / "DUKE3D.GRP", text_of(group));
+  screen = ScreenModel();
+  loader.art = rebuilt_art_;
+  screen.script_line(game_);
+  screen.script_key("a");
+  screen.script_key("b");
+  ASSERT_EQ(::chdir(kit_.c_str()), 0);
+  EXPECT_EQ(run(), 0);
+}
+
+// A tool that writes the file over in place (the same file, the same size):
+// only the stamp tells that it was written.
+TEST_F(RunInstaller, ATiles012ArtRewrittenInPlaceIsRebuilt) {
+  const fs::path art = fs::path(game_) / "TILES012.ART";
+  write(art, rebuilt_art_);
+  // Long before the run, so that the write gives it another stamp whatever
+  // the clock's grain.
+  const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, art.c_str(), old_times, 0), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(art.c_str(), &before), 0);
+  loader.writes_art = false;
+  loader.rewrites_art = true;
+  screen.script_line(game_);
+  screen.script_key("a");
+  screen.script_key("b");
+  EXPECT_EQ(run(), 0);
+  struct stat after;
+  ASSERT_EQ(::stat(art.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+}
+
+// Whatever TILES012.ART the game directory holds, in any letter case, is
+// saved before the tool replaces it, in the copies' line and colours, after
+// the copies and before the tool's lines.
+TEST_F(RunInstaller, EveryTiles012ArtIsSavedBeforeTheTool) {
+  write(fs::path(game_) / "TILES012.ART", "another add-on's tiles");
+  write(fs::path(game_) / "tiles012.art", "the player's own tiles");
+  write(kit_ / "GAME.CON", "new");
+  write(fs::path(game_) / "GAME.CON", "old");
+  screen.script_line("../game");
+  loader.tool_lines = {"tool"};
+  loader.end_run = true;
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(screen.row_trimmed(11),
+            "  \"../game/GAME.CON\" already exists.  Backed up to \"../game/GAME.000\".");
+  EXPECT_EQ(screen.row_trimmed(12),
+            "  \"../game/TILES012.ART\" already exists.  Backed up to \"../game/TILES012.000\".");
+  EXPECT_EQ(screen.row_trimmed(13),
+            "  \"../game/tiles012.art\" already exists.  Backed up to \"../game/tiles012.001\".");
+  for (int row : {12, 13}) EXPECT_EQ(screen.cell(3, row), (Cell{'"', 7, 0})) << row;
+  EXPECT_EQ(screen.row_trimmed(14), "tool");
+  EXPECT_EQ(read_text(fs::path(game_) / "TILES012.000"), "another add-on's tiles");
+  EXPECT_EQ(read_text(fs::path(game_) / "tiles012.001"), "the player's own tiles");
+  EXPECT_EQ(read_text(fs::path(game_) / "TILES012.ART"), rebuilt_art_);
+}
+
+// A directory that holds no group file is not the game's: refused with the
+// other checks of the answer, before anything is copied.
+TEST_F(RunInstaller, ADirectoryWithoutTheGroupFileIsRefusedBeforeAnyCopy) {
+  write(kit_ / "GAME.CON", "new");
+  struct Case {
+    const char* title;
+    const char* entry;  // in the game directory in place of DUKE3D.GRP
+    bool directory;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"none", nullptr, false, false},
+      {"a directory of that name", "DUKE3D.GRP", true, false},
+      {"another file", "DUKE3D.GR", false, false},
+      {"in lower case", "duke3d.grp", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    if (c.entry && c.directory) fs::create_directories(fs::path(game_) / c.entry);
+    if (c.entry && !c.directory) write(fs::path(game_) / c.entry, group_);
+    const std::vector<std::string> before = test_support::list_dir(game_);
+    screen = ScreenModel();
+    search.patterns.clear();
+    loader.calls.clear();
+    loader.end_run = true;
+    screen.script_line(game_);
+    // A change of directory makes the letter-case rules list the new game
+    // directory afresh.
+    ASSERT_TRUE(files.change_directory(kit_.string()).ok());
+    if (c.taken) {
+      EXPECT_EQ(run(), -1);
+      EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "new");
+      continue;
+    }
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(search.patterns.empty());
+    EXPECT_TRUE(loader.calls.empty());
+    EXPECT_EQ(test_support::list_dir(game_), before);
+    const int row = screen.cursor_row() - 1;
+    EXPECT_EQ(screen.row_trimmed(row), "   The game directory \"" + game_ + "\" holds no DUKE3D.GRP.");
+    EXPECT_EQ(screen.cell(4, row).fg, 12);
+    EXPECT_EQ(screen.text_colour(), 7);
+  }
+}
+
+// A C1 control shows as '?' on a terminal, so an answer holding one is
+// refused as a C0 control is, in the form the console's locale gives it;
+// a character whose bytes merely lie in 0x80-0x9F is no control.
+TEST_F(RunInstaller, AnAnswerWithAC1ControlIsRefusedOnATerminal) {
+  write(kit_ / "GAME.CON", "new");
+  struct Case {
+    const char* title;
+    const char* suffix;  // of the game directory's name, which exists
+    bool utf8;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"U+0085 in UTF-8", "\xC2\x85", true, true},
+      {"U+009B in UTF-8", "\xC2\x9B", true, true},
+      {"a lone 0x9B in UTF-8", "\x9B", true, true},
+      {"0x85 in a locale of bytes", "\x85", false, true},
+      {"U+65E5, bytes E6 97 A5, in UTF-8", "\xE6\x97\xA5", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string dir = game_ + c.suffix;
+    fs::create_directories(dir);
+    write(fs::path(dir) / "DUKE3D.GRP", group_);
+    screen = ScreenModel(c.utf8);
+    search.patterns.clear();
+    loader.end_run = true;
+    screen.script_line(dir);
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    if (!c.refused) {
+      EXPECT_EQ(run(), -1);
+      EXPECT_EQ(read_text(fs::path(dir) / "GAME.CON"), "new");
+      continue;
+    }
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(search.patterns.empty());
+    EXPECT_EQ(test_support::list_dir(dir), std::vector<std::string>{"DUKE3D.GRP"});
+    const int row = screen.cursor_row() - 1;
+    EXPECT_EQ(screen.row_trimmed(row).substr(0, 22), "   The game directory ");
+    EXPECT_NE(screen.row_trimmed(row).find("\" was not found."), std::string::npos);
+  }
+}
+
+// A link or a special file in the kit that a pattern matches is refused in
+// one line before anything is copied: its copy would be what it leads to,
+// with other bits, or would wait on a FIFO.
+TEST_F(RunInstaller, ALinkOrASpecialFileInTheKitIsRefusedBeforeAnyCopy) {
+  write(root_ / "private", "a private file");
+  fs::permissions(root_ / "private", static_cast<fs::perms>(0600));
+  write(kit_ / "A.CON", "a");
+  struct Case {
+    const char* title;
+    const char* name;
+    void (*make)(const fs::path& path, const fs::path& root);
+  };
+  const Case cases[] = {
+      {"a link to a file", "LINK.CON", [](const fs::path& p, const fs::path& r) { fs::create_symlink(r / "private", p); }},
+      {"a dangling link", "GONE.MAP", [](const fs::path& p, const fs::path& r) { fs::create_symlink(r / "gone", p); }},
+      {"a link to a directory", "DIR.TXT", [](const fs::path& p, const fs::path& r) { fs::create_symlink(r, p); }},
+      {"a FIFO", "PIPE.WAV", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.make(kit_ / c.name, root_);
+    screen = ScreenModel();
+    screen.script_line(game_);
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(test_support::list_dir(game_), std::vector<std::string>{"DUKE3D.GRP"});
+    EXPECT_TRUE(loader.calls.empty());
+    const int row = screen.cursor_row() - 1;
+    EXPECT_EQ(screen.row_trimmed(row),
+              std::string("   The kit's \"") + c.name + "\" is a link or a special file, not a file to copy.");
+    EXPECT_EQ(screen.cell(4, row).fg, 12);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen.row_text(r).find("Copying"), std::string::npos);
+    fs::remove(kit_ / c.name);
+  }
+}
+
+// A search that makes a link in the kit once the copies have begun, as
+// another program might after the kit was looked at.
+class LinkMakingSearch : public platform::DirectorySearch {
+ public:
+  LinkMakingSearch(platform::DirectorySearch& inner, fs::path link, fs::path target)
+      : inner_(inner), link_(std::move(link)), target_(std::move(target)) {}
+  platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override {
+    if (pattern == "*.CON" && ++con_searches_ == 2) fs::create_symlink(target_, link_);
+    return inner_.find_first(pattern, mask, data);
+  }
+  platform::Status find_next(platform::FindData& data) override { return inner_.find_next(data); }
+
+ private:
+  platform::DirectorySearch& inner_;
+  fs::path link_, target_;
+  int con_searches_ = 0;
+};
+
+// The copies themselves take regular files only: a link that comes after
+// the kit was looked at is passed over.
+TEST_F(RunInstaller, ALinkThatAppearsDuringTheCopiesIsNotCopied) {
+  write(root_ / "private", "a private file");
+  write(kit_ / "A.CON", "a");
+  LinkMakingSearch making(listing, kit_ / "LINK.CON", root_ / "private");
+  platform::Host linked{files, making, loader};
+  screen.script_line(game_);
+  screen.script_key("a");
+  screen.script_key("b");
+  EXPECT_EQ(run_installer(screen, linked).status, 0);
+  EXPECT_TRUE(fs::is_symlink(kit_ / "LINK.CON"));
+  EXPECT_EQ(read_text(fs::path(game_) / "A.CON"), "a");
+  EXPECT_FALSE(fs::exists(fs::path(game_) / "LINK.CON"));
 }
 
 }  // namespace

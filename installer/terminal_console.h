@@ -44,6 +44,7 @@ class TerminalConsole : public installer::Console {
   void move_cursor(int column, int row) override { writer_.move_cursor(column, row); }
   void write_text(std::string_view text) override { writer_.write_text(text); }
   void write_line_end() override { writer_.write_line_end(); }
+  bool shows_a_control(std::string_view text) const override { return writer_.shows_a_control(text); }
   bool key_waiting() override { return reader_.key_waiting(); }
   void take_key() override { reader_.take_key(); }
   std::string read_line() override { return reader_.read_line(writer_); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "installer/terminal_setup.h"
+#include "platform/control_characters.h"
 
 // Writes every byte of `bytes` to `fd`, again after an interruption; gives up
 // quietly on a closed terminal or pipe.  Async-signal-safe.
@@ -24,6 +25,8 @@ class TerminalWriter {
   TerminalWriter(int out_fd, const TerminalSetup& setup, ColoursNote note = nullptr);
 
   bool escapes() const { return setup_.escapes; }
+  // Whether write_text shows a character of `text` as '?'.
+  bool shows_a_control(std::string_view text) const { return controls::shown_safely(text, setup_.utf8) != text; }
   int row() const { return row_; }
 
   // DOS colours (foreground 0-15, background 0-7), sent only when they change.

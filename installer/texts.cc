@@ -20,8 +20,16 @@ std::string not_found(const std::string& game_directory) {
   return "   The game directory " + quoted(game_directory) + " was not found.";
 }
 
+std::string no_group_file(const std::string& game_directory) {
+  return "   The game directory " + quoted(game_directory) + " holds no DUKE3D.GRP.";
+}
+
 std::string another_installation(const std::string& game_directory) {
   return "   Another installation is running in " + quoted(game_directory) + ".";
+}
+
+std::string not_a_kit_file(const std::string& name) {
+  return "   The kit's " + quoted(name) + " is a link or a special file, not a file to copy.";
 }
 
 std::string cannot_enter(const std::string& game_directory) {
@@ -34,7 +42,11 @@ std::string tool_failed(int exit_status) {
   return "   TILEFIX failed with status " + platform::decimal(exit_status) + "." + kNotComplete;
 }
 
-std::string not_rebuilt() { return std::string("   TILEFIX did not write TILES012.ART.") + kNotComplete; }
+std::string not_rebuilt(const std::string& art) { return "   TILEFIX did not write " + art + "." + kNotComplete; }
+
+std::string not_the_game_art(const std::string& art) {
+  return "   " + art + " does not fit DUKE3D.GRP." + kNotComplete;
+}
 
 std::string backed_up(const std::string& destination, const std::string& backup) {
   return "  " + quoted(destination) + " already exists.  Backed up to " + quoted(backup) + ".";

@@ -19,11 +19,15 @@ inline constexpr char kEnjoy[] = "Enjoy capturing!";
 // the run ends with status 1 after them.
 std::string copying(const std::string& game_directory);
 std::string not_found(const std::string& game_directory);
+std::string no_group_file(const std::string& game_directory);
 std::string another_installation(const std::string& game_directory);
+std::string not_a_kit_file(const std::string& name);
 std::string cannot_enter(const std::string& game_directory);
 std::string no_interpreter();
 std::string tool_failed(int exit_status);
-std::string not_rebuilt();
+// `art` is the tile file the tool was to rebuild (TILES012.ART).
+std::string not_rebuilt(const std::string& art);
+std::string not_the_game_art(const std::string& art);
 
 // The copies: a file replaced, one that could not be, one already there.
 std::string backed_up(const std::string& destination, const std::string& backup);

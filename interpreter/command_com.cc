@@ -2,7 +2,6 @@
 // none: "command.com /c PROGRAM ARGS..." runs PROGRAM, found as the DOS
 // interpreter finds it, waits, and exits with its status.  It expands nothing
 // and starts no shell.
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,8 +51,7 @@ bool try_start(const std::string& path, char** argv, Run& run) {
   int wait_status = 0;
   if (int err = platform::spawn_and_wait(path, argv, wait_status); err != 0) return !cannot_start(err);
   run.started = true;
-  if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
-  else if (WIFSIGNALED(wait_status)) run.status = 128 + WTERMSIG(wait_status);
+  run.status = platform::exit_status_of(wait_status);
   return true;
 }
 

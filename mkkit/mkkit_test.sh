@@ -256,10 +256,10 @@ begin failed_proofs
 fake=$work/fake-bin
 mkdir "$fake" "$work/out-proof"
 cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
-broken_apply() {  # TILEFIX whose /apply rebuilds a file with one byte wrong
+broken_apply() {  # TILEFIX whose /apply rebuilds a file with one pixel byte wrong (its tables right)
   printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
   # shellcheck disable=SC2016  # the stand-in's own $2
-  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=300 conv=notrunc 2>/dev/null ;; esac\n'
+  printf 'case $2 in /[Aa]*) printf X | dd of=TILES012.ART bs=1 seek=3000 conv=notrunc 2>/dev/null ;; esac\n'
 }
 broken_apply >"$fake/TILEFIX"
 chmod +x "$fake/TILEFIX"
@@ -267,7 +267,7 @@ status=0
 (cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
   >/dev/null 2>"$work/err.txt" || status=$?
 [[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file"
-[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 301" ]] ||
+[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
   fail "standard error: $(cat "$work/err.txt")"
 printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
 status=0

@@ -1,5 +1,8 @@
 #include "platform/case_folding.h"
 
+#include <cstddef>
+#include <memory>
+
 #include "platform/host_conventions.h"
 #include "platform/text.h"
 
@@ -30,17 +33,12 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
   return found;
 }
 
-std::string resolve_path(FileSystem& files, const std::string& path, Status* listing, ListingCache* cache) {
-  if (listing) *listing = Status();
-  // Where the file system itself ignores letter case, every name means
-  // itself.
-  if constexpr (!kNamesHaveCase) return path;
-  std::string result;
-  size_t pos = 0;
-  if (!path.empty() && path[0] == kDirectorySeparator) {
-    result = std::string(1, kDirectorySeparator);
-    pos = 1;
-  }
+namespace {
+
+// The components of `path` from `pos` on, each replaced by the entry it
+// means, after `result`: the part of the path resolved already.
+std::string resolve_from(FileSystem& files, std::string result, const std::string& path, size_t pos,
+                         Status* listing, ListingCache* cache) {
   bool matching = true;
   while (pos <= path.size()) {
     size_t end = path.find(kDirectorySeparator, pos);
@@ -62,9 +60,82 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
   return result;
 }
 
+// Where `name` is directory `dir` or lies beneath it, as spelled: the
+// position in `name` of what lies beneath it, past the separators;
+// std::string::npos where it does not.
+size_t beneath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || name.compare(0, dir.size(), dir) != 0) return std::string::npos;
+  size_t at = dir.size();
+  if (at < name.size() && name[at] != kDirectorySeparator && dir.back() != kDirectorySeparator) {
+    return std::string::npos;
+  }
+  while (at < name.size() && name[at] == kDirectorySeparator) ++at;
+  return at;
+}
+
+// `path` without the separators at its end, but a root alone.
+std::string without_end_separators(std::string path) {
+  while (path.size() > 1 && path.back() == kDirectorySeparator) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string resolve_path(FileSystem& files, const std::string& path, Status* listing, ListingCache* cache) {
+  if (listing) *listing = Status();
+  // Where the file system itself ignores letter case, every name means
+  // itself.
+  if constexpr (!kNamesHaveCase) return path;
+  std::string result;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == kDirectorySeparator) {
+    result = std::string(1, kDirectorySeparator);
+    pos = 1;
+  }
+  return resolve_from(files, std::move(result), path, pos, listing, cache);
+}
+
+// Lets go of the directory that `inner` holds, after the names beneath it
+// have stopped being taken there.
+class CaseFoldingFileSystem::Hold : public Lock {
+ public:
+  Hold(CaseFoldingFileSystem& files, LockPtr inner) : files_(files), inner_(std::move(inner)) {}
+  ~Hold() override {
+    std::vector<Held>& held = files_.held_;
+    for (size_t i = 0; i < held.size(); ++i) {
+      if (held[i].hold == this) {
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+
+ private:
+  CaseFoldingFileSystem& files_;
+  LockPtr inner_;
+};
+
+std::string CaseFoldingFileSystem::resolved(const std::string& name, Status* listing) {
+  const Held* found = nullptr;
+  size_t rest = 0;
+  for (const Held& held : held_) {
+    const size_t at = beneath(held.spelled, name);
+    if (at != std::string::npos && (!found || held.spelled.size() > found->spelled.size())) {
+      found = &held;
+      rest = at;
+    }
+  }
+  if (!found) return resolve_path(inner_, name, listing, &cache_);
+  if (listing) *listing = Status();
+  // The separators as the caller spells them.
+  std::string result = found->resolved + name.substr(found->spelled.size(), rest - found->spelled.size());
+  if (rest == name.size()) return result;
+  return resolve_from(inner_, std::move(result), name, rest, listing, &cache_);
+}
+
 Status CaseFoldingFileSystem::resolve_for_create(Op op, const std::string& name, std::string& resolved) {
   Status listing;
-  resolved = resolve_path(inner_, name, &listing, &cache_);
+  resolved = this->resolved(name, &listing);
   if (!listing.ok()) return Status::failure(op, listing.code(), name, listing.host_code());
   return Status();
 }
@@ -140,8 +211,20 @@ Status CaseFoldingFileSystem::rename_new(const std::string& from, const std::str
   return rename_with(Op::kRenameNew, &FileSystem::rename_new, from, to);
 }
 
-Status CaseFoldingFileSystem::replace_saved(const std::string& from, const std::string& to) {
-  return rename_with(Op::kRename, &FileSystem::replace_saved, from, to);
+Status CaseFoldingFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                            bool& displaced) {
+  displaced = false;
+  std::string target;
+  if (Status s = resolve_for_create(Op::kRename, to, target); !s.ok()) return s;
+  std::string source = resolve(from);
+  Status s = inner_.replace_saved(source, target, saved, displaced);
+  // A file displaced by the exchange holds the source's name still.
+  if (s.ok() && !displaced) {
+    cache_.removed(inner_, source);
+  } else if (!s.ok()) {
+    cache_.forget(inner_, source);
+  }
+  return made(s, target);
 }
 
 Status CaseFoldingFileSystem::link_new(const std::string& from, const std::string& to) {
@@ -170,6 +253,19 @@ Status CaseFoldingFileSystem::change_directory(const std::string& path) {
 
 Status CaseFoldingFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
   return inner_.lock_directory(dir.empty() ? dir : resolve(dir), lock);
+}
+
+Status CaseFoldingFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {
+  // Where every name means itself, there is nothing to keep.
+  if (!kNamesHaveCase || dir.empty()) return inner_.hold_directory(dir, hold);
+  const std::string found = without_end_separators(resolve(dir));
+  LockPtr inner;
+  Status s = inner_.hold_directory(found, inner);
+  if (!inner) return s;
+  auto own = std::make_unique<Hold>(*this, std::move(inner));
+  held_.push_back(Held{without_end_separators(dir), found, own.get()});
+  hold = std::move(own);
+  return s;
 }
 
 }  // namespace platform

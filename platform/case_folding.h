@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/listing_cache.h"
@@ -50,7 +51,10 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
 // entries made, renamed, linked and removed through it (changes made
 // through `inner` directly, or by other programs, are not seen until the
 // next change of directory); every call of a FileSystem that changes
-// entries must therefore tell its cache.
+// entries must therefore tell its cache.  A directory held through it
+// (hold_directory) is looked up once, when it is held: names beneath it as
+// the caller spells it are then taken beneath the entry found then, with
+// only the rest looked up.
 class CaseFoldingFileSystem : public FileSystem {
  public:
   explicit CaseFoldingFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -66,16 +70,30 @@ class CaseFoldingFileSystem : public FileSystem {
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status rename_new(const std::string& from, const std::string& to) override;
-  Status replace_saved(const std::string& from, const std::string& to) override;
+  Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                       bool& displaced) override;
   Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
   Status lock_directory(const std::string& dir, LockPtr& lock) override;
+  Status hold_directory(const std::string& dir, LockPtr& hold) override;
 
   // The name under which `name` exists, or would be made.
-  std::string resolve(const std::string& name) { return resolve_path(inner_, name, nullptr, &cache_); }
+  std::string resolve(const std::string& name) { return resolved(name, nullptr); }
 
  private:
+  class Hold;
+  // A directory held through this file system: its name as the caller
+  // spells it and as `inner_` holds it, separators at the end left off.
+  struct Held {
+    std::string spelled;
+    std::string resolved;
+    const Lock* hold;
+  };
+
+  // resolve_path over this file system's cache, a held directory's name
+  // taken as it was found when it was held.
+  std::string resolved(const std::string& name, Status* listing);
   // A rename of `inner` (`call`, failing as `op`) between resolved names.
   Status rename_with(Op op, Status (FileSystem::*call)(const std::string&, const std::string&),
                      const std::string& from, const std::string& to);
@@ -86,6 +104,7 @@ class CaseFoldingFileSystem : public FileSystem {
 
   FileSystem& inner_;
   ListingCache cache_;
+  std::vector<Held> held_;
 };
 
 }  // namespace platform

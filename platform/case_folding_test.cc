@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -352,6 +353,16 @@ TEST_P(CaseFoldingTest, KeepsItsListingsCurrentWithItsOwnChanges) {
   EXPECT_FALSE(folded.exists("duke3d/none"));
   EXPECT_EQ(plan.calls(Op::kList), 2);
   EXPECT_EQ(folded.create_new("duke3d/gROUP.nEW", 0644, file).code(), Code::kExists);
+
+  // On the host a rename between two names of one file does nothing: the
+  // name renamed away is still there, and a new spelling of it meets it.
+  if (GetParam() == Backend::kPosix) {
+    ASSERT_TRUE(folded.link_new("DUKE3D.GRP", "Group.Lnk").ok());
+    ASSERT_TRUE(folded.rename("group.lnk", "duke3d.grp").ok());
+    EXPECT_TRUE(files().exists("Group.Lnk"));
+    EXPECT_EQ(folded.create_new("GROUP.LNK", 0644, file).code(), Code::kExists);
+    EXPECT_FALSE(files().exists("GROUP.LNK"));
+  }
 }
 
 // Changes are kept apart from the listing and merged into it now and then:
@@ -362,6 +373,11 @@ TEST_P(CaseFoldingTest, ManyChangesAreFoundAsAFewAre) {
   platform::CaseFoldingFileSystem folded(counted);
   EXPECT_TRUE(folded.exists("tiles012.ART"));
   FilePtr file;
+  // Names of the first listing, gone before the changes below are merged
+  // in; one of them sorts behind a variant that stays.
+  ASSERT_TRUE(folded.remove("TILES012.000").ok());
+  ASSERT_TRUE(folded.remove("tiles012.art").ok());
+  ASSERT_TRUE(folded.rename("duke3d.grp", "Group.Old").ok());
   const int kFiles = 300;
   auto name = [](int i) { return "Level" + std::to_string(i) + ".Map"; };
   for (int i = 0; i < kFiles; ++i) {
@@ -388,6 +404,19 @@ TEST_P(CaseFoldingTest, ManyChangesAreFoundAsAFewAre) {
     }
   }
   EXPECT_EQ(contents(folded, "Tiles012.Art"), "TILES012.ART");
+  // Nor does a name of the first listing stay once it is gone: new files
+  // take the spellings they are given.
+  ASSERT_TRUE(folded.create_new("Tiles012.000", 0644, file).ok());
+  file.reset();
+  ASSERT_TRUE(folded.rename("GROUP.OLD", "Duke3D.Grp").ok());
+  std::vector<std::string> names;
+  ASSERT_TRUE(files().list("", names).ok());
+  for (const char* stale : {"tiles012.000", "tiles012.art", "DUKE3D.GRP", "Group.Old"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), stale), 0) << stale;
+  }
+  for (const char* made : {"Tiles012.000", "Duke3D.Grp"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), made), 1) << made;
+  }
   EXPECT_EQ(plan.calls(Op::kList), 1);
 }
 
@@ -409,6 +438,28 @@ TEST_P(CaseFoldingTest, AChangeReachesEveryListingOfItsDirectory) {
   EXPECT_TRUE(folded.exists("./duke3d/moved.art"));
   EXPECT_TRUE(folded.exists("Duke3D/MOVED.ART"));
   EXPECT_TRUE(files().exists("Duke3D/Moved.Art"));
+  // The name moved away is gone from the listing under the other spelling
+  // too: a new file there takes the spelling it is given.
+  ASSERT_TRUE(folded.create_new("New.Art", 0644, file).ok());
+  file.reset();
+  EXPECT_TRUE(files().exists("New.Art"));
+  EXPECT_FALSE(files().exists("NEW.ART"));
+}
+
+// A directory renamed away takes its listing with it: a directory that
+// another program then makes under the old name is listed afresh.
+TEST_P(CaseFoldingTest, ADirectoryRenamedAwayTakesItsListingWithIt) {
+  platform::CaseFoldingFileSystem folded(files());
+  EXPECT_EQ(contents(folded, "duke3d/duke3d.grp"), "Duke3D/DUKE3D.GRP");
+  // A change beside it first, which tells the two listings apart.
+  FilePtr file;
+  ASSERT_TRUE(folded.create_new("New.Art", 0644, file).ok());
+  file.reset();
+  ASSERT_TRUE(folded.rename("DUKE3D", "Old").ok());
+  tree_->make_directory("Duke3D");
+  tree_->touch("Duke3D/Other.Grp");
+  EXPECT_EQ(folded.create_new("Duke3D/OTHER.GRP", 0644, file).code(), Code::kExists);
+  EXPECT_FALSE(files().exists("Duke3D/OTHER.GRP"));
 }
 
 // A listing that failed stands for nothing: the next lookup lists again,

@@ -6,6 +6,7 @@
 #include "dos/far_memory.h"
 #include "dos/int21.h"
 #include "dos/runtime.h"
+#include "platform/command_tail.h"
 #include "platform/dos_error_map.h"
 #include "platform/text.h"
 
@@ -15,13 +16,12 @@ namespace {
 
 using dosrt::Registers;
 
-constexpr size_t kTailLimit = 126;
 // The environment block is at most 32 KiB.
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 
 // A DOS command tail: a length byte, the text, CR.
 struct CommandTail {
-  uint8_t bytes[kTailLimit + 2];
+  uint8_t bytes[kCommandTailLimit + 2];
 };
 
 // A file control block as function 29h fills it from a command tail; old
@@ -41,7 +41,7 @@ struct [[gnu::packed]] ExecBlock {
 
 CommandTail make_tail(const std::string& text) {
   CommandTail tail{};
-  size_t n = text.size() > kTailLimit ? kTailLimit : text.size();
+  size_t n = text.size() > kCommandTailLimit ? kCommandTailLimit : text.size();
   tail.bytes[0] = static_cast<uint8_t>(n);
   for (size_t i = 0; i < n; ++i) tail.bytes[1 + i] = static_cast<uint8_t>(text[i]);
   tail.bytes[1 + n] = '\r';

@@ -35,6 +35,13 @@ class FarTable {
   void set16(uint32_t index, uint16_t value) { set16(index, 0, value); }
   void set32(uint32_t index, uint32_t value) { set32(index, 0, value); }
 
+  // Elements `first` to `first + n - 1` whole, as the bytes that hold them
+  // (little endian), to or from `bytes`: one move for a whole part of a
+  // table, where one value at a time would cost a call each.  Elements
+  // outside the table are not moved (their bytes read as 0).
+  void get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const;
+  void set_elements(uint32_t first, uint32_t n, const uint8_t* bytes);
+
  private:
   // Whether `width` bytes at `offset` of element `index` lie inside; the
   // byte position in `position`.
@@ -48,6 +55,12 @@ class FarTable {
   std::unique_ptr<uint8_t[]> bytes_;
 #endif
 };
+
+// How many of `n` elements from `first` on lie inside a table of `count`.
+inline uint32_t elements_inside(uint32_t first, uint32_t n, uint32_t count) {
+  if (first >= count) return 0;
+  return n < count - first ? n : count - first;
+}
 
 inline bool FarTable::locate(uint32_t index, uint32_t offset, uint32_t width, uint32_t& position) const {
   if (index >= count_ || offset > element_size_ || width > element_size_ - offset) return false;

@@ -2,6 +2,7 @@
 
 #include "platform/far_table.h"
 
+#include "dos/int21.h"
 #include "platform/dos_memory.h"
 
 namespace platform {
@@ -49,6 +50,25 @@ void FarTable::set16(uint32_t index, uint32_t offset, uint16_t value) {
 void FarTable::set32(uint32_t index, uint32_t offset, uint32_t value) {
   uint32_t at;
   if (locate(index, offset, 4, at)) far_set32(segment_, at, value);
+}
+
+void FarTable::get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const {
+  uint32_t inside = elements_inside(first, n, count_);
+  uint32_t at = first * element_size_;
+  if (inside > 0) {
+    dosrt::far_copy(static_cast<uint16_t>(segment_ + (at >> 4)), static_cast<uint16_t>(at & 15),
+                    dosrt::program_segment(), dosrt::near_offset(bytes), inside * element_size_);
+  }
+  for (uint32_t k = inside * element_size_; k < n * element_size_; ++k) bytes[k] = 0;
+}
+
+void FarTable::set_elements(uint32_t first, uint32_t n, const uint8_t* bytes) {
+  uint32_t inside = elements_inside(first, n, count_);
+  uint32_t at = first * element_size_;
+  if (inside > 0) {
+    dosrt::far_copy(dosrt::program_segment(), dosrt::near_offset(bytes), static_cast<uint16_t>(segment_ + (at >> 4)),
+                    static_cast<uint16_t>(at & 15), inside * element_size_);
+  }
 }
 
 }  // namespace platform

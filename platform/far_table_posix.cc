@@ -3,6 +3,7 @@
 
 #include "platform/far_table.h"
 
+#include <cstring>
 #include <new>
 
 namespace platform {
@@ -52,6 +53,17 @@ void FarTable::set32(uint32_t index, uint32_t offset, uint32_t value) {
   if (!locate(index, offset, 4, at)) return;
   set16(index, offset, static_cast<uint16_t>(value));
   set16(index, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void FarTable::get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const {
+  uint32_t inside = elements_inside(first, n, count_);
+  if (inside > 0) std::memcpy(bytes, bytes_.get() + first * element_size_, inside * element_size_);
+  std::memset(bytes + inside * element_size_, 0, (n - inside) * element_size_);
+}
+
+void FarTable::set_elements(uint32_t first, uint32_t n, const uint8_t* bytes) {
+  uint32_t inside = elements_inside(first, n, count_);
+  if (inside > 0) std::memcpy(bytes_.get() + first * element_size_, bytes, inside * element_size_);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/far_table.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -26,6 +28,28 @@ TEST(FarTable, NewTableIsZeroAndKeepsEveryValue) {
     ASSERT_EQ(table.get16(i, 6), static_cast<uint16_t>(~i)) << i;
     ASSERT_EQ(table.get32(i, 8), ~i) << i;
   }
+}
+
+// Whole runs of elements move as the bytes of the files; what lies outside
+// the table is neither read nor written.
+TEST(FarTable, ElementsMoveAsTheirBytes) {
+  FarTable table;
+  ASSERT_TRUE(table.allocate(5, 2));
+  const uint8_t in[6] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+  table.set_elements(1, 3, in);
+  EXPECT_EQ(table.get16(0), 0);
+  EXPECT_EQ(table.get16(1), 0x0201);
+  EXPECT_EQ(table.get16(3), 0x0605);
+  table.set_elements(4, 3, in);  // one inside, two past the end
+  EXPECT_EQ(table.get16(4), 0x0201);
+  uint8_t out[8];
+  std::fill(out, out + 8, 0xEE);
+  table.get_elements(3, 4, out);  // two inside, two past the end
+  const uint8_t expected[8] = {0x05, 0x06, 0x01, 0x02, 0, 0, 0, 0};
+  EXPECT_TRUE(std::equal(out, out + 8, expected));
+  table.get_elements(9, 1, out);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 0);
 }
 
 // The same bytes on every host: what one host writes as 32 bits, another

@@ -102,10 +102,10 @@ class File {
   // Tells the host that this new, empty file is to be written in order from
   // its start, to about `size` bytes: it may set the room aside at once,
   // which makes the writes faster (ext4 then reserves no blocks one by one
-  // as they come).  Room set aside beyond what is written goes again when
-  // the stamp is set or the file closed: the file ends where its position
-  // then stands.  Nothing where the host cannot, or has not the room: a
-  // hint only.
+  // as they come).  Room set aside beyond what is written goes again at
+  // the first seek, or when the stamp is set or the file closed: the file
+  // ends where its position then stands.  Nothing where the host cannot, or
+  // has not the room: a hint only.
   virtual void reserve(int64_t /*size*/) {}
 
   // The size of the writes the host takes best from a buffered writer, in
@@ -180,14 +180,23 @@ class FileSystem {
   // `to` names the old file or the new one, never neither or a part.  A host
   // whose rename cannot replace (DOS) removes `to` first.
   virtual Status rename(const std::string& from, const std::string& to) = 0;
-  // Renames `from` to `to` as rename() does, where the file that `to` names
-  // was saved under another name first (a backup).  As atomic, but some
+  // Renames `from` to `to` as rename() does, where the file that `to` named
+  // was saved under another name first (a backup): `saved` is that file as
+  // stat_entry saw it, told by its device and inode.  As atomic, but some
   // file systems (ext4) write `from` out before a rename replaces a file,
   // lest a power cut leave neither the old content nor the new; a saved file
-  // needs no such care.  On POSIX the two entries are exchanged and `from`,
-  // the old file now, is removed; where the file system takes no exchange,
-  // or `to` is a directory, and on other hosts, rename().
-  virtual Status replace_saved(const std::string& from, const std::string& to) { return rename(from, to); }
+  // needs no such care.  On POSIX the two entries are exchanged, and `from`,
+  // the old entry now, is removed when it is the saved file.  Anything else
+  // came to `to` after the save (another program saved its file there by a
+  // rename): it stays under `from`, no temporary any more, and `displaced`
+  // says so, for the caller to keep it.  Where the file system takes no
+  // exchange, or `to` is a directory, and on other hosts, rename(), which
+  // replaces whatever is there.
+  virtual Status replace_saved(const std::string& from, const std::string& to, const FileInfo& /*saved*/,
+                               bool& displaced) {
+    displaced = false;
+    return rename(from, to);
+  }
   // Renames `from` to `to` only where `to` names nothing at all: kExists
   // when any entry has that name (a file, a directory, a dangling link, a
   // FIFO), even one that another process makes at the same moment; nothing
@@ -210,6 +219,24 @@ class FileSystem {
   // LOCK_NB) on the directory opened for reading; a host that runs one
   // program at a time (DOS) holds it at once.
   virtual Status lock_directory(const std::string& dir, LockPtr& lock) = 0;
+  // Locks directory `dir` as lock_directory does, and holds on to it: until
+  // `hold` is destroyed, `dir` spelled as here, and every name that begins
+  // with it and a separator, mean the directory that `dir` named at this
+  // call, whatever has been renamed or linked in its place since and
+  // whichever directory is current; the rest of such a name is looked up
+  // inside that directory.  A run that names its files by way of `dir` then
+  // works in the one directory it checked, though another process moves it
+  // away and puts a link to another one under its name.  ("" names no
+  // directory to hold: the current one is only locked.)  kLocked, with
+  // nothing held, when another process holds it; where the directory can be
+  // held but not locked (a file system without locks, a directory that may
+  // be entered but not read), `hold` holds it unlocked and the failure of
+  // the lock is returned.  `hold` goes before the FileSystem does.  On
+  // POSIX the directory is opened once and the names are taken relative to
+  // that descriptor (openat, renameat2, linkat, fchdir).  By default only
+  // locked: a host that runs one program at a time (DOS) has no other
+  // process to move the directory meanwhile.
+  virtual Status hold_directory(const std::string& dir, LockPtr& hold) { return lock_directory(dir, hold); }
 };
 
 }  // namespace platform

@@ -77,6 +77,13 @@ std::string read_all(FileSystem& files, const std::string& name) {
   return content;
 }
 
+void write_new(FileSystem& files, const std::string& name, const std::string& content) {
+  FilePtr file;
+  ASSERT_TRUE(files.create_new(name, 0644, file).ok());
+  ASSERT_TRUE(file->write(content.data(), content.size()).ok());
+  ASSERT_TRUE(file->close().ok());
+}
+
 class FileSystemContractTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override { tree_ = make_files(GetParam()); }
@@ -172,16 +179,21 @@ TEST_P(FileSystemContractTest, OpenFilesFollowTheFileNotItsName) {
 // replace_saved() answers as rename() does, and keeps the saved name's
 // content whatever it does underneath.
 TEST_P(FileSystemContractTest, RenameReplacesButNotADirectory) {
-  using Rename = Status (FileSystem::*)(const std::string&, const std::string&);
-  for (Rename rename : {&FileSystem::rename, &FileSystem::replace_saved}) {
-    SCOPED_TRACE(rename == &FileSystem::rename ? "rename" : "replace_saved");
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "replace_saved" : "rename");
     std::unique_ptr<Files> fresh = make_files(GetParam());
     FileSystem& files = fresh->files();
-    const bool saved = rename == &FileSystem::replace_saved;
+    platform::FileInfo backup;
+    bool displaced = false;
+    auto rename = [&](const std::string& from, const std::string& to) {
+      return saved ? files.replace_saved(from, to, backup, displaced) : files.rename(from, to);
+    };
     if (saved) {
       ASSERT_TRUE(files.link_new("dir/inner", "dir/saved").ok());
+      ASSERT_TRUE(files.stat_entry("dir/saved", backup).ok());
     }
-    ASSERT_TRUE((files.*rename)("plain", "dir/inner").ok());
+    ASSERT_TRUE(rename("plain", "dir/inner").ok());
+    EXPECT_FALSE(displaced);
     EXPECT_EQ(read_all(files, "dir/inner"), "abc");
     EXPECT_FALSE(files.exists("plain"));
     std::vector<std::string> names;
@@ -191,12 +203,30 @@ TEST_P(FileSystemContractTest, RenameReplacesButNotADirectory) {
       EXPECT_EQ(names, (std::vector<std::string>{"inner", "saved"}));
       EXPECT_EQ(read_all(files, "dir/saved"), "in");
     }
-    Status s = (files.*rename)("readonly", "dir");
+    Status s = rename("readonly", "dir");
     EXPECT_EQ(s.code(), Code::kAccessDenied);
     EXPECT_EQ(s.name(), "readonly");
     EXPECT_TRUE(files.exists("readonly"));
-    EXPECT_EQ((files.*rename)("readonly", "nodir/x").code(), Code::kNotFound);
+    EXPECT_EQ(rename("readonly", "nodir/x").code(), Code::kNotFound);
   }
+}
+
+// A file that another program renamed to the saved name after the backup is
+// no file the backup holds: where the host exchanges the entries, it comes
+// out under the copy's old name, and nothing is removed.
+TEST_P(FileSystemContractTest, ReplacingASavedFileKeepsOneThatCameAfter) {
+  ASSERT_TRUE(files().link_new("plain", "saved").ok());
+  platform::FileInfo backup;
+  ASSERT_TRUE(files().stat_entry("saved", backup).ok());
+  write_new(files(), "other", "theirs");
+  ASSERT_TRUE(files().rename("other", "plain").ok());
+  write_new(files(), "copy", "ours");
+  bool displaced = false;
+  ASSERT_TRUE(files().replace_saved("copy", "plain", backup, displaced).ok());
+  EXPECT_TRUE(displaced);
+  EXPECT_EQ(read_all(files(), "plain"), "ours");
+  EXPECT_EQ(read_all(files(), "copy"), "theirs");
+  EXPECT_EQ(read_all(files(), "saved"), "abc");
 }
 
 TEST_P(FileSystemContractTest, DotNamesTheTop) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -29,15 +31,16 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool is_directory(const std::string& path) {
+bool is_directory(int dir, const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstatat(dir, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // DOS tells a missing file (2) from a missing directory on its way (3).
-// `path` is where the host looked, `name` what the caller asked for.
-Status failure_on_path(Op op, const std::string& name, const std::string& path, int err) {
-  if (err == ENOENT && !is_directory(parent_of(path))) {
+// `path` is where the host looked (relative to `dir`), `name` what the
+// caller asked for.
+Status failure_on_path(Op op, const std::string& name, int dir, const std::string& path, int err) {
+  if (err == ENOENT && !is_directory(dir, parent_of(path))) {
     return Status::failure(op, Code::kPathNotFound, name, err);
   }
   return posix_failure(op, name, err);
@@ -70,41 +73,76 @@ FileInfo info_of(const struct stat& st, const std::string& name) {
   return info;
 }
 
-// The temporaries that an ending signal must not leave behind, by absolute
-// path, for remove_temporaries_on_signal.  The installer has one at a time; a
-// few slots are spare.  A slot's path is in place before the slot is marked
-// used, and the mark goes only after the rename or removal, so that a
-// handler never reads a half-written path and at worst removes a name that
-// is already gone (a name with our process id in it, which nobody else
-// makes).
+// The temporaries that an ending signal must not leave behind, for
+// remove_temporaries_on_signal: each by a descriptor of its directory and
+// its name there, so that one whose full path is longer than a call takes
+// (PATH_MAX), in a deep directory, is removed as well.  The installer has
+// one at a time; a few slots are spare.  A slot's directory and name are in
+// place before the slot is marked used, and the mark goes only after the
+// rename or removal, before the descriptor is closed, so that a handler
+// never reads a half-written name or a closed descriptor and at worst
+// removes a name that is already gone (a name with our process id in it,
+// which nobody else makes).  The absolute path is what the calls that
+// rename or remove a temporary look it up by; the handler never reads it.
 constexpr int kTemporarySlots = 4;
 struct TemporarySlot {
-  char path[PATH_MAX];
+  int directory = -1;
+  char name[NAME_MAX + 1];
   volatile sig_atomic_t used;
+  std::string path;
 };
 TemporarySlot g_temporaries[kTemporarySlots];
 
-std::string absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char here[PATH_MAX];
-  if (!::getcwd(here, sizeof here)) return path;
-  return join_path(here, path, '/');
+// Whether `name` is directory `dir` or lies beneath it, as spelled; `rest`
+// receives the path inside it ("." for the directory itself).
+bool beneath(const std::string& dir, const std::string& name, std::string& rest) {
+  if (dir.empty() || name.compare(0, dir.size(), dir) != 0) return false;
+  size_t at = dir.size();
+  if (at < name.size() && name[at] != '/' && dir.back() != '/') return false;
+  while (at < name.size() && name[at] == '/') ++at;
+  rest = at == name.size() ? "." : name.substr(at);
+  return true;
 }
 
-void watch_temporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  // Of any length: a current directory deeper than PATH_MAX has a name too.
+  std::unique_ptr<char, void (*)(void*)> here(::getcwd(nullptr, 0), std::free);
+  if (!here) return path;
+  return join_path(here.get(), path, '/');
+}
+
+// `path` as the calls take it, before the file is made: relative to `at`
+// (AT_FDCWD, the current directory, or a held directory), or absolute;
+// `watched` is the absolute path that the renames and removals look it up
+// by.
+void watch_temporary(int at, const std::string& path, const std::string& watched) {
+  const std::string leaf = last_component(path);
+  if (leaf.size() > NAME_MAX) return;
+  int directory;
+  do {
+    directory = ::openat(at, parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (directory < 0 && errno == EINTR);
+  if (directory < 0) return;
   for (TemporarySlot& slot : g_temporaries) {
     if (slot.used) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.directory = directory;
+    std::memcpy(slot.name, leaf.c_str(), leaf.size() + 1);
+    slot.path = watched;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return;
   }
+  ::close(directory);
 }
 
 void unwatch_temporary(const std::string& path) {
   for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used && path == slot.path) slot.used = 0;
+    if (!slot.used || path != slot.path) continue;
+    slot.used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ::close(slot.directory);
+    slot.directory = -1;
   }
 }
 
@@ -116,6 +154,30 @@ Status link_failure(Op op, const std::string& name, int err) {
     return Status::failure(op, Code::kNotSupported, name, err);
   }
   return posix_failure(op, name, err);
+}
+
+// flock(LOCK_EX | LOCK_NB): kLocked when another process holds it.
+Status lock_exclusive(int fd, const std::string& dir) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    if (err == EWOULDBLOCK) return Status::failure(Op::kLockDirectory, Code::kLocked, dir, err);
+    return posix_failure(Op::kLockDirectory, dir, err);
+  }
+  return Status();
+}
+
+// chdir(2) to `path` relative to `dir`: -1, with errno, on failure.
+int change_directory_at(int dir, const std::string& path) {
+  if (dir == AT_FDCWD) return ::chdir(path.c_str());
+  if (path == ".") return ::fchdir(dir);
+  const int fd = ::openat(dir, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fchdir(fd);
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return result;
 }
 
 class PosixLock : public Lock {
@@ -163,6 +225,9 @@ class PosixFile : public File {
   }
 
   Status seek(int64_t position) override {
+    // Writes in order from the start end here: a write after the seek must
+    // not be cut off by the room set aside for them.
+    if (Status s = settle_reserve(); !s.ok()) return s;
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return fail(Op::kSeek, errno);
     return Status();
   }
@@ -286,25 +351,39 @@ std::string PosixFileSystem::path(const std::string& name) const {
   return name.empty() ? root_ : join_path(root_, name, '/');
 }
 
+PosixFileSystem::Where PosixFileSystem::where(const std::string& name) const {
+  const Held* found = nullptr;
+  std::string rest;
+  for (const Held& held : held_) {
+    std::string inside;
+    if ((!found || held.name.size() > found->name.size()) && beneath(held.name, name, inside)) {
+      found = &held;
+      rest = std::move(inside);
+    }
+  }
+  if (found) return Where{found->fd, rest};
+  return Where{AT_FDCWD, path(name)};
+}
+
 Status PosixFileSystem::open_file(Op op, const std::string& name, int flags, unsigned mode, FilePtr& file) {
-  std::string p = path(name);
+  const Where w = where(name);
   int fd;
   do {
-    fd = ::open(p.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    fd = ::openat(w.dir, w.name.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure_on_path(op, name, p, errno);
+  if (fd < 0) return failure_on_path(op, name, w.dir, w.name, errno);
   file = std::make_unique<PosixFile>(fd, name);
   return Status();
 }
 
 Status PosixFileSystem::open_read(const std::string& name, FilePtr& file) {
-  std::string p = path(name);
+  const Where w = where(name);
   // Without blocking, so that a FIFO of that name cannot hang the open.
   int fd;
   do {
-    fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::openat(w.dir, w.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure_on_path(Op::kOpenRead, name, p, errno);
+  if (fd < 0) return failure_on_path(Op::kOpenRead, name, w.dir, w.name, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -324,8 +403,9 @@ Status PosixFileSystem::create(const std::string& name, unsigned mode, FilePtr& 
   // DOS empties no read-only file, whoever asks (root could write it here),
   // and a FIFO or a device is no file to empty: opening one to write would
   // wait for a reader, or write somewhere else.
+  const Where w = where(name);
   struct stat st;
-  if (::stat(path(name).c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
+  if (::fstatat(w.dir, w.name.c_str(), &st, 0) == 0 && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
     return Status::failure(Op::kCreate, Code::kAccessDenied, name, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
   }
   return open_file(Op::kCreate, name, O_WRONLY | O_CREAT | O_TRUNC, mode, file);
@@ -336,8 +416,10 @@ Status PosixFileSystem::create_new(const std::string& name, unsigned mode, FileP
   // DOS refuses to create over a directory with "access denied".  A link,
   // even to a directory, is an entry of its own that the name already
   // names, as a file is.
+  const Where w = where(name);
   struct stat st;
-  if (s.code() == Code::kExists && ::lstat(path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (s.code() == Code::kExists && ::fstatat(w.dir, w.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(st.st_mode)) {
     return Status::failure(Op::kCreateNew, Code::kAccessDenied, name, EISDIR);
   }
   return s;
@@ -355,11 +437,12 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = dir + "." + base + ".tmp" + decimal(::getpid()) + "-" + decimal(serial++);
     // Watched before it exists: a signal just after the open must find it.
-    const std::string watched = absolute(path(name));
-    watch_temporary(watched);
+    const std::string opened = path(name);
+    const Where w = where(name);
+    watch_temporary(w.dir, w.name, absolute(opened));
     Status s = open_file(Op::kCreateTemporary, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
     if (s.ok()) return s;
-    unwatch_temporary(watched);
+    unwatch_temporary(absolute(opened));
     // A leftover of an earlier process that had our id.
     if (s.code() != Code::kExists) return s;
   }
@@ -367,33 +450,45 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
 }
 
 Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
-  std::string p = path(name);
+  const Where w = where(name);
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return failure_on_path(Op::kStat, name, p, errno);
-  info = info_of(st, last_component(p));
+  if (::fstatat(w.dir, w.name.c_str(), &st, 0) != 0) return failure_on_path(Op::kStat, name, w.dir, w.name, errno);
+  info = info_of(st, last_component(path(name)));
   struct stat own;
-  info.link = ::lstat(p.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+  info.link = ::fstatat(w.dir, w.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
   return Status();
 }
 
 Status PosixFileSystem::stat_entry(const std::string& name, FileInfo& info) {
-  std::string p = path(name);
+  const Where w = where(name);
   struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return failure_on_path(Op::kStatEntry, name, p, errno);
-  info = info_of(st, last_component(p));
+  if (::fstatat(w.dir, w.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return failure_on_path(Op::kStatEntry, name, w.dir, w.name, errno);
+  }
+  info = info_of(st, last_component(path(name)));
   return Status();
 }
 
 bool PosixFileSystem::exists(const std::string& name) {
+  const Where w = where(name);
   struct stat st;
-  return ::lstat(path(name).c_str(), &st) == 0;
+  return ::fstatat(w.dir, w.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
-  std::string p = path(dir);
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(p.empty() ? "." : p.c_str()), ::closedir);
-  if (!d) return posix_failure(Op::kList, dir, errno);
+  const Where w = where(dir);
+  int fd;
+  do {
+    fd = ::openat(w.dir, w.name.empty() ? "." : w.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return posix_failure(Op::kList, dir, errno);
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(fd), ::closedir);
+  if (!d) {
+    const int err = errno;
+    ::close(fd);
+    return posix_failure(Op::kList, dir, err);
+  }
   for (;;) {
     errno = 0;
     const dirent* e = ::readdir(d.get());
@@ -410,14 +505,16 @@ Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& n
 
 Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
   std::string f = path(from);
-  if (::rename(f.c_str(), path(to).c_str()) != 0) return posix_failure(Op::kRename, from, errno);
+  const Where wf = where(from), wt = where(to);
+  if (::renameat(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str()) != 0) return posix_failure(Op::kRename, from, errno);
   unwatch_temporary(absolute(f));
   return Status();
 }
 
 Status PosixFileSystem::rename_new(const std::string& from, const std::string& to) {
-  std::string f = path(from), t = path(to);
-  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) {
+  std::string f = path(from);
+  const Where wf = where(from), wt = where(to);
+  if (::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_NOREPLACE) == 0) {
     unwatch_temporary(absolute(f));
     return Status();
   }
@@ -425,45 +522,74 @@ Status PosixFileSystem::rename_new(const std::string& from, const std::string& t
   // EINVAL: a file system that takes no flags; ENOSYS: a kernel without the
   // call.  A link fails on a taken name as well, and the old name then goes.
   if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return posix_failure(Op::kRenameNew, from, err);
-  if (::link(f.c_str(), t.c_str()) != 0) return link_failure(Op::kRenameNew, from, errno);
-  if (::unlink(f.c_str()) == 0) unwatch_temporary(absolute(f));
+  if (::linkat(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), 0) != 0) {
+    return link_failure(Op::kRenameNew, from, errno);
+  }
+  if (::unlinkat(wf.dir, wf.name.c_str(), 0) == 0) unwatch_temporary(absolute(f));
   return Status();
 }
 
-Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to) {
-  std::string f = path(from), t = path(to);
+Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                      bool& displaced) {
+  displaced = false;
+  std::string f = path(from);
+  const Where wf = where(from), wt = where(to);
   struct stat st;
-  if (::lstat(t.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
-      ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE) != 0) {
+  if (::fstatat(wt.dir, wt.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) {
     return rename(from, to);
   }
-  // `from` names the old file now, which has its other name; a directory
-  // that took the place of `to` meanwhile cannot be removed, and goes back.
-  if (::unlink(f.c_str()) != 0) {
+  const std::string watched = absolute(f);
+  // No handler of an ending signal runs between the exchange and the look at
+  // what it brought out under `from`: it would remove a file that another
+  // program saved, as if it were the temporary.
+  sigset_t all, was;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &was);
+  if (::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE) != 0) {
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    return rename(from, to);
+  }
+  struct stat out;
+  const bool known = ::fstatat(wf.dir, wf.name.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!known || (!S_ISDIR(out.st_mode) && (static_cast<uint64_t>(out.st_dev) != saved.device ||
+                                           static_cast<uint64_t>(out.st_ino) != saved.inode))) {
+    unwatch_temporary(watched);
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    displaced = true;
+    return Status();
+  }
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  // The saved file, which has its other name; a directory that took the
+  // place of `to` meanwhile cannot be removed, and goes back.
+  if (::unlinkat(wf.dir, wf.name.c_str(), 0) != 0) {
     const int err = errno;
-    ::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_EXCHANGE);
+    ::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE);
     return posix_failure(Op::kRename, from, err);
   }
-  unwatch_temporary(absolute(f));
+  unwatch_temporary(watched);
   return Status();
 }
 
 Status PosixFileSystem::link_new(const std::string& from, const std::string& to) {
-  if (::link(path(from).c_str(), path(to).c_str()) != 0) return link_failure(Op::kLinkNew, from, errno);
+  const Where wf = where(from), wt = where(to);
+  if (::linkat(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), 0) != 0) {
+    return link_failure(Op::kLinkNew, from, errno);
+  }
   return Status();
 }
 
 Status PosixFileSystem::remove(const std::string& name) {
   std::string p = path(name);
-  if (::unlink(p.c_str()) != 0) return posix_failure(Op::kRemove, name, errno);
+  const Where w = where(name);
+  if (::unlinkat(w.dir, w.name.c_str(), 0) != 0) return posix_failure(Op::kRemove, name, errno);
   unwatch_temporary(absolute(p));
   return Status();
 }
 
 Status PosixFileSystem::change_directory(const std::string& dir) {
   if (dir.empty()) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, dir);
-  std::string p = path(dir);
-  if (::chdir(p.c_str()) != 0) {
+  const Where w = where(dir);
+  if (change_directory_at(w.dir, w.name) != 0) {
     if (errno == ENOENT) return Status::failure(Op::kChangeDirectory, Code::kPathNotFound, dir, errno);
     return posix_failure(Op::kChangeDirectory, dir, errno);
   }
@@ -471,26 +597,67 @@ Status PosixFileSystem::change_directory(const std::string& dir) {
 }
 
 Status PosixFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
-  std::string p = path(dir);
+  const Where w = where(dir);
   int fd;
   do {
-    fd = ::open(p.empty() ? "." : p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::openat(w.dir, w.name.empty() ? "." : w.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return failure_on_path(Op::kLockDirectory, dir, p, errno);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    int err = errno;
+  if (fd < 0) return failure_on_path(Op::kLockDirectory, dir, w.dir, w.name, errno);
+  if (Status s = lock_exclusive(fd, dir); !s.ok()) {
     ::close(fd);
-    if (err == EWOULDBLOCK) return Status::failure(Op::kLockDirectory, Code::kLocked, dir, err);
-    return posix_failure(Op::kLockDirectory, dir, err);
+    return s;
   }
   lock = std::make_unique<PosixLock>(fd);
   return Status();
 }
 
+// Names beneath the held directory go to its descriptor until the hold is
+// let go; the lock goes with the descriptor.
+class HeldDirectory : public Lock {
+ public:
+  HeldDirectory(PosixFileSystem& files, int fd) : files_(files), fd_(fd) {}
+  ~HeldDirectory() override {
+    auto& held = files_.held_;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+      if (it->fd == fd_) {
+        held.erase(it);
+        break;
+      }
+    }
+    ::close(fd_);
+  }
+
+ private:
+  PosixFileSystem& files_;
+  int fd_;
+};
+
+Status PosixFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {
+  if (dir.empty()) return lock_directory(dir, hold);
+  const Where w = where(dir);
+  int fd;
+  do {
+    fd = ::openat(w.dir, w.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  // A directory that may be entered but not read is held all the same; it
+  // cannot be locked.
+  if (fd < 0 && errno == EACCES) fd = ::openat(w.dir, w.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failure_on_path(Op::kLockDirectory, dir, w.dir, w.name, errno);
+  Status locked = lock_exclusive(fd, dir);
+  if (locked.code() == Code::kLocked) {
+    ::close(fd);
+    return locked;
+  }
+  std::string name = dir;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  held_.push_back(Held{std::move(name), fd});
+  hold = std::make_unique<HeldDirectory>(*this, fd);
+  return locked;
+}
+
 void remove_temporaries_on_signal() {
   for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used) ::unlink(slot.path);
+    if (slot.used) ::unlinkat(slot.directory, slot.name, 0);
   }
 }
 

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -245,15 +247,21 @@ TEST_F(PosixFileSystemTest, ReplacingASavedFileReplacesTheEntry) {
   write_file("target", "kept");
   make_link("target", "link");
   write_file("a", "new");
-  ASSERT_TRUE(files_.replace_saved("a", "link").ok());
+  platform::FileInfo link;
+  ASSERT_TRUE(files_.stat_entry("link", link).ok());
+  bool displaced = true;
+  ASSERT_TRUE(files_.replace_saved("a", "link", link, displaced).ok());
+  EXPECT_FALSE(displaced);
+  EXPECT_FALSE(fs::exists(temp_ / "a"));
   EXPECT_FALSE(fs::is_symlink(temp_ / "link"));
   EXPECT_EQ(read_file("link"), "new");
   EXPECT_EQ(read_file("target"), "kept");
   write_file("a", "newer");
-  ASSERT_TRUE(files_.replace_saved("a", "none").ok());
+  ASSERT_TRUE(files_.replace_saved("a", "none", link, displaced).ok());
+  EXPECT_FALSE(displaced);
   EXPECT_EQ(read_file("none"), "newer");
   EXPECT_FALSE(fs::exists(temp_ / "a"));
-  expect_failure(files_.replace_saved("a", "none"), Op::kRename, Code::kNotFound, "a");
+  expect_failure(files_.replace_saved("a", "none", link, displaced), Op::kRename, Code::kNotFound, "a");
 }
 
 TEST_F(PosixFileSystemTest, AnOpenFileReadsWritesAndSeeks) {
@@ -417,6 +425,133 @@ TEST_F(PosixFileSystemTest, ChangeDirectoryToWhatIsNone) {
   EXPECT_EQ(files_.change_directory("").code(), Code::kPathNotFound);
   expect_failure(files_.change_directory("none"), Op::kChangeDirectory, Code::kPathNotFound, "none");
   expect_failure(files_.change_directory("plain"), Op::kChangeDirectory, Code::kPathNotFound, "plain");
+}
+
+// Once held, a directory is what its name means to every call, though it is
+// renamed away and a link to another directory takes its name; let go, the
+// name is looked up again.
+TEST_F(PosixFileSystemTest, AHeldDirectoryKeepsItsNamesWhileAnotherTakesItsPlace) {
+  fs::create_directory(temp_ / "game");
+  write_file("game/f", "held");
+  write_file("game/g", "g");
+  fs::create_directory(temp_ / "other");
+  write_file("other/f", "other file");
+  write_file("other/g", "other g");
+  platform::LockPtr hold;
+  ASSERT_TRUE(files_.hold_directory("game/", hold).ok());
+  ASSERT_TRUE(hold);
+  fs::rename(temp_ / "game", temp_ / "moved");
+  fs::create_directory_symlink("other", temp_ / "game");
+
+  FileInfo info;
+  ASSERT_TRUE(files_.stat("game", info).ok());
+  EXPECT_EQ(info.kind, EntryKind::kDirectory);
+  EXPECT_FALSE(info.link);
+  ASSERT_TRUE(files_.stat("game/f", info).ok());
+  EXPECT_EQ(info.size, 4);
+  ASSERT_TRUE(files_.stat_entry("game//f", info).ok());
+  EXPECT_EQ(info.size, 4);
+  FilePtr file;
+  ASSERT_TRUE(files_.open_read("game/f", file).ok());
+  char bytes[16];
+  size_t done = 0;
+  ASSERT_TRUE(file->read(bytes, sizeof bytes, done).ok());
+  EXPECT_EQ(std::string(bytes, done), "held");
+  std::vector<std::string> names;
+  ASSERT_TRUE(files_.list("game", names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"f", "g"}));
+
+  ASSERT_TRUE(files_.create("game/f", 0644, file).ok());
+  ASSERT_TRUE(file->write("new", 3).ok());
+  ASSERT_TRUE(files_.create_new("game/n", 0644, file).ok());
+  std::string temporary;
+  ASSERT_TRUE(files_.create_temporary("game/t", 0644, file, temporary).ok());
+  file.reset();
+  EXPECT_EQ(temporary.rfind("game/.t.tmp", 0), 0u) << temporary;
+  // An ending signal removes it where it was made.
+  platform::remove_temporaries_on_signal();
+  EXPECT_FALSE(fs::exists(fs::path(temp_ / "moved") / temporary.substr(5)));
+  ASSERT_TRUE(files_.create_new(temporary, 0644, file).ok());
+  file.reset();
+  ASSERT_TRUE(files_.rename_new(temporary, "game/t").ok());
+  ASSERT_TRUE(files_.link_new("game/t", "game/t2").ok());
+  ASSERT_TRUE(files_.rename("game/t2", "game/t3").ok());
+  FileInfo saved;
+  ASSERT_TRUE(files_.stat_entry("game/g", saved).ok());
+  bool displaced = true;
+  ASSERT_TRUE(files_.replace_saved("game/t3", "game/g", saved, displaced).ok());
+  EXPECT_FALSE(displaced);
+  ASSERT_TRUE(files_.remove("game/n").ok());
+  EXPECT_FALSE(files_.exists("game/n"));
+  EXPECT_TRUE(files_.exists("game/t"));
+  // Only names beneath it as spelled.
+  ASSERT_TRUE(files_.create_new("game.txt", 0644, file).ok());
+  EXPECT_TRUE(fs::exists(temp_ / "game.txt"));
+
+  const fs::path start = fs::current_path();
+  ASSERT_TRUE(files_.change_directory("game").ok());
+  struct stat here, moved;
+  ASSERT_EQ(::stat(".", &here), 0);
+  fs::current_path(start);
+  ASSERT_EQ(::stat((temp_ / "moved").c_str(), &moved), 0);
+  EXPECT_EQ(here.st_ino, moved.st_ino);
+
+  std::vector<std::string> in_moved, in_other;
+  for (const auto& entry : fs::directory_iterator(temp_ / "moved")) in_moved.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(temp_ / "other")) in_other.push_back(entry.path().filename());
+  std::sort(in_moved.begin(), in_moved.end());
+  std::sort(in_other.begin(), in_other.end());
+  EXPECT_EQ(in_moved, (std::vector<std::string>{"f", "g", "t"}));
+  EXPECT_EQ(read_file("moved/f"), "new");
+  EXPECT_EQ(read_file("moved/g"), "");  // the temporary's
+  EXPECT_EQ(in_other, (std::vector<std::string>{"f", "g"}));
+  EXPECT_EQ(read_file("other/f"), "other file");
+  EXPECT_EQ(read_file("other/g"), "other g");
+
+  hold.reset();
+  ASSERT_TRUE(files_.stat("game/f", info).ok());
+  EXPECT_EQ(info.size, 10);
+  EXPECT_FALSE(files_.exists("game/t"));
+}
+
+// Another process's hold is a lock like any other; a directory that may be
+// entered but not read is held, unlocked.
+TEST_F(PosixFileSystemTest, HoldingADirectoryLocksIt) {
+  fs::create_directory(temp_ / "game");
+  platform::LockPtr hold, second;
+  ASSERT_TRUE(files_.hold_directory("game", hold).ok());
+  platform::PosixFileSystem other(temp_.path());
+  EXPECT_EQ(other.hold_directory("game", second).code(), Code::kLocked);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(other.lock_directory("game", second).code(), Code::kLocked);
+  hold.reset();
+  EXPECT_TRUE(other.lock_directory("game", second).ok());
+  EXPECT_EQ(files_.hold_directory("game", hold).code(), Code::kLocked);
+  second.reset();
+  EXPECT_EQ(files_.hold_directory("none", hold).code(), Code::kNotFound);
+  EXPECT_EQ(files_.hold_directory("none/deeper", hold).code(), Code::kPathNotFound);
+  EXPECT_FALSE(hold);
+
+  fs::create_directory(temp_ / "unreadable");
+  write_file("unreadable/f", "x");
+  ::chmod((temp_ / "unreadable").c_str(), 0711);
+  if (::geteuid() == 0) ::chmod(temp_.path().c_str(), 0711);  // the scratch directory is root's own
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(90);
+    platform::LockPtr held;
+    const Status s = files_.hold_directory("unreadable", held);
+    FileInfo info;
+    ::_exit((held ? 1 : 0) | (s.ok() ? 0 : 2) | (s.code() == Code::kLocked ? 4 : 0) |
+            (files_.stat("unreadable/f", info).ok() ? 8 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::chmod((temp_ / "unreadable").c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1 | 2 | 8);
 }
 
 // ----------------------------------------------------------- ListingSearch

@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,8 +96,7 @@ Status PosixPrograms::run(const std::string& program, const std::string& command
     }
     return posix_failure(Op::kStartProgram, path, err);
   }
-  if (WIFEXITED(wait_status)) exit_status = WEXITSTATUS(wait_status);
-  else if (WIFSIGNALED(wait_status)) exit_status = 128 + WTERMSIG(wait_status);
+  exit_status = exit_status_of(wait_status);
   return Status();
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/case_folding.h"
 #include "platform/posix_file_system.h"
+#include "testing/deep_directory.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -102,6 +103,26 @@ TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
   EXPECT_EQ(name.rfind("game/", 0), 0u) << name;
   platform::remove_temporaries_on_signal();
   EXPECT_TRUE(fs::is_empty(at("game")));
+}
+
+// In a directory deeper than PATH_MAX, reached a step at a time as a
+// program may be, a temporary whose full path no call takes is removed on a
+// signal too, whatever the current directory has become meanwhile.
+TEST_F(PosixContract, TemporariesBeyondPathMaxAreRemovedOnASignal) {
+  test_support::DeepDirectory deep(temp_.path());
+  ASSERT_TRUE(deep.entered());
+  platform::PosixFileSystem here;
+  FilePtr file;
+  std::string name;
+  ASSERT_TRUE(here.create_temporary("A.DAT", 0644, file, name).ok());
+  file.reset();
+  ASSERT_EQ(::access(name.c_str(), F_OK), 0);
+  // From the directory above, where the temporary's relative name means
+  // nothing.
+  ASSERT_EQ(::chdir(".."), 0);
+  platform::remove_temporaries_on_signal();
+  ASSERT_EQ(::chdir(deep.step().c_str()), 0);
+  EXPECT_NE(::access(name.c_str(), F_OK), 0) << "the temporary was left";
 }
 
 }  // namespace

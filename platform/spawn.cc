@@ -68,4 +68,10 @@ int spawn_and_wait(const std::string& path, char* const argv[], char* const envp
   return err;
 }
 
+int exit_status_of(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return 1;
+}
+
 }  // namespace platform

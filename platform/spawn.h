@@ -17,4 +17,8 @@ int spawn_and_wait(const std::string& path, char* const argv[], int& wait_status
 // The same with the environment `envp` (ending in a null pointer).
 int spawn_and_wait(const std::string& path, char* const argv[], char* const envp[], int& wait_status);
 
+// The exit status a wait status stands for, as a shell gives it: the
+// program's own, or 128 + the signal that ended it.
+int exit_status_of(int wait_status);
+
 }  // namespace platform

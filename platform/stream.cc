@@ -7,12 +7,12 @@ namespace platform {
 
 // ---------------------------------------------------------------------- Reader
 
-Status Reader::fail(Status status) {
+const Status& Reader::fail(Status status) {
   if (status_.ok()) status_ = std::move(status);
   return status_;
 }
 
-Status Reader::open(FileSystem& files, const std::string& name) {
+const Status& Reader::open(FileSystem& files, const std::string& name) {
   close();
   name_ = name;
   status_ = Status();
@@ -39,7 +39,7 @@ bool Reader::in_buffer() const {
 }
 
 // Refills the buffer from the position.
-Status Reader::read_at_position() {
+const Status& Reader::read_at_position() {
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
@@ -54,21 +54,21 @@ Status Reader::read_at_position() {
   return status_;
 }
 
-Status Reader::fill(size_t& offset, size_t& available) {
+const Status& Reader::fill(size_t& offset, size_t& available) {
   offset = 0;
   available = 0;
   if (!status_.ok()) return status_;
   if (!in_buffer()) {
     // Not opened, or closed: a caller's slip, reported rather than followed.
     if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
-    if (Status s = read_at_position(); !s.ok()) return s;
+    if (const Status& s = read_at_position(); !s.ok()) return s;
   }
   offset = static_cast<size_t>(position_ - buffer_start_);
   available = buffer_length_ - offset;
   return status_;
 }
 
-Status Reader::read_exact(void* out, size_t n) {
+const Status& Reader::read_exact(void* out, size_t n) {
   read_up_to(out, n);
   return status_;
 }
@@ -87,14 +87,14 @@ size_t Reader::read_up_to(void* out, size_t n) {
   return got;
 }
 
-Status Reader::seek_to(int64_t position) {
+const Status& Reader::seek_to(int64_t position) {
   if (!status_.ok()) return status_;
   if (position < 0) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
   position_ = position;
   return status_;
 }
 
-Status Reader::skip(int64_t n) {
+const Status& Reader::skip(int64_t n) {
   if (!status_.ok()) return status_;
   if (n > size_ - position_) return fail(Status::failure(Op::kSeek, Code::kEndOfFile, name_));
   position_ += n;
@@ -103,14 +103,14 @@ Status Reader::skip(int64_t n) {
 
 // Reads bytes at the position straight into the free end of the buffer of
 // `out`; `done` says how many.
-Status Reader::read_into(Writer& out, int64_t n, int64_t& done) {
+const Status& Reader::read_into(Writer& out, int64_t n, int64_t& done) {
   done = 0;
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
   }
   size_t space, room;
-  if (Status s = out.room(space, room); !s.ok()) return s;
+  if (const Status& s = out.room(space, room); !s.ok()) return s;
   size_t got = 0;
   if (Status s = out.buffer_.read_from(*file_, name_, space,
                                        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n)), got);
@@ -124,7 +124,7 @@ Status Reader::read_into(Writer& out, int64_t n, int64_t& done) {
   return out.added(got);
 }
 
-Status Reader::copy_to(Writer& out, int64_t n) {
+const Status& Reader::copy_to(Writer& out, int64_t n) {
   if (n >= static_cast<int64_t>(kStreamBlockSize)) enlarge();
   while (n > 0) {
     if (!status_.ok()) return status_;
@@ -133,14 +133,14 @@ Status Reader::copy_to(Writer& out, int64_t n) {
     // whose one read serves the copies of many small slots.
     if (!in_buffer() && file_ && n >= static_cast<int64_t>(buffer_.direct_bytes())) {
       int64_t done = 0;
-      if (Status s = read_into(out, n, done); !s.ok()) return s;
+      if (const Status& s = read_into(out, n, done); !s.ok()) return s;
       n -= done;
       continue;
     }
     size_t offset, available;
-    if (Status s = fill(offset, available); !s.ok()) return s;
+    if (const Status& s = fill(offset, available); !s.ok()) return s;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(available), n));
-    if (Status s = out.write_block(buffer_, offset, take); !s.ok()) return s;
+    if (const Status& s = out.write_block(buffer_, offset, take); !s.ok()) return s;
     position_ += static_cast<int64_t>(take);
     n -= static_cast<int64_t>(take);
   }
@@ -181,18 +181,18 @@ void Writer::attach(FilePtr file, const std::string& name) {
   buffer_.use_own(block);
 }
 
-Status Writer::fail(Status status) {
+const Status& Writer::fail(Status status) {
   if (status_.ok()) status_ = std::move(status);
   return status_;
 }
 
-Status Writer::put(const uint8_t* data, size_t n) {
+const Status& Writer::put(const uint8_t* data, size_t n) {
   if (n == 0) return status_;
   if (Status s = file_->write(data, n); !s.ok()) return fail(s);
   return status_;
 }
 
-Status Writer::write(const void* data, size_t n) {
+const Status& Writer::write(const void* data, size_t n) {
   if (!status_.ok()) return status_;
   // Not attached, or closed: a caller's slip, reported rather than kept in a
   // buffer that no file will see (or divided by, before attach sized it).
@@ -203,7 +203,7 @@ Status Writer::write(const void* data, size_t n) {
   while (n > 0) {
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
-      if (Status s = put(src, whole); !s.ok()) return s;
+      if (const Status& s = put(src, whole); !s.ok()) return s;
       src += whole;
       n -= whole;
       continue;
@@ -214,13 +214,13 @@ Status Writer::write(const void* data, size_t n) {
     src += take;
     n -= take;
     if (used_ == buffer_.size()) {
-      if (Status s = flush(); !s.ok()) return s;
+      if (const Status& s = flush(); !s.ok()) return s;
     }
   }
   return status_;
 }
 
-Status Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
+const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
   if (!status_.ok()) return status_;
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
   while (n > 0) {
@@ -237,19 +237,19 @@ Status Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
     offset += take;
     n -= take;
     if (used_ == buffer_.size()) {
-      if (Status s = flush(); !s.ok()) return s;
+      if (const Status& s = flush(); !s.ok()) return s;
     }
   }
   return status_;
 }
 
-Status Writer::room(size_t& offset, size_t& size) {
+const Status& Writer::room(size_t& offset, size_t& size) {
   offset = 0;
   size = 0;
   if (!status_.ok()) return status_;
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
   if (used_ == buffer_.size()) {
-    if (Status s = flush(); !s.ok()) return s;
+    if (const Status& s = flush(); !s.ok()) return s;
   }
   // Bytes that a reader reads in are bulk bytes: a larger buffer takes them
   // in fewer calls.
@@ -259,13 +259,13 @@ Status Writer::room(size_t& offset, size_t& size) {
   return status_;
 }
 
-Status Writer::added(size_t n) {
+const Status& Writer::added(size_t n) {
   used_ += std::min(n, buffer_.size() - used_);
   if (used_ == buffer_.size()) return flush();
   return status_;
 }
 
-Status Writer::flush() {
+const Status& Writer::flush() {
   if (!status_.ok()) return status_;
   size_t n = used_;
   used_ = 0;
@@ -277,14 +277,14 @@ Status Writer::flush() {
   return status_;
 }
 
-Status Writer::seek_to(int64_t position) {
-  if (Status s = flush(); !s.ok()) return s;
+const Status& Writer::seek_to(int64_t position) {
+  if (const Status& s = flush(); !s.ok()) return s;
   if (!file_) return fail(Status::failure(Op::kSeek, Code::kFailure, name_));
   if (Status s = file_->seek(position); !s.ok()) return fail(s);
   return status_;
 }
 
-Status Writer::close() {
+const Status& Writer::close() {
   if (!file_) return status_;
   if (status_.ok()) flush();
   Status closed = file_->close();

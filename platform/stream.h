@@ -44,23 +44,23 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Opens `name` for reading and learns its size, which bounds the skips.
-  Status open(FileSystem& files, const std::string& name);
+  const Status& open(FileSystem& files, const std::string& name);
   void close();
 
   // Exactly n bytes, or kEndOfFile when the file ends first.
-  Status read_exact(void* out, size_t n);
+  const Status& read_exact(void* out, size_t n);
   // Up to n bytes, as many as the file still has: how many were read.  The
   // status says why fewer came.
   size_t read_up_to(void* out, size_t n);
   // Moves the position without touching the file; the buffer is refilled
   // when a read needs bytes outside it, so seeking back into what is still
   // buffered costs no call.
-  Status seek_to(int64_t position);
+  const Status& seek_to(int64_t position);
   // Moves the position on by n bytes: kEndOfFile when that passes the end.
-  Status skip(int64_t n);
+  const Status& skip(int64_t n);
   // Copies the next n bytes to `out`.  A failure of `out` is returned too
   // (its operation is kWrite) and sticks in the writer, not here.
-  Status copy_to(Writer& out, int64_t n);
+  const Status& copy_to(Writer& out, int64_t n);
 
   // Starts comparing pairs of ranges of this reader's file and `other`'s
   // (offsets in the files, not from the positions, which stay) where the
@@ -78,17 +78,17 @@ class Reader {
  private:
   friend Comparison compare_streams(Reader& a, Reader& b, int64_t n);
 
-  Status fail(Status status);
+  const Status& fail(Status status);
   bool in_buffer() const;
-  Status read_at_position();
+  const Status& read_at_position();
   // The offset in the buffer of the byte at the position, and how many
   // follow it there, refilling the buffer when needed; on the end of the
   // file or a failure, `available` is 0 and the status says which.
-  Status fill(size_t& offset, size_t& available);
+  const Status& fill(size_t& offset, size_t& available);
   void advance(size_t n) { position_ += static_cast<int64_t>(n); }
   // Once bulk bytes move: a larger buffer, where the host has one to give.
   void enlarge();
-  Status read_into(Writer& out, int64_t n, int64_t& done);
+  const Status& read_into(Writer& out, int64_t n, int64_t& done);
 
   FilePtr file_;
   std::string name_;
@@ -114,16 +114,16 @@ class Writer {
 
   // Takes over an open file; `name` is what failures name.
   void attach(FilePtr file, const std::string& name);
-  Status write(const void* data, size_t n);
-  Status flush();
-  Status seek_to(int64_t position);
+  const Status& write(const void* data, size_t n);
+  const Status& flush();
+  const Status& seek_to(int64_t position);
   // File::reserve of the file, written from its start.
   void reserve(int64_t size) {
     if (file_) file_->reserve(size);
   }
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
-  Status close();
+  const Status& close();
   // Closes without writing out what is buffered, for output that is dropped.
   void abandon();
 
@@ -133,16 +133,16 @@ class Writer {
  private:
   friend class Reader;
 
-  Status put(const uint8_t* data, size_t n);
-  Status fail(Status status);
+  const Status& put(const uint8_t* data, size_t n);
+  const Status& fail(Status status);
   // Bytes of a reader's buffer: written from there when they fill blocks of
   // their own, else copied into this buffer.
-  Status write_block(const StreamBlock& from, size_t offset, size_t n);
+  const Status& write_block(const StreamBlock& from, size_t offset, size_t n);
   // The free end of the buffer, for bytes that a reader reads into it
   // straight from its file (writing out a full buffer first), and then
   // counts in with added(): they are copied once fewer on their way.
-  Status room(size_t& offset, size_t& size);
-  Status added(size_t n);
+  const Status& room(size_t& offset, size_t& size);
+  const Status& added(size_t n);
 
   FilePtr file_;
   std::string name_;

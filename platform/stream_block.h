@@ -55,8 +55,9 @@ class StreamBlock {
 
   std::vector<uint8_t> own_;
   // The larger block outside the program's memory, where there is one: the
-  // host's number for it (on DOS its segment), 0 when none.
-  uint16_t large_ = 0;
+  // host's number for it (on DOS its segment), 0 when none; hosts with no
+  // such memory never set it.
+  [[maybe_unused]] uint16_t large_ = 0;
   size_t size_ = 0;
 };
 

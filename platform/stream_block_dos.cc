@@ -7,6 +7,7 @@
 // move between blocks, or between a block and the program's memory, with
 // the 386's string instructions four at a time.  Every block is addressed
 // as segment:offset, the segment's own ones too.
+#include "dos/far_memory.h"
 #include "dos/int21.h"
 #include "platform/dos_error_map.h"
 #include "platform/dos_memory.h"
@@ -18,8 +19,10 @@ namespace {
 
 // The larger blocks tried, largest first: 60 KiB leaves the 16-bit offsets
 // of one segment room to spare, and a table of 32,767 slots (512 KiB) may
-// leave DOS less than that.
-constexpr uint16_t kLargeSizes[] = {60 * 1024, 32 * 1024, 16 * 1024, 8 * 1024};
+// leave DOS less than that.  Only a block larger than the stream's own is
+// taken; the installer's copies, which have none of their own, take 2 KiB
+// at the least.
+constexpr uint16_t kLargeSizes[] = {60 * 1024, 32 * 1024, 16 * 1024, 8 * 1024, 2 * 1024};
 
 struct Address {
   uint16_t segment;
@@ -31,23 +34,8 @@ Address address_of(const std::vector<uint8_t>& own, uint16_t large, size_t offse
   return {dosrt::program_segment(), static_cast<uint16_t>(dosrt::near_offset(own.data()) + offset)};
 }
 
-// `n` bytes from `from` to `to`: four a step with rep movsl, then the rest.
-// ES is set to the destination for the move and put back; FS, which no
-// code of GCC's uses, holds the source.
 void far_copy(Address from, Address to, size_t n) {
-  uint32_t words = static_cast<uint32_t>(n / 4), bytes = static_cast<uint32_t>(n % 4);
-  uint32_t si = from.offset, di = to.offset;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[fs], %%fs\n\t"
-      "movw %w[es], %%es\n\t"
-      "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
-      "movl %[bytes], %%ecx\n\t"
-      "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
-      "popw %%es"
-      : "+S"(si), "+D"(di), "+c"(words)
-      : [fs] "r"(from.segment), [es] "r"(to.segment), [bytes] "m"(bytes)
-      : "memory");
+  dosrt::far_copy(from.segment, from.offset, to.segment, to.offset, static_cast<uint32_t>(n));
 }
 
 bool far_same(Address a, Address b, size_t n) {

@@ -31,6 +31,10 @@ void FaultPlan::short_write(int nth) { short_writes_.push_back(nth); }
 
 void FaultPlan::disk_full_from(int nth) { disk_full_from_ = nth; }
 
+void FaultPlan::before(Op op, int nth, std::function<void()> action) {
+  actions_.push_back(Action{op, nth, std::move(action)});
+}
+
 void FaultPlan::kill_at(size_t nth_call, int signal) {
   kill_at_ = nth_call;
   kill_signal_ = signal;
@@ -40,6 +44,9 @@ Status FaultPlan::count_call(Op op, const std::string& name) {
   if (kill_at_ != 0 && log_.size() + 1 == kill_at_) ::raise(kill_signal_);
   log_.push_back(op);
   int n = ++calls_[static_cast<int>(op)];
+  for (const Action& a : actions_) {
+    if (a.op == op && a.nth == n) a.run();
+  }
   bool counted = counted_ops_.empty() || counted_ops_.count(op) != 0;
   if (counted) ++counted_;
   Code code = Code::kOk;
@@ -203,6 +210,13 @@ Status FaultyFileSystem::rename(const std::string& from, const std::string& to) 
   return inner_.rename(from, to);
 }
 
+Status FaultyFileSystem::replace_saved(const std::string& from, const std::string& to,
+                                       const platform::FileInfo& saved, bool& displaced) {
+  displaced = false;
+  if (Status s = plan_.count_call(Op::kRename, from); !s.ok()) return s;
+  return inner_.replace_saved(from, to, saved, displaced);
+}
+
 Status FaultyFileSystem::rename_new(const std::string& from, const std::string& to) {
   if (Status s = plan_.count_call(Op::kRenameNew, from); !s.ok()) return s;
   return inner_.rename_new(from, to);
@@ -226,6 +240,11 @@ Status FaultyFileSystem::change_directory(const std::string& path) {
 Status FaultyFileSystem::lock_directory(const std::string& dir, platform::LockPtr& lock) {
   if (Status s = plan_.count_call(Op::kLockDirectory, dir); !s.ok()) return s;
   return inner_.lock_directory(dir, lock);
+}
+
+Status FaultyFileSystem::hold_directory(const std::string& dir, platform::LockPtr& hold) {
+  if (Status s = plan_.count_call(Op::kLockDirectory, dir); !s.ok()) return s;
+  return inner_.hold_directory(dir, hold);
 }
 
 Status FaultySearch::find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) {

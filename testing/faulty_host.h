@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,10 @@ class FaultPlan {
   void short_write(int nth);
   // From the nth write (from 1) on, every write fails with kNoSpace.
   void disk_full_from(int nth);
+  // Just before the nth call (from 1) of `op` goes on, `action` runs:
+  // another program doing something at exactly that moment.  The action
+  // must not call this host.
+  void before(platform::Op op, int nth, std::function<void()> action);
   // The process gets `signal` (SIGKILL: it ends) just before its nth call
   // (from 1) of any operation: a crash, or Ctrl-C, at a chosen point of a run.
   void kill_at(size_t nth_call, int signal = SIGKILL);
@@ -68,6 +73,12 @@ class FaultPlan {
     int host_code;
   };
   std::vector<Fault> faults_;
+  struct Action {
+    platform::Op op;
+    int nth;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
   std::set<platform::Op> failing_ops_;
   platform::Code failing_code_ = platform::Code::kFailure;
   std::set<platform::Op> counted_ops_;
@@ -103,11 +114,15 @@ class FaultyFileSystem : public platform::FileSystem {
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  // Counted and failed as a rename.
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override;
   platform::Status rename_new(const std::string& from, const std::string& to) override;
   platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override;
 
  private:
   platform::FileSystem& inner_;

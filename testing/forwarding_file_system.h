@@ -38,8 +38,9 @@ class ForwardingFileSystem : public platform::FileSystem {
     return inner_.list(dir, names);
   }
   platform::Status rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
-  platform::Status replace_saved(const std::string& from, const std::string& to) override {
-    return inner_.replace_saved(from, to);
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override {
+    return inner_.replace_saved(from, to, saved, displaced);
   }
   platform::Status rename_new(const std::string& from, const std::string& to) override {
     return inner_.rename_new(from, to);
@@ -51,6 +52,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::Status change_directory(const std::string& path) override { return inner_.change_directory(path); }
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override {
     return inner_.lock_directory(dir, lock);
+  }
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    return inner_.hold_directory(dir, hold);
   }
 
  protected:

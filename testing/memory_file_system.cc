@@ -297,6 +297,24 @@ Status MemoryFileSystem::rename(const std::string& from, const std::string& to) 
   return Status();
 }
 
+// As the host's exchange: the two entries swap, and what comes out under
+// `from` goes only when it is the saved file.
+Status MemoryFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                       bool& displaced) {
+  displaced = false;
+  std::string from_key = key_of(from);
+  auto it = nodes_.find(from_key);
+  std::shared_ptr<Node> target = find(key_of(to));
+  if (it == nodes_.end() || !target || target->directory) return rename(from, to);
+  std::swap(it->second, nodes_[key_of(to)]);
+  if (saved.device == 1 && it->second->inode == saved.inode) {
+    nodes_.erase(it);
+  } else {
+    displaced = true;
+  }
+  return Status();
+}
+
 Status MemoryFileSystem::rename_new(const std::string& from, const std::string& to) {
   if (!nodes_.count(from)) return Status::failure(Op::kRenameNew, Code::kNotFound, from);
   if (nodes_.count(to)) return Status::failure(Op::kRenameNew, Code::kExists, to);

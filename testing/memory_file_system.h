@@ -43,6 +43,8 @@ class MemoryFileSystem : public platform::FileSystem {
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& saved,
+                                 bool& displaced) override;
   platform::Status rename_new(const std::string& from, const std::string& to) override;
   platform::Status link_new(const std::string& from, const std::string& to) override;
   platform::Status remove(const std::string& name) override;

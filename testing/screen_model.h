@@ -63,6 +63,7 @@ class ScreenModel : public installer::Console {
   void move_cursor(int column, int row) override;
   void write_text(std::string_view text) override;
   void write_line_end() override;
+  bool shows_a_control(std::string_view text) const override { return shown(text) != text; }
   // Both throw ScriptEnded when the script has no key press left.
   bool key_waiting() override;
   void take_key() override;

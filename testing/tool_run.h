@@ -7,7 +7,7 @@
 
 #include "platform/file_system.h"
 #include "testing/temp_dir.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 
 namespace test_support {
 

@@ -1,6 +1,6 @@
 // The built-in bitmap font of the contact sheet: the digits, the minus sign
-// of a negative tile number, and the arrow between a patch's before and
-// after, each 5 pixels wide and 7 high.
+// of a negative tile number, the arrow between a patch's before and after
+// and the letters of those two words, each 5 pixels wide and 7 high.
 #pragma once
 
 #include <string_view>

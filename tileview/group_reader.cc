@@ -1,9 +1,9 @@
 #include "tileview/group_reader.h"
 
+#include "formats/group_format.h"
 #include "platform/text.h"
 #include "tileview/art_reader.h"
 #include "tileview/reading.h"
-#include "tool/group_format.h"
 
 namespace tileview {
 

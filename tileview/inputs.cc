@@ -1,5 +1,8 @@
 #include "tileview/inputs.h"
 
+#include "formats/art_format.h"
+#include "formats/file_names.h"
+#include "formats/patch_format.h"
 #include "platform/case_folding.h"
 #include "platform/host_conventions.h"
 #include "platform/stream.h"
@@ -7,9 +10,6 @@
 #include "tileview/art_reader.h"
 #include "tileview/group_reader.h"
 #include "tileview/reading.h"
-#include "tool/art_format.h"
-#include "tool/file_names.h"
-#include "tool/patch_format.h"
 
 namespace tileview {
 

@@ -1,6 +1,6 @@
 // The layout rules in numbers: margins, gaps, columns as wide as their
 // widest cell, rows as high as their highest pictures, labels under them,
-// a pair's arrow between its pictures.
+// a pair's captions over its pictures and its arrow between them.
 #include <gtest/gtest.h>
 
 #include "tileview/font.h"
@@ -28,9 +28,10 @@ TEST(Layout, ColumnsAsWideAsTheirWidestCell) {
   ASSERT_EQ(l.cells.size(), 3u);
   expect_at(l.cells[0].pictures[0], 4, 4);
   expect_at(l.cells[0].label, 4, 4 + 20 + 2);
-  expect_at(l.cells[1].pictures[0], 4 + 10 + 6, 4);
-  expect_at(l.cells[1].label, 20, 26);
-  const int64_t third = 20 + text_width("12345678") + 6;
+  expect_at(l.cells[1].pictures[0], 4 + 10 + 16, 4);
+  expect_at(l.cells[1].label, 30, 26);
+  EXPECT_TRUE(l.cells[1].captions.empty());
+  const int64_t third = 30 + text_width("12345678") + 16;
   expect_at(l.cells[2].pictures[0], third, 4);
   expect_at(l.cells[2].label, third, 26);
   EXPECT_EQ(l.width, third + text_width("9") + 4);
@@ -40,29 +41,43 @@ TEST(Layout, ColumnsAsWideAsTheirWidestCell) {
 TEST(Layout, RowsInReadingOrder) {
   SheetLayout l = lay_out({{"1", {{8, 3}}}, {"2", {{2, 30}}}, {"3", {{20, 1}}}}, 2);
   ASSERT_EQ(l.cells.size(), 3u);
-  const int64_t second_row = 4 + 30 + 2 + 7 + 6;
+  const int64_t second_row = 4 + 30 + 2 + 7 + 16;
   expect_at(l.cells[0].label, 4, 4 + 30 + 2);  // under the row's highest picture
-  expect_at(l.cells[1].pictures[0], 4 + 20 + 6, 4);
+  expect_at(l.cells[1].pictures[0], 4 + 20 + 16, 4);
   expect_at(l.cells[2].pictures[0], 4, second_row);
   expect_at(l.cells[2].label, 4, second_row + 1 + 2);
-  EXPECT_EQ(l.width, 4 + 20 + 6 + 5 + 4);
+  EXPECT_EQ(l.width, 4 + 20 + 16 + 5 + 4);
   EXPECT_EQ(l.height, second_row + 1 + 2 + 7 + 4);
 }
 
-TEST(Layout, PairsWithTheArrowBetween) {
-  SheetLayout l = lay_out({{"7", {{4, 2}, {0, 0}}}, {"8", {{5, 20}, {6, 10}}}}, 8);
-  ASSERT_EQ(l.cells.size(), 2u);
+// "before" is 35 pixels wide, "after" 29: a half of a pair is as wide as
+// its picture or its caption.  The pictures stand a line of captions lower.
+TEST(Layout, PairsWithCaptionsAndTheArrowBetween) {
+  ASSERT_EQ(text_width(kBeforeCaption), 35);
+  ASSERT_EQ(text_width(kAfterCaption), 29);
+  SheetLayout l = lay_out({{"7", {{4, 2}, {6, 5}}}, {"8", {{50, 20}, {40, 10}}}, {"9", {{3, 3}}}}, 8);
+  ASSERT_EQ(l.cells.size(), 3u);
   ASSERT_EQ(l.cells[0].pictures.size(), 2u);
+  const int64_t pictures_top = 4 + 7 + 2;
   // The pictures of the first pair are lower than the arrow, which sets their height.
-  expect_at(l.cells[0].pictures[0], 4, 4);
-  expect_at(l.cells[0].arrow, 4 + 4 + 3, 4);
-  expect_at(l.cells[0].pictures[1], 11 + 5 + 3, 4);
-  const int64_t second = 4 + (4 + 3 + 5 + 3 + 0) + 6;
-  expect_at(l.cells[1].pictures[0], second, 4);
-  expect_at(l.cells[1].arrow, second + 5 + 3, 4 + (20 - 7 + 1) / 2);
-  expect_at(l.cells[1].pictures[1], second + 5 + 3 + 5 + 3, 4);
-  expect_at(l.cells[1].label, second, 4 + 20 + 2);
-  EXPECT_EQ(l.width, second + 5 + 3 + 5 + 3 + 6 + 4);
+  expect_at(l.cells[0].captions[0], 4, 4);
+  expect_at(l.cells[0].pictures[0], 4, pictures_top);
+  expect_at(l.cells[0].arrow, 4 + 35 + 3, pictures_top);
+  expect_at(l.cells[0].pictures[1], 42 + 5 + 3, pictures_top);
+  expect_at(l.cells[0].captions[1], 50, 4);
+  const int64_t second = 50 + 29 + 16;
+  expect_at(l.cells[1].captions[0], second, 4);
+  expect_at(l.cells[1].pictures[0], second, pictures_top);
+  expect_at(l.cells[1].arrow, second + 50 + 3, pictures_top + (20 - 7 + 1) / 2);
+  expect_at(l.cells[1].pictures[1], second + 50 + 3 + 5 + 3, pictures_top);
+  expect_at(l.cells[1].captions[1], second + 50 + 3 + 5 + 3, 4);
+  expect_at(l.cells[1].label, second, pictures_top + 20 + 2);
+  // A single picture in the row still stands at the top; its label lines up.
+  const int64_t third = second + 50 + 3 + 5 + 3 + 40 + 16;
+  expect_at(l.cells[2].pictures[0], third, 4);
+  expect_at(l.cells[2].label, third, pictures_top + 20 + 2);
+  EXPECT_EQ(l.width, third + 5 + 4);
+  EXPECT_EQ(l.height, pictures_top + 20 + 2 + 7 + 4);
 }
 
 }  // namespace

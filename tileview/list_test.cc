@@ -10,7 +10,7 @@
 #include "testdata/sample_data.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 namespace tileview_test {
 namespace {

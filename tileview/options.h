@@ -16,9 +16,12 @@ struct Options {
   std::optional<std::string> art;     // --art NAME
   std::optional<std::string> output;  // -o OUT.png
   int columns = 0;                    // --columns N; 0 for the default
+  int scale = 0;                      // --scale N; 0 for the default
 };
 
 inline constexpr int kMaxColumns = 1000;
+// --scale: each tile pixel drawn as a square of 1 to kMaxScale pixels.
+inline constexpr int kMaxScale = 64;
 
 // Parses the arguments after the program name; false with the reason in
 // `error` for a command line that makes no sense.  --help and --version

@@ -12,9 +12,10 @@
 
 namespace tileview {
 
-// Writes `bytes` as `name`, exactly as spelled; the temporary is
-// ".BASE.tmpPID-N" in the same directory.
+// Writes `bytes` as `name`, exactly as spelled.  The temporary is the file
+// system's own (on POSIX ".BASE.tmpPID-N" in the same directory), which an
+// ending signal that the program hands on to the file system removes.
 bool write_output(platform::FileSystem& files, const std::string& name, const std::vector<uint8_t>& bytes,
-                  int64_t process_id, Problem& problem);
+                  Problem& problem);
 
 }  // namespace tileview

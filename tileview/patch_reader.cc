@@ -1,9 +1,9 @@
 #include "tileview/patch_reader.h"
 
+#include "formats/file_names.h"
+#include "formats/patch_format.h"
 #include "platform/text.h"
 #include "tileview/reading.h"
-#include "tool/file_names.h"
-#include "tool/patch_format.h"
 
 namespace tileview {
 

@@ -15,9 +15,9 @@
 #include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
-#include "tileview/decoded_png.h"
+#include "testing/decoded_png.h"
 #include "tileview/run.h"
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 namespace tileview_test {
 namespace {
@@ -234,6 +234,15 @@ TEST(Problems, CommandLinesThatMakeNoSense) {
       {{"png", "a.art", "-o", "x.png", "--columns", "0"}, "--columns takes a number from 1 to 1000, not 0"},
       {{"png", "a.art", "-o", "x.png", "--columns", "1001"}, "--columns takes a number from 1 to 1000, not 1001"},
       {{"png", "a.art", "-o", "x.png", "--columns", "4x"}, "--columns takes a number from 1 to 1000, not 4x"},
+      {{"png", "a.art", "-o", "x.png", "--scale", "0"}, "--scale takes a whole number from 1 to 64, not 0"},
+      {{"png", "a.art", "-o", "x.png", "--scale", "-2"}, "--scale takes a whole number from 1 to 64, not -2"},
+      {{"png", "a.art", "-o", "x.png", "--scale", "65"}, "--scale takes a whole number from 1 to 64, not 65"},
+      {{"png", "a.art", "-o", "x.png", "--scale", "1.5"}, "--scale takes a whole number from 1 to 64, not 1.5"},
+      {{"png", "a.art", "-o", "x.png", "--scale", "four"}, "--scale takes a whole number from 1 to 64, not four"},
+      {{"png", "a.art", "-o", "x.png", "--scale", ""}, "--scale takes a whole number from 1 to 64, not "},
+      {{"png", "a.art", "-o", "x.png", "--scale", "+3"}, "--scale takes a whole number from 1 to 64, not +3"},
+      {{"png", "a.art", "-o", "x.png", "--scale"}, "--scale needs a value"},
+      {{"list", "a.art", "--scale", "2"}, "--scale is an option of png only"},
       {{"list", "a.art", "--group"}, "--group needs a value"},
       {{"list", "--verbose", "a.art"}, "unknown option --verbose"},
       {{"list", "a.art", "--help"}, "unknown option --help"},
@@ -281,7 +290,7 @@ MemoryRun draw_patch(const test_support::SampleGame& game, test_support::FaultPl
   test_support::FaultyFileSystem faulty(memory, plan);
   MemoryRun r;
   std::vector<std::string> out;
-  r.status = tileview::run({"png", "tiles012.dff", "-o", "sheet.png"}, faulty, kProcessId, out, r.err);
+  r.status = tileview::run({"png", "tiles012.dff", "-o", "sheet.png"}, faulty, out, r.err);
   r.files = memory.contents();
   return r;
 }
@@ -329,7 +338,7 @@ TEST(Problems, HostFailuresInOneLine) {
   } cases[] = {
       {Op::kOpenRead, Code::kAccessDenied, "tileview: tiles012.dff: cannot open it: access denied, or not a regular file"},
       {Op::kRead, Code::kFailure, "tileview: tiles012.dff: cannot read it: input/output error"},
-      {Op::kCreateNew, Code::kNoSpace, "tileview: sheet.png: cannot create it: no space left"},
+      {Op::kCreateTemporary, Code::kNoSpace, "tileview: sheet.png: cannot create it: no space left"},
       {Op::kWrite, Code::kNoSpace, "tileview: sheet.png: cannot write it: no space left"},
       {Op::kRename, Code::kAccessDenied, "tileview: sheet.png: cannot create it: access denied, or not a regular file"},
   };

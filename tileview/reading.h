@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/format_status.h"
 #include "platform/stream.h"
 #include "tileview/problem.h"
-#include "tool/format_status.h"
 
 namespace tileview {
 

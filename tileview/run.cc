@@ -14,6 +14,8 @@ namespace tileview {
 
 namespace {
 
+std::string usage_line(const std::string& error) { return "tileview: " + error + " (tileview --help shows the usage)"; }
+
 struct Streams {
   std::vector<std::string>& out;
   std::vector<std::string>& err;
@@ -57,7 +59,7 @@ bool choose_palette(platform::FileSystem& files, const Options& options, const s
   return true;
 }
 
-int png(platform::FileSystem& files, const Options& options, int64_t process_id, Streams& streams) {
+int png(platform::FileSystem& files, const Options& options, Streams& streams) {
   std::vector<Input> inputs;
   Problem problem;
   Palette palette;
@@ -66,32 +68,40 @@ int png(platform::FileSystem& files, const Options& options, int64_t process_id,
     return streams.fail(problem);
   }
   const std::vector<SheetCell> cells = sheet_cells(inputs);
-  const SheetLayout layout = lay_out(shapes_of(cells), options.columns ? options.columns : default_columns(inputs));
+  const int columns = options.columns ? options.columns : default_columns(inputs);
+  const int scale = options.scale ? options.scale : default_scale(cells, columns);
+  const SheetLayout layout = lay_out(shapes_of(cells, scale), columns);
   const std::string& name = *options.output;
+  const std::string size = platform::decimal(layout.width) + "x" + platform::decimal(layout.height) + " pixels";
   if (!fits(layout)) {
-    return streams.fail({name, "the sheet would be " + platform::decimal(layout.width) + "x" +
-                                   platform::decimal(layout.height) + " pixels, too many to draw"});
+    // Where a smaller scale would do, the command line asked too much.
+    if (scale > 1 && fits(lay_out(shapes_of(cells, 1), columns))) {
+      streams.err.push_back(usage_line("--scale " + platform::decimal(scale) + " makes the sheet " + size +
+                                       ", too many to draw"));
+      return kUsage;
+    }
+    return streams.fail({name, "the sheet would be " + size + ", too many to draw"});
   }
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!encode_png(draw_sheet(cells, layout, palette), bytes, error)) {
+  if (!encode_png(draw_sheet(cells, layout, palette, scale), bytes, error)) {
     return streams.fail({name, "cannot encode the sheet: " + error});
   }
-  if (!write_output(files, name, bytes, process_id, problem)) return streams.fail(problem);
-  streams.out.push_back(name + ": " + platform::decimal(static_cast<int64_t>(cells.size())) + " cells, " +
-                        platform::decimal(layout.width) + "x" + platform::decimal(layout.height) + " pixels");
+  if (!write_output(files, name, bytes, problem)) return streams.fail(problem);
+  streams.out.push_back(name + ": " + platform::decimal(static_cast<int64_t>(cells.size())) + " cells, " + size +
+                        ", scale " + platform::decimal(scale));
   return kDone;
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id,
-        std::vector<std::string>& out, std::vector<std::string>& err) {
+int run(const std::vector<std::string>& args, platform::FileSystem& files, std::vector<std::string>& out,
+        std::vector<std::string>& err) {
   Streams streams{out, err};
   Options options;
   std::string error;
   if (!parse_options(args, options, error)) {
-    err.push_back("tileview: " + error + " (tileview --help shows the usage)");
+    err.push_back(usage_line(error));
     return kUsage;
   }
   switch (options.command) {
@@ -102,7 +112,7 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
       out.push_back(kVersionLine);
       return kDone;
     case Command::kPng:
-      return png(files, options, process_id, streams);
+      return png(files, options, streams);
     case Command::kList:
       break;
   }

@@ -16,10 +16,9 @@ inline constexpr int kFailed = 1;  // a file missing, unreadable, truncated, for
 inline constexpr int kUsage = 2;   // a command line that makes no sense
 
 // `args` are the arguments after the program name; names are taken as
-// given, relative to where `files` stands; `process_id` goes into the name
-// of the sheet's temporary.  The lines for standard output go to `out`, the
+// given, relative to where `files` stands.  The lines for standard output go to `out`, the
 // one line of a problem (or a usage error) to `err`.
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id,
-        std::vector<std::string>& out, std::vector<std::string>& err);
+int run(const std::vector<std::string>& args, platform::FileSystem& files, std::vector<std::string>& out,
+        std::vector<std::string>& err);
 
 }  // namespace tileview

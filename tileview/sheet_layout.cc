@@ -8,16 +8,31 @@ namespace tileview {
 
 namespace {
 
+constexpr int64_t kCaptionLine = kGlyphHeight + kLabelGap;
+
 bool is_pair(const CellShape& cell) { return cell.pictures.size() == 2; }
+
+int64_t first_half(const CellShape& cell) {
+  return std::max<int64_t>(cell.pictures[0].width, text_width(kBeforeCaption));
+}
+
+int64_t second_half(const CellShape& cell) {
+  return std::max<int64_t>(cell.pictures[1].width, text_width(kAfterCaption));
+}
 
 int64_t pictures_width(const CellShape& cell) {
   if (!is_pair(cell)) return cell.pictures.empty() ? 0 : cell.pictures[0].width;
-  return int64_t{cell.pictures[0].width} + kPairGap + kGlyphWidth + kPairGap + cell.pictures[1].width;
+  return first_half(cell) + kPairGap + kGlyphWidth + kPairGap + second_half(cell);
+}
+
+// Of a pair, the pictures alone, without the line of the captions.
+int64_t pair_pictures_height(const CellShape& cell) {
+  return std::max({cell.pictures[0].height, cell.pictures[1].height, int64_t{kGlyphHeight}});
 }
 
 int64_t pictures_height(const CellShape& cell) {
   if (!is_pair(cell)) return cell.pictures.empty() ? 0 : cell.pictures[0].height;
-  return std::max({cell.pictures[0].height, cell.pictures[1].height, kGlyphHeight});
+  return kCaptionLine + pair_pictures_height(cell);
 }
 
 int64_t cell_width(const CellShape& cell) { return std::max<int64_t>(pictures_width(cell), text_width(cell.label)); }
@@ -56,12 +71,16 @@ Grid grid_of(const std::vector<CellShape>& cells, size_t columns) {
 
 CellPlace place(const CellShape& cell, int64_t x, int64_t y, int64_t row_pictures) {
   CellPlace p;
-  p.pictures.push_back({x, y});
-  if (is_pair(cell)) {
-    p.arrow = {x + cell.pictures[0].width + kPairGap, y + (pictures_height(cell) - kGlyphHeight + 1) / 2};
-    p.pictures.push_back({p.arrow.x + kGlyphWidth + kPairGap, y});
-  }
   p.label = {x, y + row_pictures + kLabelGap};
+  if (!is_pair(cell)) {
+    p.pictures.push_back({x, y});
+    return p;
+  }
+  const int64_t top = y + kCaptionLine;
+  p.pictures.push_back({x, top});
+  p.arrow = {x + first_half(cell) + kPairGap, top + (pair_pictures_height(cell) - kGlyphHeight + 1) / 2};
+  p.pictures.push_back({p.arrow.x + kGlyphWidth + kPairGap, top});
+  p.captions = {{x, y}, {p.pictures[1].x, y}};
   return p;
 }
 

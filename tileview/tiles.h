@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/art_format.h"
+#include "formats/art_format.h"
 
 namespace tileview {
 

@@ -2,17 +2,17 @@
 
 #include <string>
 
+#include "formats/patch_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
-#include "tool/patch_format.h"
 
 namespace tilefix {
 
 namespace {
 
 Failure open_patch(Session& session, int slot_count, platform::Reader& patch, PatchHeader& header) {
-  if (!patch.open(session.names, patch_file_name(session.tile_file_num)).ok()) {
+  if (!patch.open(session.any_case, patch_file_name(session.tile_file_num)).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kPatch);
   }
   uint8_t bytes[kPatchHeaderSize];
@@ -24,7 +24,13 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
 // slot's: slots of token 0, and those that an invalid token leaves without a
 // record, are the copy's.
 void start_from_copy_attributes(SlotTable& slots) {
-  for (size_t i = 0; i < slots.count; ++i) slots.target_attributes.set(i, slots.source_attributes[i]);
+  uint8_t bytes[512];
+  constexpr size_t kPerPart = sizeof bytes / sizeof(uint32_t);
+  for (size_t first = 0; first < slots.count; first += kPerPart) {
+    size_t n = slots.count - first < kPerPart ? slots.count - first : kPerPart;
+    slots.source_attributes.get_bytes(first, n, bytes);
+    slots.target_attributes.set_bytes(first, n, bytes);
+  }
 }
 
 // The header, and the tables as they stand before the records are read.
@@ -110,9 +116,9 @@ int64_t copy_size(const SlotTable& slots) {
   return size;
 }
 
+// Through the writer that wrote the pixels: a failed seek or write sticks
+// in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
-  if (!output.reopen_for_update()) return false;
-  // A failed seek or write sticks in the writer, and commit() reports it.
   output.writer().seek_to(kArtHeaderSize);
   write_target_tables(output.writer(), slots);
   return output.commit();
@@ -127,7 +133,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (Failure f = open_patch(session, static_cast<int>(slots.count), patch, header); !f.ok()) return f;
 
   std::string art_name = art_file_name(session.tile_file_num);
-  OutputFile output(session.files, session.process_id, session.temporaries);
+  OutputFile output(session.as_spelled, session.process_id, session.temporaries);
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "formats/format_status.h"
 #include "platform/status.h"
-#include "tool/format_status.h"
 
 namespace tilefix {
 

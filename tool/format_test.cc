@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/art_format.h"
+#include "formats/group_format.h"
+#include "formats/patch_format.h"
 #include "platform/text.h"
 #include "testing/sample_game.h"
-#include "tool/art_format.h"
-#include "tool/group_format.h"
 #include "tool/messages.h"
-#include "tool/patch_format.h"
 
 namespace tilefix {
 namespace {

@@ -1,6 +1,6 @@
 // Finding the ART file in the group file, and the headers that are refused.
-#include "tool/art_format.h"
-#include "tool/group_format.h"
+#include "formats/art_format.h"
+#include "formats/group_format.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,10 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
   version_hi.version = 0x00010001;
   Art garbage = art;
   garbage.version = 2;
+  // More entries than a signed 16-bit counter reaches, with and without the
+  // copy behind them: the search ends where the directory does.
   std::vector<GroupEntry> many(40000, GroupEntry{"X.DAT", {}});
+  const Bytes without = sample::encode_group(many);
   many.push_back({"TILES012.ART", encoded});
   const Art widest = empty_slots(0, 32766, 32767);
   Art wrapping = small_art();  // tiles 0 to 65538, which the tables count as 3
@@ -66,6 +69,7 @@ TEST(GroupLookup, FindsTheCopyAndRefusesBadHeaders) {
       {"entry count 0", with_count(group_of(art), 0), encoded, not_found, 1},
       {"entry count negative", with_count(group_of(art), 0x80000000u), encoded, not_found, 1},
       {"more entries than 16 bits count", sample::encode_group(many), encoded, identical, 0},
+      {"not among more entries than 16 bits count", without, encoded, not_found, 1},
       {"version with high bits", group_of(version_hi), encoded, invalid, 1},
       {"no slots", group_of(empty_slots(7, 6, 0)), encoded, invalid, 1},
       {"negative slot count", group_of(empty_slots(7, 2, 0)), encoded, invalid, 1},

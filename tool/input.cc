@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tool/byte_order.h"
-
 namespace tilefix {
 
 namespace {
@@ -12,24 +10,6 @@ namespace {
 // The tables pass through a small buffer a part at a time: those of 32767
 // slots take 256 KiB, far more than a DOS program's segment has room for.
 constexpr size_t kTablePartBytes = 512;
-
-template <class T>
-T decode(const uint8_t* bytes) {
-  if constexpr (sizeof(T) == 2) {
-    return static_cast<T>(get_u16(bytes));
-  } else {
-    return static_cast<T>(get_u32(bytes));
-  }
-}
-
-template <class T>
-void encode(T value, uint8_t* bytes) {
-  if constexpr (sizeof(T) == 2) {
-    put_u16(bytes, static_cast<uint16_t>(value));
-  } else {
-    put_u32(bytes, static_cast<uint32_t>(value));
-  }
-}
 
 // A table of `count` entries, little endian, as every file of the game
 // stores them.
@@ -40,7 +20,7 @@ Failure read_column(platform::Reader& in, File file, Column<T>& column, size_t c
   for (size_t first = 0; first < count; first += kPerPart) {
     size_t n = std::min(kPerPart, count - first);
     if (platform::Status s = in.read_exact(bytes, n * sizeof(T)); !s.ok()) return Failure::read_failed(file, s);
-    for (size_t k = 0; k < n; ++k) column.set(first + k, decode<T>(bytes + k * sizeof(T)));
+    column.set_bytes(first, n, bytes);
   }
   return Failure();
 }
@@ -51,7 +31,7 @@ void write_column(platform::Writer& out, const Column<T>& column, size_t count) 
   uint8_t bytes[kTablePartBytes];
   for (size_t first = 0; first < count; first += kPerPart) {
     size_t n = std::min(kPerPart, count - first);
-    for (size_t k = 0; k < n; ++k) encode<T>(column[first + k], bytes + k * sizeof(T));
+    column.get_bytes(first, n, bytes);
     out.write(bytes, n * sizeof(T));
   }
 }

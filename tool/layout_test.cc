@@ -45,28 +45,41 @@ TEST(Layout, IdenticalOnlyWhenHeaderAndEverySlotAreTheCopys) {
   const Art other_attributes = sample::modify(copy, sample::Change::kAttribute, 10, 6);
   Art one_attribute = copy;
   one_attribute.tiles[36].attribute ^= 0x80000000u;  // the last slot, its top bit only
+  // Slot 0 grows by a byte, and slot 1 differs in its last byte only: the
+  // pixels of slot 1 start a byte further on in the modified file than in
+  // the copy, where the byte before them matches the copy's last one.
+  Art shifted_copy = small_art();
+  shifted_copy.last_tile = shifted_copy.first_tile + 1;
+  shifted_copy.tiles = {{1, 1, 0, {255}}, {1, 4, 0, {255, 255, 255, 255}}};
+  Art shifted = shifted_copy;
+  shifted.tiles = {{1, 2, 0, {255, 255}}, {1, 4, 0, {255, 255, 255, 7}}};
   const struct {
     const char* name;
+    const Art& copy;
     const Art& modified;
     std::string last_line;
   } rows[] = {
-      {"the copy itself", copy, "Complete. The files were identical."},
-      {"another tile total", other_total, "Complete. There were 0 changed slots, and 37 slots the same."},
-      {"ten other attribute words", other_attributes, "Complete. There were 10 changed slots, and 27 slots the same."},
-      {"one attribute bit", one_attribute, "Complete. There were 1 changed slots, and 36 slots the same."},
+      {"the copy itself", copy, copy, "Complete. The files were identical."},
+      {"another tile total", copy, other_total, "Complete. There were 0 changed slots, and 37 slots the same."},
+      {"ten other attribute words", copy, other_attributes,
+       "Complete. There were 10 changed slots, and 27 slots the same."},
+      {"one attribute bit", copy, one_attribute, "Complete. There were 1 changed slots, and 36 slots the same."},
+      {"a slot behind one of other sizes", shifted_copy, shifted,
+       "Complete. There were 2 changed slots, and 0 slots the same."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    sample::write_file(dir / "DUKE3D.GRP", group_of(copy));
+    sample::write_file(dir / "DUKE3D.GRP", group_of(row.copy));
     sample::write_file(dir / "TILES012.ART", sample::encode_art(row.modified));
     RunResult r = run_tool(dir, {"12", "/make"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.lines.back(), row.last_line);
     const Bytes patch = sample::read_file(dir / "tiles012.dff");
-    EXPECT_EQ(patch, sample::expected_patch(copy, row.modified, 12));
+    EXPECT_EQ(patch, sample::expected_patch(row.copy, row.modified, 12));
     EXPECT_EQ(Bytes(patch.begin(), patch.begin() + 26),
-              patch_header(12, 37, static_cast<uint32_t>(row.modified.tile_total)));  // the modified file's value
+              patch_header(12, static_cast<int>(row.copy.tiles.size()),
+                           static_cast<uint32_t>(row.modified.tile_total)));  // the modified file's value
 
     ASSERT_EQ(run_tool(dir, {"12", "/apply"}).status, 0);
     EXPECT_EQ(sample::read_file(dir / "TILES012.ART"), sample::encode_art(row.modified));

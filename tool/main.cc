@@ -1,15 +1,18 @@
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/posix_file_system.h"
-#include "tool/console.h"
+#include "platform/posix_locale.h"
+#include "tool/line_sink.h"
+#include "tool/messages.h"
 #include "tool/run.h"
 #include "tool/signal_cleanup.h"
 
@@ -32,21 +35,11 @@ class StandardOutput : public tilefix::LineSink {
 tilefix::Terminal standard_output_terminal() {
   if (::isatty(STDOUT_FILENO) != 1) return tilefix::Terminal::kNone;
   std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  bool utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
-  return utf8 ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
+  return platform::locale_is_utf8() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kBytes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A write past the file-size limit then fails like one to a full disk, and
-  // the run reports it and removes its temporary, instead of being killed
-  // half-way with the temporary left behind.  A write to a pipe whose reader
-  // has gone fails likewise, and only the lines are lost.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
-  tilefix_posix::remove_temporary_on_signals();
+// The run itself, once the signals are set.
+int run_tool(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // The host's conventions, in the first argument only: --help is the DOS
   // tool's own "/?", and --version its banner line alone.
@@ -62,4 +55,29 @@ int main(int argc, char** argv) {
   host.terminal = standard_output_terminal();
   host.temporaries = &temporaries;
   return tilefix::run(args, files, ::getpid(), out, host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write past the file-size limit then fails like one to a full disk, and
+  // the run reports it and removes its temporary, instead of being killed
+  // half-way with the temporary left behind.  A write to a pipe whose reader
+  // has gone fails likewise, and only the lines are lost.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  tilefix_posix::remove_temporary_on_signals();
+  // Memory that runs out where the run asks for it (a buffer, a name) ends
+  // the run as the tables' does, and as on DOS: one line and status 1.  The
+  // way out has closed and removed the temporary; the line is written
+  // without asking for more memory.
+  try {
+    return run_tool(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::fputs(tilefix::kOutOfMemoryLine, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return 1;
 }

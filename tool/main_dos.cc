@@ -7,7 +7,7 @@
 #include "dos/int21.h"
 #include "dos/runtime.h"
 #include "platform/dos_file_system.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 #include "tool/run.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/patch_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
-#include "tool/patch_format.h"
 
 namespace tilefix {
 
@@ -84,7 +84,7 @@ using Ahead = AheadFor<platform::kStreamShortcuts>::Type;
 // says so, once the header has shown its version and tile total.
 Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
   std::string name = art_file_name(session.tile_file_num);
-  if (!modified.open(session.names, name).ok()) {
+  if (!modified.open(session.any_case, name).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kArt);
   }
   uint8_t bytes[kArtHeaderSize];
@@ -176,7 +176,7 @@ Failure make_patch(Session& session, SourceArt& source) {
   // The first batch is compared while the patch is being made.
   Ahead ahead;
   if (ahead.due(0)) ahead.start(slots, 0, source.group, modified);
-  OutputFile patch(session.files, session.process_id, session.temporaries);
+  OutputFile patch(session.as_spelled, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;

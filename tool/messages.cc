@@ -102,7 +102,7 @@ std::string line_for(const Failure& failure, int16_t tile_file_num) {
     case Kind::kNotInGroup:
       return "Error: " + art_file_name(tile_file_num) + " not found in group file.";
     case Kind::kOutOfMemory:
-      return "Error: out of memory.";
+      return kOutOfMemoryLine;
     case Kind::kTooDifferent:
       return "Unable to make diff: files are too different.";
     case Kind::kRead:

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "tool/console.h"
+#include "formats/file_names.h"
+#include "tool/line_sink.h"
 #include "tool/failure.h"
-#include "tool/file_names.h"
 
 namespace tilefix {
 
@@ -19,6 +19,7 @@ inline constexpr char kBannerLine[] = "TILEFIX v1.00";
 inline constexpr char kSearchingLine[] = "Searching group file...";
 inline constexpr char kInvalidTokenLine[] = "Warning! Invalid token encountered in diff file";
 inline constexpr char kCompleteLine[] = "Complete.";
+inline constexpr char kOutOfMemoryLine[] = "Error: out of memory.";
 
 // The usage text, line by line, after the banner.
 extern const char* const kUsageLines[5];

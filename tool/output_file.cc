@@ -24,7 +24,7 @@ bool OutputFile::create(const std::string& name) {
   if (!look_at_target(keep_mode, mode)) return fail(OutputFailure::kNotMade);
   platform::FilePtr file;
   if (!create_temporary(file)) return fail(OutputFailure::kNotMade);
-  if (keep_mode && !file->set_mode(mode).ok()) {
+  if (!files_.stat_entry(temporary_, made_).ok() || (keep_mode && !file->set_mode(mode).ok())) {
     file.reset();
     discard();
     return fail(OutputFailure::kNotMade);
@@ -75,18 +75,23 @@ void OutputFile::forget_temporary() {
   if (listener_) listener_->gone();
 }
 
-bool OutputFile::reopen_for_update() {
-  if (!writer_.close().ok()) return fail(OutputFailure::kNotWritten);
-  platform::FilePtr file;
-  if (!files_.open_update(temporary_, file).ok()) return fail(OutputFailure::kNotWritten);
-  writer_.attach(std::move(file), temporary_);
-  return true;
-}
-
 bool OutputFile::commit() {
   if (!writer_.close().ok()) {
     discard();
     return fail(OutputFailure::kNotWritten);
+  }
+  // The name goes into the target's place only while it names the file
+  // that was written.  Another program's entry there is left alone, for it
+  // is not the run's to remove; where the name cannot be looked at, it is
+  // not trusted either.  The target keeps what it had.
+  platform::FileInfo now;
+  if (!files_.stat_entry(temporary_, now).ok()) {
+    discard();
+    return fail(OutputFailure::kNotMade);
+  }
+  if (now.kind != platform::EntryKind::kFile || !now.same_file(made_)) {
+    forget_temporary();
+    return fail(OutputFailure::kNotMade);
   }
   if (!files_.rename(temporary_, target_).ok()) {
     discard();

@@ -2,7 +2,10 @@
 // temporary beside the target (temporary_name.h); only a complete, closed
 // temporary is renamed over the target, and every other end removes it, so
 // an existing file of the target's name stays as it was until the new one is
-// finished.
+// finished.  The temporary is written through the one descriptor that made
+// it, and never opened again by its name: another program may have put an
+// entry of its own there meanwhile (a link to a file of its choosing), and
+// such an entry is neither written through nor put in the target's place.
 #pragma once
 
 #include <cstdint>
@@ -36,14 +39,11 @@ class OutputFile {
 
   platform::Writer& writer() { return writer_; }
 
-  // Closes the temporary and opens it again for update, at its start.
-  bool reopen_for_update();
-
-  // Closes the temporary and puts it in the target's place.
+  // Closes the temporary and puts it in the target's place, provided that
+  // its name still names the file that was written.
   bool commit();
 
-  // What went wrong with create(), reopen_for_update(), commit() or a write
-  // through writer().
+  // What went wrong with create(), commit() or a write through writer().
   OutputFailure failure() const { return failure_; }
 
  private:
@@ -64,6 +64,7 @@ class OutputFile {
   platform::Writer writer_;
   std::string target_;
   std::string temporary_;
+  platform::FileInfo made_;  // the temporary's entry as it was made
   OutputFailure failure_ = OutputFailure::kNone;
 };
 

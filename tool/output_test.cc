@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,12 +67,15 @@ TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
       {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}, "Error: couldn't create tiles012.dff"},
       {"/apply", {{Op::kCreateNew, 1, Code::kWriteProtected, EROFS}}, "Error: couldn't create TILES012.ART"},
       {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
-      // The temporary, opened again for the tables.
-      {"/apply", {{Op::kOpenUpdate, 2, Code::kAccessDenied, EACCES}}, "Error: couldn't write TILES012.ART"},
+      // The seek back to the tables, through the temporary's own descriptor
+      // (the first seek is the group file's).
+      {"/apply", {{Op::kSeek, 2, Code::kFailure, EIO}}, "Error: couldn't write TILES012.ART"},
+      // The look at the temporary's name before it goes into place.
+      {"/apply", {{Op::kStatEntry, 2, Code::kFailure, EIO}}, "Error: couldn't create TILES012.ART"},
       // The first file closed is the check that the old file may be replaced.
       {"/make", {{Op::kClose, 2, Code::kFailure, EIO}}, "Error: couldn't write tiles012.dff"},
       {"/apply", {{Op::kClose, 2, Code::kFailure, EIO}}, "Error: couldn't write TILES012.ART"},
-      {"/apply", {{Op::kClose, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
+      {"/apply", {{Op::kClose, 2, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
       {"/apply", {{Op::kRead, 1, Code::kFailure, EIO}}, "Error: couldn't read DUKE3D.GRP"},
       {"/apply", {{Op::kSetMode, 1, Code::kAccessDenied, EPERM}}, "Error: couldn't create TILES012.ART"},
       // The old file may or may not be there: it is not replaced blindly.
@@ -295,7 +299,8 @@ TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
       {"/make", {{Op::kCreateNew, 1, Code::kExists, EEXIST}}},  // a name taken: the next one
       {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}},
       {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}},
-      {"/apply", {{Op::kOpenUpdate, 2, Code::kAccessDenied, EACCES}}},
+      {"/apply", {{Op::kSeek, 2, Code::kFailure, EIO}}},
+      {"/apply", {{Op::kStatEntry, 2, Code::kFailure, EIO}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.sw << ", " << row.faults.size() << " faults");
@@ -317,6 +322,103 @@ TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
     EXPECT_EQ(status, row.faults.empty() || row.faults[0].code == Code::kExists ? 0 : 1) << out.lines.back();
     EXPECT_GT(files.checks, 0);
     EXPECT_EQ(host.held, std::nullopt) << "the host still holds a name at the end";
+  }
+}
+
+}  // namespace
+}  // namespace tilefix::testing
+
+namespace tilefix::testing {
+namespace {
+
+// Passes every call on to a file of the host, and runs `hook` once, at the
+// first seek or close of the file: for a temporary, the moment after its
+// pixels or records and before its tables or its rename.
+class HookedFile : public platform::File {
+ public:
+  HookedFile(platform::FilePtr inner, std::function<void()> hook) : inner_(std::move(inner)), hook_(std::move(hook)) {}
+  platform::Status read(void* b, size_t n, size_t& done) override { return inner_->read(b, n, done); }
+  platform::Status write(const void* data, size_t size) override { return inner_->write(data, size); }
+  platform::Status seek(int64_t position) override {
+    run_hook();
+    return inner_->seek(position);
+  }
+  platform::Status size(int64_t& size) override { return inner_->size(size); }
+  platform::Status get_stamp(platform::Stamp& stamp) override { return inner_->get_stamp(stamp); }
+  platform::Status set_stamp(const platform::Stamp& stamp) override { return inner_->set_stamp(stamp); }
+  platform::Status get_mode(unsigned& mode) override { return inner_->get_mode(mode); }
+  platform::Status set_mode(unsigned mode) override { return inner_->set_mode(mode); }
+  platform::Status close() override {
+    run_hook();
+    return inner_->close();
+  }
+  void reserve(int64_t size) override { inner_->reserve(size); }
+  size_t write_block_size() const override { return inner_->write_block_size(); }
+  int host_handle() const override { return inner_->host_handle(); }
+
+ private:
+  void run_hook() {
+    if (!hook_) return;
+    auto hook = std::move(hook_);
+    hook_ = nullptr;
+    hook();
+  }
+  platform::FilePtr inner_;
+  std::function<void()> hook_;
+};
+
+// Hooks the temporaries (the names beginning with ".") that the run makes.
+class HookedTemporaries : public ForwardingFileSystem {
+ public:
+  HookedTemporaries(platform::FileSystem& inner, std::function<void(const std::string&)> hook)
+      : ForwardingFileSystem(inner), hook_(std::move(hook)) {}
+  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
+    platform::Status s = inner_.create_new(name, mode, file);
+    if (s.ok() && name[0] == '.') {
+      file = std::make_unique<HookedFile>(std::move(file), [this, name] { hook_(name); });
+    }
+    return s;
+  }
+
+ private:
+  std::function<void(const std::string&)> hook_;
+};
+
+// Another program that may write the directory puts a symbolic link to a
+// file of its choosing under the temporary's name, after the pixels (or the
+// records) and before the tables and the rename: nothing is written through
+// the link, and the link is not put in the target's place either.  The run
+// fails, and the old file stays a plain file of its old bytes.
+TEST(Output, ALinkPutUnderTheTemporarysNameIsNeitherWrittenNorPlaced) {
+  const SampleGame g = game();
+  const Bytes kVictim = {'v', 'i', 'c', 't', 'i', 'm'};
+  for (const char* sw : {"/apply", "/make"}) {
+    SCOPED_TRACE(sw);
+    const bool make = sw == std::string("/make");
+    const std::string target = make ? "tiles012.dff" : "TILES012.ART";
+    TempDir dir;
+    TempDir elsewhere;
+    write_files(dir.path(), {{"DUKE3D.GRP", g.group},
+                             {"TILES012.ART", make ? g.modified_art : kOld},
+                             {"tiles012.dff", make ? kOld : g.patch}});
+    const std::string victim = elsewhere / "victim";
+    sample::write_file(victim, kVictim);
+    int swapped = 0;
+    platform::PosixFileSystem posix(dir.path());
+    HookedTemporaries files(posix, [&](const std::string& temporary) {
+      ++swapped;
+      ASSERT_EQ(::symlink(victim.c_str(), (dir / "link").c_str()), 0);
+      ASSERT_EQ(::rename((dir / "link").c_str(), (dir / temporary).c_str()), 0);
+    });
+    RunResult r = run_tool(files, {"12", sw});
+    EXPECT_EQ(swapped, 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.lines.back(), "Error: couldn't create " + target);
+    EXPECT_EQ(sample::read_file(victim), kVictim);
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / target).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(sample::read_file(dir / target), kOld);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
 #include "tool/temporary_listener.h"
 
 namespace tilefix {

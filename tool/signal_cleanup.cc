@@ -15,7 +15,7 @@ namespace {
 char temporary[PATH_MAX];
 volatile sig_atomic_t holding = 0;
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void on_signal(int signal_number) {
   if (holding) ::unlink(temporary);
@@ -47,8 +47,10 @@ void remove_temporary_on_signals() {
 void SignalCleanup::may_exist(const std::string& name) {
   holding = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  // A name too long for the buffer cannot be removed from the handler; the
-  // run still removes it on every end it sees itself.
+  // The name is relative to the current directory, which the tool never
+  // leaves, so it fits however deep that directory is.  One too long for the
+  // buffer could not have been made: the run still removes it on every end
+  // it sees itself.
   if (name.size() >= sizeof temporary) return;
   std::memcpy(temporary, name.c_str(), name.size() + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);

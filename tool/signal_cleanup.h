@@ -1,7 +1,7 @@
-// The POSIX host's part in leaving no temporary behind: SIGINT, SIGTERM and
-// SIGHUP remove the temporary that the run holds at that moment, then end
-// the process by the same signal, so that whoever started it sees how it
-// ended.  A signal that was ignored when the program started stays ignored.
+// The POSIX host's part in leaving no temporary behind: SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT remove the temporary that the run holds at that
+// moment, then end the process by the same signal, so that whoever started
+// it sees how it ended.  A signal that was ignored when the program started stays ignored.
 #pragma once
 
 #include <string>

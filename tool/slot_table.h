@@ -12,50 +12,57 @@
 
 namespace tilefix {
 
-// One value of every slot, at a fixed place in the slot's entry.  Values are
-// read by index and written with set(): the table may lie outside the
-// program's own memory, where no reference can point.
+// One value of every slot, in a table of its own, as the files keep them:
+// the whole column a run of bytes, so that a part of it moves in one go.
+// Values are read by index and written with set(): the table may lie
+// outside the program's own memory, where no reference can point.
 template <class T>
 class Column {
   static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a far table holds 16- and 32-bit values");
 
  public:
-  Column(platform::FarTable& entries, uint32_t offset) : entries_(entries), offset_(offset) {}
+  Column() = default;
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
 
+  bool allocate(size_t count) { return values_.allocate(static_cast<uint32_t>(count), sizeof(T)); }
+
   T operator[](size_t i) const {
     if constexpr (sizeof(T) == 2) {
-      return static_cast<T>(entries_.get16(static_cast<uint32_t>(i), offset_));
+      return static_cast<T>(values_.get16(static_cast<uint32_t>(i)));
     } else {
-      return static_cast<T>(entries_.get32(static_cast<uint32_t>(i), offset_));
+      return static_cast<T>(values_.get32(static_cast<uint32_t>(i)));
     }
   }
   void set(size_t i, T value) {
     if constexpr (sizeof(T) == 2) {
-      entries_.set16(static_cast<uint32_t>(i), offset_, static_cast<uint16_t>(value));
+      values_.set16(static_cast<uint32_t>(i), static_cast<uint16_t>(value));
     } else {
-      entries_.set32(static_cast<uint32_t>(i), offset_, static_cast<uint32_t>(value));
+      values_.set32(static_cast<uint32_t>(i), static_cast<uint32_t>(value));
     }
+  }
+  // Values `first` to `first + n - 1` as the little-endian bytes of the
+  // files, to or from `bytes` (n * sizeof(T) of them).
+  void get_bytes(size_t first, size_t n, uint8_t* bytes) const {
+    values_.get_elements(static_cast<uint32_t>(first), static_cast<uint32_t>(n), bytes);
+  }
+  void set_bytes(size_t first, size_t n, const uint8_t* bytes) {
+    values_.set_elements(static_cast<uint32_t>(first), static_cast<uint32_t>(n), bytes);
   }
 
  private:
-  platform::FarTable& entries_;
-  uint32_t offset_;
+  platform::FarTable values_;
 };
 
 struct SlotTable {
-  // An entry per slot: the six values below, in this order.
-  static constexpr uint32_t kEntrySize = 16;
-
+  // 16 bytes a slot in all.
   size_t count = 0;
-  platform::FarTable entries;
-  Column<int16_t> source_widths{entries, 0};
-  Column<int16_t> source_heights{entries, 2};
-  Column<uint32_t> source_attributes{entries, 4};
-  Column<int16_t> target_widths{entries, 8};
-  Column<int16_t> target_heights{entries, 10};
-  Column<uint32_t> target_attributes{entries, 12};
+  Column<int16_t> source_widths;
+  Column<int16_t> source_heights;
+  Column<uint32_t> source_attributes;
+  Column<int16_t> target_widths;
+  Column<int16_t> target_heights;
+  Column<uint32_t> target_attributes;
 
   // Every value 0.  False when memory runs out.
   bool allocate(size_t slot_count);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tool/group_format.h"
+#include "formats/group_format.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 
@@ -48,7 +48,7 @@ Failure read_copy_header(platform::Reader& group, uint32_t offset, ArtHeader& he
 }  // namespace
 
 Failure load_source_art(Session& session, SourceArt& art) {
-  if (!art.group.open(session.names, kGroupFileName).ok()) {
+  if (!art.group.open(session.any_case, kGroupFileName).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kGroup);
   }
   GroupHeader group_header;

@@ -2,8 +2,8 @@
 // making and applying both start from it.
 #pragma once
 
+#include "formats/art_format.h"
 #include "platform/stream.h"
-#include "tool/art_format.h"
 #include "tool/failure.h"
 #include "tool/session.h"
 #include "tool/slot_table.h"

@@ -23,6 +23,12 @@
 #                   lines and the tool's, which scroll away before the end
 #   enter           Enter alone: nothing copied, status 0
 #   missing         a game directory that is not there
+#   no_group        a game directory without DUKE3D.GRP: refused before any
+#                   copy, status 1
+#   saved           another add-on's TILES012.ART in the game directory: saved
+#                   as TILES012.000 (a copy, DOS has no links) before the tool
+#                   replaces it, in the copies' line (INSTSHOT takes the
+#                   screens, as for `screens`)
 #   no_interpreter  no COMMAND.COM in the game directory or along PATH
 #   unreadable      a kit entry that cannot be read (a directory named
 #                   FLAG.WAV): the copies before it, then the run-time error
@@ -115,6 +121,12 @@ case $case in
     ;;
   enter) answer= ;;
   missing) answer='D:\NOSUCH\GAME' ;;
+  no_group) rm "$game/DUKE3D.GRP" ;;
+  saved)
+    program='INSTSHOT C:\SHOT'
+    cp "$build/test-bin/INSTSHOT.COM" "$kit/"
+    printf 'another add-on'"'"'s tiles\r\n' >"$game/TILES012.ART"
+    ;;
   no_interpreter) path='C:\NOWHERE' ;;
   unreadable) mkdir "$kit/FLAG.WAV" ;;
   read_only)
@@ -182,7 +194,7 @@ if [[ $case == memory ]]; then
   tool=(--tool-output "$work/none.txt")
 fi
 shots=()
-[[ $case != screens ]] || shots=(--shots "$c/SHOT")
+[[ $case != screens && $case != saved ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
 if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
@@ -194,7 +206,7 @@ fi
 cat "$work/model.txt"
 model_status=$(sed -n 's/^status //p' "$work/model.txt")
 [[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
-if [[ $case == screens ]]; then
+if [[ $case == screens || $case == saved ]]; then
   echo "ok screens: every cell of the $(grep -c '^shot ' "$work/model.txt") taken during the run and of the last as the model draws them"
 else
   echo "ok screen: every cell as the model draws it"
@@ -237,16 +249,28 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens)
+  whole | typed | screens | saved)
     [[ $status == 0 ]] || fail "status $status, not 0"
     ;;&
-  whole | typed | screens | no_interpreter | memory)
+  whole | typed | screens | saved | no_interpreter | memory)
     check_copies "${all_copies[@]}"
     ;;&
   whole | typed | screens)
     [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
     echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"
+    ;;
+  saved)
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+      fail "the game directory holds: $(names_in "$game")"
+    same_file "$game/TILES012.000" "$game_before/TILES012.ART" "TILES012.000 does not hold the TILES012.ART that was there"
+    same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
+    # The characters of the screen taken after the tool: the backup's line
+    # stands between the copies' lines and the tool's.
+    od -An -v -tu1 -w2 "$c/SHOT2.BIN" | awk '{ printf "%c", $1 }' >"$work/shot2.txt"
+    grep -qF '  "D:\GAME\TILES012.ART" already exists.  Backed up to "D:\GAME\TILES012.000".' "$work/shot2.txt" ||
+      fail "no line of the backup of TILES012.ART on the screen"
+    echo "ok the old TILES012.ART saved as TILES012.000, a copy of it, and the rebuilt one in its place"
     ;;
   no_interpreter | memory)
     [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
@@ -255,7 +279,7 @@ case $case in
     grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
     echo "ok no interpreter: nothing run, status $status as the model's"
     ;;
-  enter | missing)
+  enter | missing | no_group)
     unchanged "$game" "$game_before" "the game directory changed"
     [[ "$(names_in "$d")" == "GAME " ]] || fail "drive D holds: $(names_in "$d")"
     ;;&
@@ -265,6 +289,10 @@ case $case in
     ;;
   missing)
     [[ $status != 0 ]] || fail "status 0 for a game directory that is not there"
+    echo "ok nothing copied, status $status"
+    ;;
+  no_group)
+    [[ $status == 1 ]] || fail "status $status for a game directory without DUKE3D.GRP, not 1"
     echo "ok nothing copied, status $status"
     ;;
   unreadable)

@@ -147,7 +147,7 @@ TEST_F(Installation, AKeyTypedWhileTheToolRunsAndAWrapItLeftPending) {
   std::string tool = kit + "/TILEFIX.EXE";
   fs::remove(tool);
   write_file(tool, "#!/bin/sh\necho working\nwhile [ ! -e '" + go +
-                       "' ]; do sleep 0.05; done\necho rebuilt > TILES012.ART\nprintf '\\r%s' " +
+                       "' ]; do sleep 0.05; done\ncp '" + root + "/oracle/TILES012.ART' TILES012.ART\nprintf '\\r%s' " +
                        std::string(80, 'x') + "\n");
   fs::permissions(tool, fs::perms::owner_all);
   e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testdata/sample_data.h"
 #include "tests/installer/kit_fixture.h"
 #include "testing/child_process.h"
 
@@ -156,7 +157,7 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   // It waits for the test, but not for ever: an installer that got past the
   // lock would run it too.
   kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n" +
-           "echo rebuilt > TILES012.ART");
+           "cp '" + root + "/oracle/TILES012.ART' TILES012.ART");
   const std::string other_kit = root + "/kit2";
   fs::create_directories(other_kit);
   write_file(other_kit + "/GAME.CON", "the other kit's code");
@@ -255,6 +256,8 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
        std::string("   TILEFIX failed with status 3.") + kIncomplete},
       {"the tool writes nothing", "exit 0", true, true, INSTALLER_PATH,
        std::string("   TILEFIX did not write TILES012.ART.") + kIncomplete},
+      {"a program under its name that only touches the file", ": >> TILES012.ART", true, true, INSTALLER_PATH,
+       std::string("   TILES012.ART does not fit DUKE3D.GRP.") + kIncomplete},
   };
   const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
   for (const Case& c : cases) {
@@ -371,6 +374,54 @@ TEST_F(Safety, BackupNamesTakenByAnythingArePassedOver) {
   EXPECT_TRUE(fs::is_symlink(game + "/GAME.000"));
   EXPECT_TRUE(fs::is_fifo(game + "/GAME.001"));
   EXPECT_TRUE(fs::is_directory(game + "/GAME.002"));
+}
+
+
+// A game directory that holds a patch in two spellings, another add-on's:
+// whichever spelling the kit has, TILEFIX (which opens the spelling it asks
+// for before any other) reads the patch that was copied, and the other
+// spelling is kept under a backup name of its own, with its line.
+TEST_F(Safety, APatchInTwoSpellingsLeavesTheToolOnlyTheCopiedOne) {
+  const std::string other = root + "/other";
+  fs::create_directories(other);
+  fs::copy_file(game + "/DUKE3D.GRP", other + "/DUKE3D.GRP");
+  sample::Art changed = sample::modify(sample::generate_art(41), sample::Change::kPixels, 9, 77);
+  sample::write_file(other + "/TILES012.ART", sample::encode_art(changed));
+  test_support::Ended made = run({TILEFIX_PATH, "12", "/make"}, other);
+  ASSERT_TRUE(fs::exists(other + "/tiles012.dff")) << made.out;
+  const std::string theirs = read_text(other + "/tiles012.dff");
+  const std::string ours = read_text(kit + "/tiles012.dff");
+  ASSERT_NE(theirs, ours);
+
+  std::string kit_name = "tiles012.dff";
+  for (const std::string spelling : {"TILES012.DFF", "tiles012.dff"}) {
+    SCOPED_TRACE("the kit's " + spelling);
+    const std::string other_spelling = spelling == "tiles012.dff" ? "TILES012.DFF" : "tiles012.dff";
+    for (const auto& e : fs::directory_iterator(game)) {
+      if (e.path().filename() != "DUKE3D.GRP") fs::remove(e.path());
+    }
+    write_file(game + "/GAME.CON", "// the game's own code\n");
+    fs::rename(kit + "/" + kit_name, kit + "/" + spelling);
+    kit_name = spelling;
+    write_file(game + "/tiles012.dff", theirs);
+    write_file(game + "/TILES012.DFF", theirs);
+
+    test_support::Ended finished = install();
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"))
+        << "TILEFIX applied another patch";
+    EXPECT_EQ(read_text(game + "/" + spelling), ours);
+    EXPECT_FALSE(fs::exists(game + "/" + other_spelling));
+    const std::string first = spelling.substr(0, 9) + "000", second = other_spelling.substr(0, 9) + "001";
+    std::vector<std::string> shown = lines_of(finished.out);
+    const size_t saved = find_line(shown, "  \"" + game + "/" + spelling + "\" already exists.  Backed up to \"" +
+                                              game + "/" + first + "\".");
+    ASSERT_NE(saved, std::string::npos) << finished.out;
+    EXPECT_EQ(shown[saved + 1], "  \"" + game + "/" + other_spelling + "\" already exists.  Backed up to \"" + game +
+                                    "/" + second + "\".");
+    EXPECT_EQ(read_text(game + "/" + first), theirs);
+    EXPECT_EQ(read_text(game + "/" + second), theirs);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "testdata/sample_data.h"
 #include "testing/child_process.h"
+#include "testing/deep_directory.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 
@@ -125,7 +127,12 @@ void write_big_apply(const TempDir& dir) {
 // old file stays, and the status shows the signal.  A run that finished
 // before the signal came proves nothing and is tried again.
 TEST(PosixHost, ASignalEndingTheRunRemovesItsTemporary) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGQUIT's default action would leave a core file in the directory.
+  struct rlimit core;
+  ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+  core.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     write_big_apply(dir);
@@ -151,6 +158,38 @@ TEST(PosixHost, ASignalEndingTheRunRemovesItsTemporary) {
     }
     EXPECT_TRUE(interrupted) << "every run finished before the signal came";
   }
+}
+
+// In a directory whose full path is longer than PATH_MAX, the temporary is
+// removed all the same: the host holds it by its name there.
+TEST(PosixHost, ASignalRemovesTheTemporaryOfADirectoryBeyondPathMax) {
+  TempDir top;
+  test_support::DeepDirectory deep(top.path());
+  ASSERT_TRUE(deep.entered());
+  const SampleGame& g = big_game();
+  sample::write_file("DUKE3D.GRP", g.group);
+  sample::write_file("tiles012.dff", g.patch);
+  bool interrupted = false;
+  for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+    sample::write_file("TILES012.ART", kOld);
+    Child child = test_support::start(TILEFIX_PATH, {"12", "/apply"});
+    std::string seen;
+    char buffer[256];
+    while (seen.find("Creating patched TILES012.ART...\n") == std::string::npos) {
+      const ssize_t got = ::read(child.out_fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      ASSERT_GT(got, 0) << "the run ended before it made its temporary: " << seen;
+      seen.append(buffer, static_cast<size_t>(got));
+    }
+    ::kill(child.pid, SIGTERM);
+    const Ended ended = test_support::wait_for(child);
+    interrupted = ended.signal == SIGTERM;
+    EXPECT_EQ(test_support::list_dir("."), (std::vector<std::string>{"DUKE3D.GRP", "TILES012.ART", "tiles012.dff"}));
+    if (interrupted) {
+      EXPECT_EQ(sample::read_file("TILES012.ART"), kOld);
+    }
+  }
+  EXPECT_TRUE(interrupted) << "every run finished before the signal came";
 }
 
 // A signal ignored by whoever started the tool (nohup, a background job)

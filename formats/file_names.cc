@@ -1,4 +1,4 @@
-#include "tool/file_names.h"
+#include "formats/file_names.h"
 
 #include "platform/text.h"
 

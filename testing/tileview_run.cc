@@ -1,4 +1,4 @@
-#include "tileview/test_run.h"
+#include "testing/tileview_run.h"
 
 #include "platform/posix_file_system.h"
 #include "tileview/run.h"
@@ -8,7 +8,7 @@ namespace tileview_test {
 Ran run_in(const test_support::TempDir& dir, const std::vector<std::string>& args) {
   platform::PosixFileSystem files(dir.path());
   Ran r;
-  r.status = tileview::run(args, files, kProcessId, r.out, r.err);
+  r.status = tileview::run(args, files, r.out, r.err);
   return r;
 }
 

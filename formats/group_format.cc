@@ -1,9 +1,9 @@
-#include "tool/group_format.h"
+#include "formats/group_format.h"
 
 #include <cstring>
 
+#include "formats/byte_order.h"
 #include "platform/text.h"
-#include "tool/byte_order.h"
 
 namespace tilefix {
 

@@ -17,21 +17,25 @@
 namespace {
 
 constexpr uint16_t kTextScreen = 0xB800;
-constexpr uint16_t kScreenBytes = 80 * 25 * 2;
+constexpr uint16_t kRowBytes = 80 * 2;
+constexpr uint16_t kScreenBytes = 25 * kRowBytes;
 
 class Camera {
  public:
   explicit Camera(std::string prefix) : prefix_(std::move(prefix)) {}
 
+  // A row at a time: a buffer of the whole screen would take the room that
+  // the installer's own code needs in the segment.
   void shoot() {
-    static uint8_t cells[kScreenBytes];
-    for (uint16_t i = 0; i < kScreenBytes; ++i) cells[i] = dosrt::far_read8(kTextScreen, i);
     platform::DosFileSystem files;
     platform::FilePtr file;
-    if (files.create(prefix_ + platform::decimal(++count_) + ".BIN", 0666, file).ok()) {
-      file->write(cells, sizeof cells);
-      file->close();
+    if (!files.create(prefix_ + platform::decimal(++count_) + ".BIN", 0666, file).ok()) return;
+    uint8_t row[kRowBytes];
+    for (uint16_t start = 0; start < kScreenBytes; start += kRowBytes) {
+      for (uint16_t i = 0; i < kRowBytes; ++i) row[i] = dosrt::far_read8(kTextScreen, static_cast<uint16_t>(start + i));
+      file->write(row, sizeof row);
     }
+    file->close();
   }
 
  private:

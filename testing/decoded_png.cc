@@ -1,4 +1,4 @@
-#include "tileview/decoded_png.h"
+#include "testing/decoded_png.h"
 
 #include <png.h>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tool/format_status.h"
+#include "formats/format_status.h"
 
 namespace tilefix {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tool/format_status.h"
+#include "formats/format_status.h"
 
 namespace tilefix {
 

@@ -16,8 +16,6 @@ struct Ran {
   std::vector<std::string> err;
 };
 
-inline constexpr int kProcessId = 4242;
-
 Ran run_in(const test_support::TempDir& dir, const std::vector<std::string>& args);
 
 // PALETTE.DAT as a group file holds it: 768 bytes of 6-bit values, then

@@ -1,8 +1,8 @@
-#include "tool/patch_format.h"
+#include "formats/patch_format.h"
 
 #include <cstring>
 
-#include "tool/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace tilefix {
 

@@ -1,6 +1,6 @@
-#include "tool/art_format.h"
+#include "formats/art_format.h"
 
-#include "tool/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace tilefix {
 
