@@ -103,6 +103,10 @@ void Win32Console::write_line_end() {
   if (stream_) stream_->write_line_end();
 }
 
+bool Win32Console::shows_a_control(std::string_view text) const {
+  return controls::shown_safely(text, true) != text;
+}
+
 bool Win32Console::fill_from_console(int wait_ms) {
   if (::WaitForSingleObject(input_, wait_ms < 0 ? INFINITE : static_cast<DWORD>(wait_ms)) != WAIT_OBJECT_0) {
     return false;

@@ -39,6 +39,8 @@ class Win32Console : public Console {
   void move_cursor(int column, int row) override;
   void write_text(std::string_view text) override;
   void write_line_end() override;
+  // C1 controls too, as the screen and the stream take UTF-8.
+  bool shows_a_control(std::string_view text) const override;
   bool key_waiting() override;
   void take_key() override;
   std::string read_line() override;

@@ -354,6 +354,60 @@ Status Win32FileSystem::rename(const std::string& from, const std::string& to) {
   return Status();
 }
 
+namespace {
+
+// A hidden name of this process's own beside `path`, ".NAME.KINDPID-N".
+std::string hidden_beside(const std::string& path, const char* kind) {
+  static unsigned serial = 0;
+  const size_t slash = path.find_last_of("\\/");
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return dir + "." + base.substr(0, 200) + "." + kind + decimal(::GetCurrentProcessId()) + "-" + decimal(serial++);
+}
+
+std::wstring full_path(const std::string& path) {
+  const std::wstring relative = wide(path);
+  const DWORD size = ::GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return relative;
+  std::wstring full(size, L'\0');
+  const DWORD n = ::GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
+  full.resize(n < size ? n : 0);
+  return full.empty() ? relative : full;
+}
+
+}  // namespace
+
+// ReplaceFileW puts `from` in the place of `to` and the file that was there
+// under the backup name in one call; it takes full paths only (wine refuses
+// relative ones with ERROR_DIRECTORY).  The file under the backup name is
+// the saved one, whose other name keeps it, or one that another program put
+// in `to` after the save, which stays under `from`.
+Status Win32FileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                                      bool& displaced) {
+  displaced = false;
+  FileInfo there;
+  if (!stat_entry(to, there).ok() || there.kind != EntryKind::kFile) return rename(from, to);
+  const std::string f = path(from), t = path(to);
+  const std::string backup = hidden_beside(t, "old");
+  if (!::ReplaceFileW(full_path(t).c_str(), full_path(f).c_str(), full_path(backup).c_str(),
+                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // Nothing was moved: the plain rename does it.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !exists(to)) return win32_failure(Op::kRename, from, error);
+    return rename(from, to);
+  }
+  FileInfo old;
+  if (stat_entry(backup, old).ok() && old.same_file(saved)) {
+    if (Status s = remove(backup); !s.ok()) return Status::failure(Op::kRename, s.code(), from, s.host_code());
+    return Status();
+  }
+  if (!::MoveFileExW(wide(backup).c_str(), wide(f).c_str(), 0)) {
+    return win32_failure(Op::kRename, from, ::GetLastError());
+  }
+  displaced = true;
+  return Status();
+}
+
 Status Win32FileSystem::rename_new(const std::string& from, const std::string& to) {
   if (!::MoveFileExW(wide(path(from)).c_str(), wide(path(to)).c_str(), 0)) {
     const DWORD error = ::GetLastError();

@@ -31,6 +31,11 @@ class Win32FileSystem : public FileSystem {
   Status list(const std::string& dir, std::vector<std::string>& names) override;
   // MoveFileExW(MOVEFILE_REPLACE_EXISTING).
   Status rename(const std::string& from, const std::string& to) override;
+  // ReplaceFileW, the file that `to` named kept under a hidden name of its
+  // own, then removed when it is the saved file, or moved to `from` when it
+  // is not (`displaced`); rename() where `to` names no file.
+  Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                       bool& displaced) override;
   // MoveFileExW without it: a taken name is ERROR_ALREADY_EXISTS.
   Status rename_new(const std::string& from, const std::string& to) override;
   // CreateHardLinkW.

@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/win32_file_system.h"
 #include "platform/win32_text.h"
-#include "tool/console.h"
+#include "tool/line_sink.h"
+#include "tool/messages.h"
 #include "tool/run.h"
 
 namespace {
@@ -78,14 +81,23 @@ class ConsoleCleanup : public tilefix::TemporaryListener {
 
 int wmain(int argc, wchar_t** argv) {
   ::SetConsoleCtrlHandler(on_console_event, TRUE);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(platform::narrow(argv[i]));
-  platform::Win32FileSystem files;
   StandardOutput out;
-  ConsoleCleanup temporaries;
-  tilefix::HostTerms host;
-  // A console takes the text as UTF-16, converted from the core's UTF-8.
-  host.terminal = out.console() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kNone;
-  host.temporaries = &temporaries;
-  return tilefix::run(args, files, ::GetCurrentProcessId(), out, host);
+  // Memory that runs out where the run asks for it (a buffer, a name) ends
+  // the run as on the other hosts: one line and status 1, the temporary
+  // closed and removed on the way out.
+  try {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(platform::narrow(argv[i]));
+    platform::Win32FileSystem files;
+    ConsoleCleanup temporaries;
+    tilefix::HostTerms host;
+    // A console takes the text as UTF-16, converted from the core's UTF-8.
+    host.terminal = out.console() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kNone;
+    host.temporaries = &temporaries;
+    return tilefix::run(args, files, ::GetCurrentProcessId(), out, host);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  out.line(tilefix::kOutOfMemoryLine);
+  return 1;
 }
