@@ -5,7 +5,8 @@
 //
 // Starts PROGRAM in KIT_DIR with a new console (CREATE_NEW_CONSOLE),
 // attaches to that console, waits until the prompt is on the screen, types
-// ANSWER and Enter (WriteConsoleInputW), and at each of the two pauses
+// ANSWER and Enter (WriteConsoleInputW; "#" in ANSWER is Backspace, as the
+// DOS tests type it), and at each of the two pauses
 // ("Press any key to continue..." on the screen) writes the 80x25 cells and
 // their attributes (ReadConsoleOutputW) to OUT_PREFIX1.txt and
 // OUT_PREFIX2.txt, then presses a key.  Prints "status N", the program's
@@ -108,7 +109,11 @@ void type(const std::wstring& text) {
                             OPEN_EXISTING, 0, nullptr);
   for (wchar_t c : text) {
     const SHORT scan = ::VkKeyScanW(c);
-    press(in, c, c == L'\r' ? VK_RETURN : static_cast<WORD>(scan == -1 ? 0 : scan & 0xFF));
+    if (c == L'#') {
+      press(in, L'\b', VK_BACK);
+    } else {
+      press(in, c, c == L'\r' ? VK_RETURN : static_cast<WORD>(scan == -1 ? 0 : scan & 0xFF));
+    }
   }
   ::CloseHandle(in);
 }

@@ -14,8 +14,9 @@
 #            Windows, its paths with "\" for "/")
 #   enter    the same with Enter alone: nothing happens
 #   missing  the same with a directory that is not there
-#   console  INSTALL.EXE on a console of its own, the answer and the keys
-#            typed by HARNESS (console_harness.cc), which takes the screen at
+#   console  INSTALL.EXE on a console of its own, the answer (a slip in it
+#            taken back with Backspace) and the keys typed by HARNESS
+#            (console_harness.cc), which takes the screen at
 #            both pauses: each as the POSIX installer's lines up to that
 #            pause draw it on a DOS screen (the last 25, an earlier pause's
 #            line blanked by the key's inserted line), the pause in light red
@@ -70,7 +71,8 @@ windows_status=0
 if [[ $case == console ]]; then
   [[ -n $harness ]] || fail "$usage"
   kit=$(winepath -w "$work/windows-kit")
-  harnessed=$(wine "$harness" "$kit" "$kit\\INSTALL.EXE" "$windows_answer" "$(winepath -w "$work/shot")") ||
+  # A slip corrected with Backspace ("#") on the way.
+  harnessed=$(wine "$harness" "$kit" "$kit\\INSTALL.EXE" "${windows_answer}x#" "$(winepath -w "$work/shot")") ||
     fail "the harness did not get through the run: $harnessed"
   windows_status=${harnessed#status }
   windows_status=${windows_status%$'\r'}
