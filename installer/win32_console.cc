@@ -44,6 +44,7 @@ TerminalSetup stream_setup() {
 Win32Console::Win32Console() : input_(::GetStdHandle(STD_INPUT_HANDLE)) {
   DWORD mode = 0;
   if (input_ != nullptr && input_ != INVALID_HANDLE_VALUE && ::GetConsoleMode(input_, &mode)) {
+    input_mode_ = mode;
     screen_ = platform::Win32Screen::open();
   }
   if (screen_) {
@@ -59,7 +60,13 @@ Win32Console::Win32Console() : input_(::GetStdHandle(STD_INPUT_HANDLE)) {
 
 Win32Console::~Win32Console() { restore(); }
 
-void Win32Console::restore() { screen_.reset(); }
+// The console as it was: its own buffer, and its input's line editing and
+// echo for whatever runs in it next.
+void Win32Console::restore() {
+  if (!screen_) return;
+  screen_.reset();
+  ::SetConsoleMode(input_, input_mode_);
+}
 
 void Win32Console::set_text_colour(int colour) {
   foreground_ = colour & 0x0F;

@@ -57,6 +57,7 @@ class Win32Console : public Console {
   std::unique_ptr<platform::Win32Screen> screen_;
   std::optional<TerminalWriter> stream_;
   void* input_;
+  unsigned long input_mode_ = 0;  // the console input's mode before ours
   std::string pending_;  // key presses read and not yet taken, as UTF-8 bytes
   bool end_of_input_ = false;
   int foreground_ = 7;

@@ -105,6 +105,11 @@ Win32Screen::~Win32Screen() {
   ::CloseHandle(buffer_);
 }
 
+void Win32Screen::set_colours(int foreground, int background) {
+  attribute_ = static_cast<uint16_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+  ::SetConsoleTextAttribute(buffer_, attribute_);
+}
+
 void Win32Screen::clear() {
   blank_rows(buffer_, 0, kLastRow, attribute_);
   set_cursor(0, 0);
@@ -145,8 +150,6 @@ void Win32Screen::move_cursor(int row, int column) {
 
 void Win32Screen::set_cursor(int row, int column) {
   ::SetConsoleCursorPosition(buffer_, coord(column, row));
-  // A program started later writes in the screen's colours.
-  ::SetConsoleTextAttribute(buffer_, attribute_);
 }
 
 void Win32Screen::put_cells(int row, int column, const std::u16string& text) {

@@ -30,9 +30,9 @@ class Win32Screen {
   Win32Screen(const Win32Screen&) = delete;
   Win32Screen& operator=(const Win32Screen&) = delete;
 
-  void set_colours(int foreground, int background) {
-    attribute_ = static_cast<uint16_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
-  }
+  // Later writes, clears and inserted rows in these colours, and what a
+  // program started later writes.
+  void set_colours(int foreground, int background);
   uint16_t attribute() const { return attribute_; }
 
   // Every cell blank in the attribute, the cursor to row 0, column 0.
