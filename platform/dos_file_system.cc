@@ -176,6 +176,15 @@ class DosFile : public File {
     return Status();
   }
 
+  // Function 68h (DOS 3.3 on) writes the file's buffers and its directory
+  // entry out; an older DOS that has no such function (1) keeps nothing
+  // back that it could write.
+  Status sync() override {
+    Registers r = call(0x6800);
+    if (!dosrt::int21(r) && r.ax != 1) return dos_failure(Op::kSync, name_, r.ax);
+    return Status();
+  }
+
   // The streams read into and write from memory outside the program's
   // segment through the handle (stream_block_dos.cc).
   int host_handle() const override { return open_ ? handle_ : -1; }

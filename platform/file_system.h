@@ -85,6 +85,12 @@ class File {
   // Reports what closing found; the destructor closes a file still open
   // and drops that report.
   virtual Status close() = 0;
+  // Makes what was written so far durable: on disk, not only in the host's
+  // buffers, before the call returns, so that a power cut after it loses
+  // none of it.  For a record that must outlive the step it precedes (the
+  // installer's journal).  Nothing where the host keeps nothing back (the
+  // in-memory files of the tests).
+  virtual Status sync() { return Status(); }
 
   // What some hosts can do beyond reading and writing, for speed only.  The
   // defaults say that the host cannot, and the callers then read and write

@@ -271,6 +271,11 @@ class PosixFile : public File {
     return Status();
   }
 
+  Status sync() override {
+    if (::fsync(fd_) != 0) return fail(Op::kSync, errno);
+    return Status();
+  }
+
   std::unique_ptr<RangeComparison> compare_ranges(File& other, const RangePair* pairs, size_t count) override {
     const int other_fd = other.host_handle();
     if (fd_ < 0 || other_fd < 0) return nullptr;

@@ -8,7 +8,7 @@ const char* op_name(Op op) {
       "write",      "seek",        "size",       "close",      "get_stamp",        "set_stamp",
       "get_mode",   "set_mode",    "stat",       "stat_entry", "list",             "rename",
       "rename_new", "link_new",    "remove",     "find_first", "find_next",        "change_directory",
-      "lock_directory", "start_program",
+      "lock_directory", "start_program", "sync",
   };
   auto i = static_cast<int>(op);
   return i >= 0 && i < kOpCount ? kNames[i] : "?";

@@ -40,8 +40,9 @@ enum class Op : uint8_t {
   kChangeDirectory,
   kLockDirectory,
   kStartProgram,
+  kSync,
 };
-inline constexpr int kOpCount = static_cast<int>(Op::kStartProgram) + 1;
+inline constexpr int kOpCount = static_cast<int>(Op::kSync) + 1;
 
 // "open_read" for Op::kOpenRead, and so on.
 const char* op_name(Op op);

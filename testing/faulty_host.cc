@@ -127,6 +127,10 @@ class FaultyFile : public platform::File {
     if (Status s = plan_.count_call(Op::kSetMode, name_); !s.ok()) return s;
     return inner_->set_mode(mode);
   }
+  Status sync() override {
+    if (Status s = plan_.count_call(Op::kSync, name_); !s.ok()) return s;
+    return inner_->sync();
+  }
   // A failed close still releases the file, as a failed close(2) does.
   Status close() override {
     if (closed_) return Status();

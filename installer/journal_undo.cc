@@ -1,0 +1,122 @@
+#include "installer/journal_undo.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "installer/journal.h"
+
+namespace installer {
+
+namespace {
+
+using platform::Status;
+using Put = JournalStep::Put;
+
+// What an entry of the game directory is now.
+struct Entry {
+  bool missing = true;
+  bool file = false;  // a regular file of its own, whose mark is read
+  platform::FileInfo info;
+  FileMark mark;
+};
+
+Status look_at(platform::FileSystem& files, const std::string& path, Entry& entry) {
+  Status s = files.stat_entry(path, entry.info);
+  if (s.is_missing()) return Status();
+  entry.missing = false;
+  entry.file = s.ok() && entry.info.kind == platform::EntryKind::kFile;
+  return entry.file ? read_mark(files, path, entry.mark) : s;
+}
+
+void note(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+// Takes one step back, from what the directory holds now.
+Status undo_step(platform::FileSystem& files, const std::string& directory, const JournalStep& step,
+                 UndoResult& result) {
+  for (size_t i = step.temporaries.size(); i > 0; --i) {
+    Status s = files.remove(in_directory(directory, step.temporaries[i - 1]));
+    if (!s.ok() && !s.is_missing()) return s;
+  }
+  if (step.name.empty()) return Status();
+  const std::string path = in_directory(directory, step.name), backup = in_directory(directory, step.backup);
+  Entry now, saved;
+  Status s = look_at(files, path, now);
+  if (s.ok() && step.saved) s = look_at(files, backup, saved);
+  if (!s.ok()) return s;
+  // The file that was saved is there: it was never replaced, or was put
+  // back already (unless the copy had its size and stamp too).
+  const bool as_before = step.saved && now.file && now.mark == step.before;
+  // What the command wrote has no mark in a journal that stopped before
+  // the command's end: any file but the one saved is the command's.
+  const bool ours =
+      now.file && (step.put == Put::kMark ? now.mark == step.mark : step.put == Put::kCommand && !as_before);
+  // A backup is told by its size alone: where the host has no links it is
+  // a copy, whose stamp the host may not have kept (DOSBox).
+  const bool backup_there = saved.file && saved.mark.size == step.before.size;
+  const bool same = now.file && saved.file && now.info.same_file(saved.info);
+
+  enum class Action : uint8_t { kNone, kRemoveFile, kRemoveBackup, kPutBack } action = Action::kNone;
+  std::vector<std::string>* list = nullptr;
+  if (!step.saved) {
+    if (ours) action = Action::kRemoveFile;
+    if (!now.missing) list = ours ? &result.removed : &result.kept;
+  } else if (as_before && !(ours && backup_there && !same)) {
+    // The backup name goes only where it surely names the saved file (a
+    // second name of it, or a copy of its size and stamp): it may have
+    // been another program's, taken just before the installation tried it.
+    if (same || (saved.file && saved.mark == step.before)) action = Action::kRemoveBackup;
+  } else if (!backup_there || (!now.missing && !ours)) {
+    list = &result.kept;
+  } else {
+    action = Action::kPutBack;
+    list = &result.restored;
+  }
+  switch (action) {
+    case Action::kRemoveFile:
+      s = files.remove(path);
+      break;
+    case Action::kRemoveBackup:
+      s = files.remove(backup);
+      break;
+    case Action::kPutBack:
+      // Where nothing has the name (a host whose rename removes the old
+      // name first may have stopped between the two), the rename replaces
+      // nothing, lest it take what another program just put there.
+      s = now.missing ? files.rename_new(backup, path) : files.rename(backup, path);
+      break;
+    case Action::kNone:
+      break;
+  }
+  if (s.ok() && list) note(*list, step.name);
+  return s;
+}
+
+}  // namespace
+
+UndoResult undo_installation(platform::FileSystem& files, const std::string& directory,
+                             const std::string& journal_path) {
+  UndoResult result;
+  JournalReading reading = read_journal(files, journal_path);
+  result.failure = reading.status;
+  result.problem = reading.problem;
+  result.problem_line = reading.line;
+  if (!reading.ok()) return result;
+  for (size_t i = reading.steps; i > 0; --i) {
+    JournalStep step;
+    JournalReading again = read_journal(files, journal_path, i - 1, &step);
+    Status s = again.status;
+    if (s.ok() && again.steps != reading.steps) s = Status::failure(platform::Op::kRead, platform::Code::kFailure, journal_path);
+    if (s.ok()) s = undo_step(files, directory, step, result);
+    if (!s.ok()) {
+      result.failure = s;
+      result.steps_left = i;
+      return result;
+    }
+  }
+  result.failure = files.remove(journal_path);
+  return result;
+}
+
+}  // namespace installer
