@@ -171,6 +171,11 @@ class Win32File : public File {
     return Status();
   }
 
+  Status sync() override {
+    if (!::FlushFileBuffers(handle_)) return fail(Op::kSync, ::GetLastError());
+    return Status();
+  }
+
   Status close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return Status();
     HANDLE handle = handle_;

@@ -39,6 +39,7 @@ TEST_F(Win32HostTest, NamesAreUtf8InsideAndUtf16AtTheEdge) {
   FilePtr file;
   ASSERT_TRUE(files_.create_new(name, 0644, file).ok());
   ASSERT_TRUE(file->write("abc", 3).ok());
+  ASSERT_TRUE(file->sync().ok());
   ASSERT_TRUE(file->close().ok());
   EXPECT_TRUE(fs::exists(fs::path(platform::wide(temp_ / name))));
   std::vector<std::string> names;
