@@ -14,10 +14,6 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// FILE_INFO_BY_HANDLE_CLASS's value for FILE_DISPOSITION_INFO_EX, which
-// mingw-w64's headers declare without it.
-constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
-
 // A FILETIME counts 100 ns from 1601; a Stamp counts from 1970, as on POSIX,
 // so that a stamp means the same moment on every host.
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
@@ -273,9 +269,9 @@ Status Win32FileSystem::create_temporary(const std::string& beside, unsigned mod
   return Status::failure(Op::kCreateTemporary, Code::kExists, beside, ERROR_FILE_EXISTS);
 }
 
-// The entry opened for no access at all (which every share mode allows),
-// asked through its handle: the volume serial number and the file index
-// tell one file from another, as st_dev and st_ino do.
+// The entry opened only to read its attributes (which no share mode
+// refuses), asked through its handle: the volume serial number and the file
+// index tell one file from another, as st_dev and st_ino do.
 Status Win32FileSystem::info_of_path(Op op, const std::string& name, bool follow, FileInfo& info) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE handle = ::CreateFileW(wide(path(name)).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
