@@ -48,10 +48,10 @@ class StandardOutput : public tilefix::LineSink {
 
 // Ctrl-C, Ctrl-Break and the console window's closing end the process from a
 // thread of their own: the temporary that the run holds then is removed
-// first (every file is open with FILE_SHARE_DELETE, so the name goes while
-// the run's handle is still open), and the default handler then ends the
-// process as it would have.  Only a kill that no handler sees leaves one
-// behind.
+// first (every file is open with FILE_SHARE_DELETE, so it can be removed
+// while the run's handle is open; it goes as the process ends and that
+// handle closes), and the default handler then ends the process as it
+// would have.  Only a kill that no handler sees leaves one behind.
 wchar_t g_temporary[32768];
 std::atomic<bool> g_holding{false};
 
