@@ -43,6 +43,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/sample_kit.sh
 . "$(dirname "$0")/../../scripts/sample_kit.sh"
 # Both sides from one game and one kit, so that they differ only by what
 # the runs did.
