@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need (scripts/packages.sh), builds the kit twice
-# (release, and ASan+UBSan) and runs every test in both, then runs each fuzz
-# target for a bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
+# Installs what the tests need (scripts/packages.sh), builds the kit three
+# times (release, ASan+UBSan, and the Windows programs, whose tests run
+# under wine) and runs every test of each, then runs each fuzz target for a
+# bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
 # Every part runs even after another failed; the last line sums up the whole
 # run as "N passed, N failed", with the tests that skipped themselves (where
 # they cannot run, as one that needs a user other than root) named, each also
@@ -47,7 +48,7 @@ skipped_cases() {
   ' "$2"
 }
 
-for preset in release asan; do
+for preset in release asan windows; do
   echo "== $preset build =="
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
     echo "$preset: the build failed"
