@@ -79,7 +79,7 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
   if (decoded.ok() && record.token == kTokenSame) {
     slots.target_widths.set(i, slots.source_widths[i]);
     slots.target_heights.set(i, slots.source_heights[i]);
-    pending.bytes += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+    pending.bytes += slots.source_bytes(i);
     return Failure();
   }
   if (Failure f = pending.flush(group, out); !f.ok()) return f;
@@ -91,7 +91,7 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  int64_t source_bytes = slots.source_bytes(i);
   slots.target_widths.set(i, record.width);
   slots.target_heights.set(i, record.height);
   slots.target_attributes.set(i, record.attribute);
@@ -112,7 +112,7 @@ void empty_slots_from(SlotTable& slots, size_t first) {
 // has too.
 int64_t copy_size(const SlotTable& slots) {
   int64_t size = static_cast<int64_t>(kArtHeaderSize + kTableBytesPerSlot * slots.count);
-  for (size_t i = 0; i < slots.count; ++i) size += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  for (size_t i = 0; i < slots.count; ++i) size += slots.source_bytes(i);
   return size;
 }
 
