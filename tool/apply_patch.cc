@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/patch_format.h"
+#include "formats/record_reader.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
@@ -15,9 +15,7 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   if (!patch.open(session.any_case, patch_file_name(session.tile_file_num)).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kPatch);
   }
-  uint8_t bytes[kPatchHeaderSize];
-  size_t got = patch.read_up_to(bytes, sizeof bytes);
-  return check_record(File::kPatch, header.decode_from(bytes, got, session.tile_file_num, slot_count), patch);
+  return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
 // Every slot keeps the copy's attribute word unless its record is a changed
@@ -44,13 +42,6 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
   header.encode_to(bytes);
   out.write(bytes, sizeof bytes);
   write_target_tables(out, source.slots);
-}
-
-FormatStatus read_slot_record(platform::Reader& patch, SlotRecord& record) {
-  uint8_t bytes[kChangedRecordHeadSize];
-  size_t got = patch.read_up_to(bytes, kTokenSize);
-  if (got == kTokenSize && bytes[0] == kTokenChanged) got += patch.read_up_to(bytes + got, sizeof bytes - got);
-  return record.decode_from(bytes, got);
 }
 
 // The copy's pixel bytes of the slots of token 0 that came last in a row:

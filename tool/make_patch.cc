@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/patch_format.h"
+#include "formats/record_reader.h"
 #include "platform/stream_comparison.h"
 #include "tool/input.h"
 #include "tool/messages.h"
@@ -43,8 +43,7 @@ Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& h
   if (!modified.open(session.any_case, name).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kArt);
   }
-  uint8_t bytes[kArtHeaderSize];
-  FormatStatus decoded = header.decode_from(bytes, modified.read_up_to(bytes, sizeof bytes));
+  FormatStatus decoded = read_art_header(modified, header);
   if (decoded.ok() || decoded.field() == Field::kArtTileRange) session.out.line(comparing_line(name));
   return check_record(File::kArt, decoded, modified);
 }
