@@ -26,15 +26,16 @@ bool tables_differ(const SlotTable& slots, size_t i) {
 
 // The pixel ranges of the slots in both files, for the comparison: a slot
 // whose tables differ is changed whatever its bytes are, and is not compared.
-struct SlotPixels : platform::RangeLengths {
+struct SlotPixels {
   const SlotTable& slots;
-  explicit SlotPixels(const SlotTable& s) : slots(s) {}
-  void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const override {
+  void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const {
     source = slots.source_bytes(i);
     target = slots.target_bytes(i);
     compared = !tables_differ(slots, i);
   }
 };
+
+using PixelComparison = platform::StreamComparison<SlotPixels>;
 
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
@@ -60,7 +61,7 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
 
 // Whether the pixel bytes of slot i, of unchanged sizes, differ; both
 // streams stay where they are.
-Failure compare_pixels(platform::StreamComparison& pixels, size_t i, const platform::Reader& group,
+Failure compare_pixels(PixelComparison& pixels, size_t i, const platform::Reader& group,
                        const platform::Reader& modified, int64_t n, bool& changed) {
   platform::Comparison c = pixels.compare(i, n);
   if (c == platform::Comparison::kFailed) {
@@ -90,7 +91,7 @@ Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& g
 // pixel bytes are the copy's, else the slot whole, so that applying the
 // patch gives back every part of the modified slot.
 Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, platform::StreamComparison& pixels, Tally& tally) {
+                  platform::Writer& patch, PixelComparison& pixels, Tally& tally) {
   int64_t source_bytes = slots.source_bytes(i);
   bool changed = tables_differ(slots, i);
   if (!changed) {
@@ -126,8 +127,8 @@ Failure make_patch(Session& session, SourceArt& source) {
   }
 
   // A host that compares ahead starts now, while the patch is being made.
-  SlotPixels ranges(slots);
-  platform::StreamComparison pixels(source.group, modified, ranges, slots.count);
+  SlotPixels ranges{slots};
+  PixelComparison pixels(source.group, modified, ranges, slots.count);
   OutputFile patch(session.as_spelled, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
