@@ -57,7 +57,7 @@ class GroupDirectoryReader {
   int32_t left_;
   uint32_t offset_;
   uint32_t size_ = 0;
-  uint8_t bytes_[kGroupEntrySize] = {};
+  uint8_t bytes_[kGroupEntrySize];  // the entry read last
 };
 
 // Inline: each program reads each record in one place, and a DOS image has

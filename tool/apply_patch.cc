@@ -128,7 +128,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  if (platform::kStreamShortcuts) out.reserve(copy_size(slots));
+  out.reserve([&slots] { return copy_size(slots); });
   start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   PendingCopy pending;
