@@ -17,6 +17,10 @@ constexpr DWORD kKeyPollMs = 20;
 // which a typed line ignores and a pause takes as a key press, as DOS does.
 constexpr char kKeyWithoutCharacter[] = "\x1b[A";
 
+// The line at the end of a run in a console of its own, in the pause's
+// colours.
+constexpr char kHoldText[] = "Press any key to close this window...";
+
 bool is_modifier(WORD key) {
   switch (key) {
     case VK_SHIFT:
@@ -66,6 +70,36 @@ void Win32Console::restore() {
   if (!screen_) return;
   screen_.reset();
   ::SetConsoleMode(input_, input_mode_);
+}
+
+bool Win32Console::console_of_its_own() const {
+  if (!screen_) return false;
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void Win32Console::hold_until_key(std::string_view report) {
+  if (!screen_) return;
+  if (!report.empty()) {
+    write_text(report);
+    write_line_end();
+  }
+  set_text_colour(12);
+  write_text(kHoldText);
+  set_text_colour(7);
+  // Keys already typed (a second press at the last pause) would close the
+  // window before the player has read it.
+  ::FlushConsoleInputBuffer(input_);
+  pending_.clear();
+  INPUT_RECORD record;
+  DWORD got = 0;
+  for (;;) {
+    if (!::ReadConsoleInputW(input_, &record, 1, &got)) return;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !is_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      return;
+    }
+  }
 }
 
 void Win32Console::set_text_colour(int colour) {
