@@ -197,6 +197,18 @@ done
 [[ $(stat -c %Y "$work/out-win/CTFKIT-WIN/GAME.CON") == $(stat -c %Y "$work/addon/GAME.CON") ]] ||
   fail "the Windows kit's GAME.CON lost its modification time"
 [[ $(stat -c %A "$work/out-win/CTFKIT-WIN/INSTALL.EXE") == -rw-r--r-- ]] || fail "the Windows INSTALL.EXE is executable"
+# Without wine on the PATH (every other program of the system there) the
+# proof is not tried, and the line says why.
+mkdir "$work/no-wine-path" "$work/out-win-nowine"
+for program in /usr/bin/* /bin/*; do
+  name=${program##*/}
+  [[ $name == wine* || -e $work/no-wine-path/$name ]] || ln -s "$program" "$work/no-wine-path/$name"
+done
+status=0
+(cd "$work" && PATH=$work/no-wine-path "$mkkit" --group game/DUKE3D.GRP --out out-win-nowine/kit --no-dos --windows win \
+  art/TILES012.ART) >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status without wine: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "proof (Windows installer under wine): not tried: wine not found (Debian packages wine and wine64)"
 end
 
 # A file that no pattern of the copy list takes is named, and still shipped.
