@@ -4,6 +4,7 @@
 
 #include "installer/key_input.h"
 #include "platform/control_characters.h"
+#include "platform/utf8.h"
 #include "platform/win32_text.h"
 
 namespace installer {
@@ -35,6 +36,30 @@ bool is_modifier(WORD key) {
     default:
       return false;
   }
+}
+
+// The screens' frames are drawn with code page 437's block characters, bytes
+// that start no UTF-8 character: on the console they are the characters
+// they stand for there, as on a terminal.
+std::string with_blocks(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : utf8::well_formed_length(text, i);
+    if (length > 0) {
+      shown.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case 0xDB: shown += "\u2588"; break;  // full block
+      case 0xDF: shown += "\u2580"; break;  // upper half block
+      case 0xDC: shown += "\u2584"; break;  // lower half block
+      default: shown.push_back(static_cast<char>(c));
+    }
+    ++i;
+  }
+  return shown;
 }
 
 TerminalSetup stream_setup() {
@@ -135,7 +160,7 @@ void Win32Console::move_cursor(int column, int row) {
 }
 
 void Win32Console::write_text(std::string_view text) {
-  if (screen_) screen_->write(controls::shown_safely(text, true));
+  if (screen_) screen_->write(controls::shown_safely(with_blocks(text), true));
   if (stream_) stream_->write_text(text);
 }
 

@@ -126,20 +126,14 @@ if ((on_console)); then
   if ((${#alone[@]})); then
     # The last screen as the POSIX installer's lines draw it (a pause's
     # line goes with its key), then the line asking for a key at the start
-    # of the next row: from the prompt on when it is still on the screen,
-    # else as many rows as the screen shows.
+    # of the next row: as many rows as the screen shows (at an early end
+    # the whole screen, its frame too).
     shot=$work/shotend.txt
     hold='Press any key to close this window...'
     { grep -v -x -F "Press any key to continue..." "$work/posix.out" | sed "s/ *$//" && echo "$hold"; } >"$work/expected-end"
     head -25 "$shot" | sed 's/ *$//' | spelled_as_on_posix | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/screen-end"
-    if grep -q 'Please enter the name' "$work/screen-end"; then
-      sed -n '/Please enter the name/,$p' "$work/screen-end" >"$work/screen-rows"
-      sed -n '/Please enter the name/,$p' "$work/expected-end" >"$work/expected-rows"
-    else
-      cp "$work/screen-end" "$work/screen-rows"
-      tail -n "$(wc -l <"$work/screen-end")" "$work/expected-end" >"$work/expected-rows"
-    fi
-    if ! diff -u "$work/expected-rows" "$work/screen-rows" >"$work/diff"; then
+    tail -n "$(wc -l <"$work/screen-end")" "$work/expected-end" >"$work/expected-rows"
+    if ! diff -u "$work/expected-rows" "$work/screen-end" >"$work/diff"; then
       echo "FAIL: the last screen is not the one the lines draw, with the closing line:"
       head -40 "$work/diff"
       failed=1
