@@ -60,8 +60,7 @@ Status undo_step(platform::FileSystem& files, const std::string& directory, cons
       note(result.kept, step.temporaries[i - 1]);
       continue;
     }
-    s = files.remove(temporary);
-    if (!s.ok() && !s.is_missing()) return s;
+    if (Status removed = files.remove(temporary); !removed.ok() && !removed.is_missing()) return removed;
   }
   if (step.name.empty()) return Status();
   // The file that was saved is there: it was never replaced, or was put

@@ -294,21 +294,22 @@ TEST_F(Installation, WithTheAnswerPipedIn) {
   expect_installed();
 }
 
+// The report of the failed copy, and then the rollback's line: every
+// change taken back (the first copy, the tool's backup), the journal gone.
 TEST_F(Installation, AFileSizeLimitEndsTheRunWithTheFullDiskReport) {
   // The tool (over 64 KiB) is copied second; the copy stops at the limit,
   // after the game's own tool was backed up.
   write_file(game + "/TILEFIX.EXE", "the game's old tool");
+  const auto before = state_of(game);
   test_support::Ended finished =
       e2e::run({"/bin/sh", "-c", "ulimit -f 128 && exec \"$0\"", INSTALLER_PATH}, kit, game + "\n",
                {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 101) << finished.out;
   std::vector<std::string> shown = lines_of(finished.out);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), "Runtime error 101 at 0001:0AE4.");
-  EXPECT_EQ(read_text(game + "/TILEFIX.000"), "the game's old tool");
-  // The copy that the limit stopped never took the name.
-  EXPECT_EQ(read_text(game + "/TILEFIX.EXE"), "the game's old tool");
-  EXPECT_EQ(read_text(game + "/GAME.CON"), "// the game's own code\n");  // not reached
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Runtime error 101 at 0001:0AE4.");
+  EXPECT_EQ(shown.back(), kPutBack);
+  EXPECT_EQ(state_of(game), before);
 }
 
 TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {

@@ -229,7 +229,8 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
 
 // The tool is run, and the run tells whether it rebuilt TILES012.ART: when
 // it did not, one line says why and that the add-on is not complete, no
-// notes claim an installation, and the status is 1.  The copies stay.
+// notes claim an installation, and the status is 1; a line more says that
+// the game directory was put back as it was, and it is.
 TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const std::string alone = root + "/alone", interpreter = root + "/interpreter";
   fs::create_directories(alone);
@@ -262,8 +263,7 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    fs::remove(game + "/GAME.000");
-    write_file(game + "/GAME.CON", "// the game's own code\n");
+    const auto before = state_of(game);
     if (*c.tool) {
       kit_tool(c.tool);
       if (!c.executable) fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0644));
@@ -274,10 +274,12 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
     test_support::Ended finished = test_support::run(
         c.program, {}, {.cwd = kit, .env = env, .only_env = true, .input = game + "\n", .merge_err = true});
     EXPECT_EQ(finished.status, 1) << finished.out;
-    EXPECT_EQ(lines_of(finished.out).back(), c.line);
+    const std::vector<std::string> shown = lines_of(finished.out);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], c.line);
+    EXPECT_EQ(shown.back(), kPutBack);
     EXPECT_EQ(finished.out.find("INSTALL COMPLETE"), std::string::npos);
-    EXPECT_EQ(read_text(game + "/GAME.CON"), "// the add-on's game code\n");
-    EXPECT_EQ(read_text(game + "/GAME.000"), "// the game's own code\n");
+    EXPECT_EQ(state_of(game), before);
     fs::remove(kit + "/TILEFIX.EXE");
     write_file(kit + "/TILEFIX.EXE", real_tool);
     fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0755));
@@ -350,7 +352,11 @@ TEST_F(Safety, AFullDiskDuringABackupLeavesNoHalfBackup) {
   test_support::Ended finished = run({"/bin/sh", "-c", "ulimit -f 2048 && exec \"$0\"", INSTALLER_PATH}, kit,
                                      game + "\n", {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 101) << finished.out;
-  EXPECT_EQ(lines_of(finished.out).back(), "Runtime error 101 at 0001:0AE4.");
+  const std::vector<std::string> shown = lines_of(finished.out);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Runtime error 101 at 0001:0AE4.");
+  EXPECT_EQ(shown.back(), kPutBack);
+  EXPECT_FALSE(fs::exists(game + "/INSTJRNL.000"));
   EXPECT_FALSE(fs::exists(game + "/BIG.000"));
   EXPECT_TRUE(fs::is_symlink(game + "/BIG.ART"));
   EXPECT_EQ(read_text(store + "/BIG.ART"), big);
