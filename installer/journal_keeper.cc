@@ -2,6 +2,8 @@
 
 #include "installer/dos_error_code.h"
 #include "installer/run_installer.h"
+#include <vector>
+
 #include "platform/host_conventions.h"
 
 namespace installer {
@@ -29,7 +31,31 @@ bool JournalKeeper::unfinished(const std::string& game_directory) {
 
 UndoResult JournalKeeper::undo(const std::string& game_directory) {
   directory_ = game_directory;
-  return undo_installation(host_.files, game_directory, path_);
+  // The journal's last change is its last record: a temporary made after
+  // it, and still empty, is one that a kill left before its record.
+  FileMark journal;
+  const bool killed = is_temporary_ && read_mark(host_.files, path_, journal).ok() &&
+                      !read_journal(host_.files, path_).finished;
+  UndoResult result = undo_installation(host_.files, game_directory, path_);
+  if (killed && result.complete()) remove_unrecorded_temporaries(journal.stamp);
+  return result;
+}
+
+void JournalKeeper::remove_unrecorded_temporaries(const platform::Stamp& since) {
+  std::vector<std::string> names;
+  if (!host_.files.list(directory_, names).ok()) return;
+  for (const std::string& entry : names) {
+    if (!is_temporary_(entry)) continue;
+    const std::string path = in_directory(directory_, entry);
+    platform::FileInfo info;
+    FileMark mark;
+    if (!host_.files.stat_entry(path, info).ok() || info.kind != platform::EntryKind::kFile ||
+        !read_mark(host_.files, path, mark).ok() || mark.size != 0 || mark.stamp.seconds < since.seconds ||
+        (mark.stamp.seconds == since.seconds && mark.stamp.nanoseconds < since.nanoseconds)) {
+      continue;
+    }
+    host_.files.remove(path);
+  }
 }
 
 std::string JournalKeeper::name() const { return entry_of(path_); }

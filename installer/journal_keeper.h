@@ -21,8 +21,12 @@ class JournalKeeper : public InstallRecord {
   // given, is told when such a signal is to be held for the run to see
   // (from begin() to the end or the rollback) instead of ending the
   // process at once.
-  JournalKeeper(platform::Host& host, int (*pending_signal)() = nullptr, void (*hold_signals)(bool) = nullptr)
-      : host_(host), pending_signal_(pending_signal), hold_signals_(hold_signals) {}
+  // `is_temporary`, if given, tells the host's temporaries by their names:
+  // a kill between the making of one and its record leaves it empty and
+  // unrecorded, and the undo of that killed run removes it.
+  JournalKeeper(platform::Host& host, int (*pending_signal)() = nullptr, void (*hold_signals)(bool) = nullptr,
+                bool (*is_temporary)(const std::string& entry) = nullptr)
+      : host_(host), pending_signal_(pending_signal), hold_signals_(hold_signals), is_temporary_(is_temporary) {}
 
   // The newest journal of `game_directory`, if there is one.
   bool found(const std::string& game_directory);
@@ -55,10 +59,13 @@ class JournalKeeper : public InstallRecord {
   // The name of the entry at `path`, without the directory.
   static std::string entry_of(const std::string& path);
   void holding(bool on);
+  // The empty temporaries of the game directory no older than `since`.
+  void remove_unrecorded_temporaries(const platform::Stamp& since);
 
   platform::Host& host_;
   int (*pending_signal_)();
   void (*hold_signals_)(bool);
+  bool (*is_temporary_)(const std::string& entry);
   JournalWriter writer_;
   std::string directory_;
   std::string path_;  // of the journal found or made

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   WatchedPrograms programs(posix_host.programs, console);
   platform::Host host{posix_host.files, posix_host.search, programs};
   const bool undo = argc >= 2 && std::strcmp(argv[1], "--undo") == 0;
-  installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals);
+  installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
+                                   platform::is_temporary_name);
   try {
     installer::Outcome outcome =
         undo ? installer::run_undo(console, host, journal) : installer::run_installer(console, host, &journal);
