@@ -169,6 +169,45 @@ TEST_F(Installation, AKeyTypedWhileTheToolRunsAndAWrapItLeftPending) {
   EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
 }
 
+// Ctrl-C in the terminal during a copy: the copy under way is let finish,
+// the run takes back every change made so far, says so in one line, and
+// ends by the signal (status 130).  The copy is caught under way by its
+// temporary; a Ctrl-C that comes after the copies instead reaches the tool
+// (a stand-in that waits), which is a failed tool, rolled back too, and the
+// attempt is made again.
+TEST_F(Installation, CtrlCDuringACopyPutsTheGameDirectoryBack) {
+  if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
+  write_file(kit + "/BIG.DAT", std::string(64 << 20, 'n'));
+  write_file(game + "/BIG.DAT", "the game's own data");
+  const std::string tool = kit + "/TILEFIX.EXE";
+  fs::remove(tool);
+  write_file(tool, "#!/bin/sh\nwhile :; do sleep 0.05; done\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  const auto before = state_of(game);
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    fs::remove(root + "/view/rc");
+    e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
+    ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
+    pane.type(game);
+    pane.press("Enter");
+    bool under_way = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !under_way && std::chrono::steady_clock::now() < deadline;) {
+      for (const auto& e : fs::directory_iterator(game)) {
+        under_way = under_way || e.path().filename().string().rfind(".BIG.DAT.tmp", 0) == 0;
+      }
+    }
+    ASSERT_TRUE(under_way) << pane.text();
+    pane.press("C-c");
+    ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+    EXPECT_EQ(state_of(game), before) << pane.text();
+    EXPECT_NE(pane.text().find(std::string(kPutBack).substr(3)), std::string::npos) << pane.text();
+    caught = read_text(root + "/view/rc") == "130\n";
+  }
+  EXPECT_TRUE(caught) << "the Ctrl-C never came during the copies";
+}
+
 TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
   e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");

@@ -190,7 +190,8 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
 
 // Ctrl-C, a hang-up, a termination or a quit in the middle of a copy: the
 // process ends by that signal, the file that was there is whole under its
-// name, and the temporary that held the part copied is gone.
+// name, and the temporary that held the part copied is gone; every change
+// is taken back (the journal too) before the process ends.
 TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
   const std::string big_new(64 << 20, 'n'), big_old(1 << 20, 'o');
   write_file(kit + "/BIG.DAT", big_new);
@@ -200,6 +201,7 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
     for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
       write_file(game + "/BIG.DAT", big_old);
       fs::remove(game + "/BIG.000");
+      const auto before = state_of(game);
       test_support::Child child = start_install(kit);
       // The moment the copy's temporary appears, the copy is under way.
       for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -219,9 +221,7 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
       }
       EXPECT_EQ(read_text(game + "/BIG.DAT"), big_old);
       EXPECT_EQ(temporaries_in(game), std::vector<std::string>{});
-      if (fs::exists(game + "/BIG.000")) {
-        EXPECT_EQ(read_text(game + "/BIG.000"), big_old);
-      }
+      EXPECT_EQ(state_of(game), before);
     }
     EXPECT_TRUE(caught) << "no copy was ever caught under way";
   }
