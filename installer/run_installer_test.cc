@@ -1240,3 +1240,55 @@ TEST_F(JournalRun, ASignalDuringTheCopiesRollsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program saves its GAME.CON (by a rename) after the installation
+// backed the player's up and before the copy took the name: the copy's
+// exchange leaves that file under the copy's temporary name, and the run
+// keeps it under the next backup number.  A kill in between, or an undo
+// after, never removes it: it stays, and the player's GAME.CON comes back.
+TEST_F(JournalRun, AFileThatAnotherProgramSavedMeanwhileIsNeverLost) {
+  auto saved_meanwhile = [&](test_support::FaultPlan& plan) {
+    plan.before(Op::kRename, 1, [&] {
+      write(fs::path(game_) / "other.tmp", "another program's code");
+      fs::rename(fs::path(game_) / "other.tmp", fs::path(game_) / "GAME.CON");
+    });
+  };
+  auto holds_the_other = [&] {
+    for (const auto& [name, state] : state_of(game_)) {
+      if (state.ends_with(" another program's code")) return name;
+    }
+    return std::string();
+  };
+  std::vector<Op> log;
+  ASSERT_EQ(install(saved_meanwhile, &log).status, 0);
+  EXPECT_EQ(holds_the_other(), "GAME.002");
+  ASSERT_EQ(undo().status, 0);
+  EXPECT_EQ(holds_the_other(), "GAME.002");
+  EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "player's code");
+
+  // Killed at each call from the exchange until the file has its number.
+  const size_t exchange = std::find(log.begin(), log.end(), Op::kRename) - log.begin() + 1;
+  for (size_t n = exchange + 1; n <= exchange + 8; ++n) {
+    SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+    prepare();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      install([&](test_support::FaultPlan& plan) {
+        saved_meanwhile(plan);
+        plan.kill_at(n);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(undo().status, 0);
+    EXPECT_NE(holds_the_other(), "") << "another program's file was removed";
+    EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "player's code");
+  }
+}
+
+}  // namespace
