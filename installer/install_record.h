@@ -17,6 +17,11 @@ class InstallRecord {
  public:
   virtual ~InstallRecord() = default;
 
+  // The heading above the prompt for the game directory: none for an
+  // installation.  A record with one is an undo's: begin() then does all
+  // that the run does once the directory is checked and held.
+  virtual const char* heading() const = 0;
+
   // Before the first change of an installation into `game_directory`: the
   // record started (after whatever an earlier, unfinished installation
   // there asks of the player).  An outcome that ends the run has its line

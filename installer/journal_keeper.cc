@@ -2,6 +2,7 @@
 
 #include "installer/dos_error_code.h"
 #include "installer/run_installer.h"
+#include "installer/texts.h"
 #include <vector>
 
 #include "platform/host_conventions.h"
@@ -60,7 +61,10 @@ void JournalKeeper::remove_unrecorded_temporaries(const platform::Stamp& since) 
 
 std::string JournalKeeper::name() const { return entry_of(path_); }
 
+const char* JournalKeeper::heading() const { return undo_only_ ? texts::kUndoHeading : nullptr; }
+
 Outcome JournalKeeper::begin(Console& console, const std::string& game_directory) {
+  if (undo_only_) return undo_newest(console, *this, game_directory);
   if (Outcome o = offer_to_undo(console, *this, game_directory); o.ends_run()) return o;
   directory_ = game_directory;
   failure_ = writer_.create(host_, game_directory);

@@ -28,6 +28,11 @@ class JournalKeeper : public InstallRecord {
                 bool (*is_temporary)(const std::string& entry) = nullptr)
       : host_(host), pending_signal_(pending_signal), hold_signals_(hold_signals), is_temporary_(is_temporary) {}
 
+  // Makes the record one of an undo (installer --undo): the run then
+  // undoes the newest installation of the game directory instead.
+  void undo_only() { undo_only_ = true; }
+  const char* heading() const override;
+
   // The newest journal of `game_directory`, if there is one.
   bool found(const std::string& game_directory);
   // Whether it is of an installation that never came to its end (a killed
@@ -73,6 +78,7 @@ class JournalKeeper : public InstallRecord {
   int signal_ = 0;
   bool holding_ = false;
   bool rolled_back_ = false;
+  bool undo_only_ = false;
   UndoResult rollback_;
 };
 

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
   installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
                                    platform::is_temporary_name);
   try {
-    installer::Outcome outcome =
-        undo ? installer::run_undo(console, host, journal) : installer::run_installer(console, host, &journal);
+    if (undo) journal.undo_only();
+    installer::Outcome outcome = installer::run_installer(console, host, &journal);
     console.restore();
     if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
       print_line(installer::runtime_error_report(outcome));

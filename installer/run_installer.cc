@@ -102,7 +102,7 @@ void show_first_page(Console& console) {
 
 // Asks for the game directory, under `heading` if any: empty when the user
 // wants out.
-std::string ask_for_game_directory(Console& console, const char* heading = nullptr) {
+std::string ask_for_game_directory(Console& console, const char* heading) {
   draw_title_bar(console);
   console.write_line_end();
   if (heading) write_line(console, heading);
@@ -309,14 +309,7 @@ std::vector<std::string> rollback_lines(const UndoResult& result, const std::str
   return lines;
 }
 
-Outcome run_undo(Console& console, platform::Host& host, JournalKeeper& record) {
-  const std::string game_directory = ask_for_game_directory(console, texts::kUndoHeading);
-  if (game_directory.empty()) return Outcome::go_on();
-  // Held and checked as for an installation.
-  platform::LockPtr lock;
-  const bool in_use = host.files.hold_directory(game_directory, lock).code() == platform::Code::kLocked;
-  if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
-  if (in_use) return stop(console, texts::another_installation(game_directory));
+Outcome undo_newest(Console& console, JournalKeeper& record, const std::string& game_directory) {
   if (!record.found(game_directory)) return stop(console, texts::no_journal(game_directory));
   const UndoResult result = record.undo(game_directory);
   if (result.problem != JournalProblem::kNone) {
@@ -325,7 +318,7 @@ Outcome run_undo(Console& console, platform::Host& host, JournalKeeper& record) 
   }
   if (!report_undo(console, result, record.name())) return Outcome::exit(kStoppedStatus);
   write_line(console, texts::undone(result.restored.size(), result.removed.size()));
-  return Outcome::go_on();
+  return Outcome::exit(0);
 }
 
 Outcome offer_to_undo(Console& console, JournalKeeper& journal, const std::string& game_directory) {
@@ -348,7 +341,8 @@ void write_rollback(Console& console, const UndoResult& result, const std::strin
 }
 
 Outcome run_installer(Console& console, platform::Host& host, InstallRecord* record) {
-  const std::string game_directory = ask_for_game_directory(console);
+  const char* heading = record ? record->heading() : nullptr;
+  const std::string game_directory = ask_for_game_directory(console, heading);
   if (game_directory.empty()) return Outcome::go_on();
   // Held to the end of the run, so that a second installer into the same
   // directory cannot mix its files with these; and held before it is
@@ -360,6 +354,8 @@ Outcome run_installer(Console& console, platform::Host& host, InstallRecord* rec
   if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
   if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
   if (in_use) return stop(console, texts::another_installation(game_directory));
+  // An undo needs no kit: the rest is its own.
+  if (heading) return record->begin(console, game_directory);
   if (std::string entry = first_unfit_kit_entry(host); !entry.empty()) {
     return stop(console, texts::not_a_kit_file(entry));
   }

@@ -42,12 +42,13 @@ Outcome run_installer(Console& console, platform::Host& host, InstallRecord* rec
 // whether the game directory is as it was or how to finish the undo.
 std::vector<std::string> rollback_lines(const UndoResult& result, const std::string& journal);
 
-// `installer --undo`: the title bar and the prompt under a heading that says
-// what it does, the game directory held and checked, and the newest
-// installation there undone, with a line for each file kept and one that
-// tells what was restored and removed.  Status 1 after a light red line when
-// there is no journal, it is refused, or the undo stopped.
-Outcome run_undo(Console& console, platform::Host& host, JournalKeeper& journal);
+// The screens of `installer --undo` once the game directory is checked and
+// held (the run's title bar and prompt come first, under the record's
+// heading): the newest installation there undone, with a line for each file
+// kept and one that tells what was restored and removed; status 1 after a
+// light red line when there is no journal, it is refused, or the undo
+// stopped.  The outcome always ends the run.
+Outcome undo_newest(Console& console, JournalKeeper& journal, const std::string& game_directory);
 
 // The screens of a journal kept (JournalKeeper): the offer to undo the
 // newest installation of the game directory when a killed run left it

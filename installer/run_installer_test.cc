@@ -1014,7 +1014,8 @@ class JournalRun : public RunInstaller {
     platform::ListingSearch listed{folding};
     platform::Host fresh{folding, listed, loader};
     JournalKeeper journal(fresh, nullptr, nullptr, platform::is_temporary_name);
-    Outcome o = run_undo(screen, fresh, journal);
+    journal.undo_only();
+    Outcome o = run_installer(screen, fresh, &journal);
     EXPECT_EQ(::chdir(kit_.c_str()), 0);
     return o;
   }
