@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE
+# mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE SOURCE_DIR
 #
 # mkkit on generated sample files (mksample): the kit folder and the zip it
 # makes, the proof it prints, the warning for an add-on file that no
-# pattern copies, the failures (one line, status 1, nothing left), its
-# wildcard match against the installer's, and an installed mkkit finding
-# the programs beside itself.
+# pattern copies, the failures (one line, status 1, nothing left, in any
+# locale and on a full disk), publishing both names or neither against a
+# process that takes one and against signals, its wildcard match against
+# the installer's, and an installed mkkit and that of a plain build finding
+# the programs.
 set -uo pipefail
 
-usage='usage: mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE'
+usage='usage: mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE SOURCE_DIR'
 cmake=${1:?$usage}
 build=$(cd "${2:?$usage}" && pwd)
 probe=${3:?$usage}
+src=$(cd "${4:?$usage}" && pwd)
 bin=$build/bin
 mkkit=$bin/mkkit
 
@@ -263,12 +266,28 @@ broken_apply() {  # TILEFIX whose /apply rebuilds a file with one pixel byte wro
 }
 broken_apply >"$fake/TILEFIX"
 chmod +x "$fake/TILEFIX"
-status=0
-(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
-  >/dev/null 2>"$work/err.txt" || status=$?
-[[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file"
-[[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
-  fail "standard error: $(cat "$work/err.txt")"
+# The lines hold no other program's words, so they are the same in every
+# locale: none, C and C.UTF-8.  A rebuilt file cut short (which the
+# installer itself now refuses) is told by its size, as mkkit's own
+# first_difference says.
+head -c -10 "$art" >"$work/short.art"
+for locale in '' C C.UTF-8; do
+  status=0
+  (cd "$work" && env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
+    "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+    >/dev/null 2>"$work/err.txt" || status=$?
+  [[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file (locale \"$locale\")"
+  [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
+    fail "standard error (locale \"$locale\"): $(cat "$work/err.txt")"
+  said=$(
+    # shellcheck source=/dev/null
+    source "$mkkit"
+    env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
+      bash -c "$(declare -f first_difference); first_difference \"\$@\"" sh "$work/short.art" "$art" short whole
+  )
+  [[ $said == "(one is a prefix of the other: short has $(($(stat -c %s "$art") - 10)) bytes, whole has $(stat -c %s "$art"))" ]] ||
+    fail "first_difference of a file cut short (locale \"$locale\"): $said"
+done
 printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
 status=0
 (cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
@@ -277,6 +296,138 @@ status=0
 [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): it ended with status 101 (it said: Runtime error 101 at 0001:0AE4.)" ]] ||
   fail "standard error: $(cat "$work/err.txt")"
 [[ -z $(ls -A "$work/out-proof") ]] || fail "left behind: $(ls -A "$work/out-proof")"
+end
+
+# --- publishing: both names or neither, nothing replaced ----------------------------
+
+# Starts mkkit on the sample with the kit KIT in the folder $work/DIR, held
+# at POINT (MKKIT_STOP_AT stops it there); sets pid once it is held.
+start_held() {  # start_held POINT DIR
+  mkdir -p "$work/$2"
+  (cd "$work" && MKKIT_STOP_AT=$1 exec "$mkkit" --group game/DUKE3D.GRP --out "$2/kit" --no-dos art/TILES012.ART) \
+    >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+  local i state
+  for ((i = 0; i < 2000; i++)); do
+    state=$(sed -E 's/^.*\) (.).*$/\1/' "/proc/$pid/stat" 2>/dev/null) || break
+    [[ $state == T ]] && return 0
+    sleep 0.01
+  done
+  fail "mkkit did not stop at $1"
+  kill -KILL "$pid" 2>/dev/null
+}
+
+# Lets it go on and waits for its end; sets status and err.
+finish_held() {
+  kill -CONT "$pid"
+  status=0
+  wait "$pid" || status=$?
+  err=$(cat "$work/err.txt")
+}
+
+# What DIR holds, hidden entries too, each with its type and content; with
+# "other", all but mkkit's scratch folder.
+holding() {
+  (cd "$work/$1" && find . -mindepth 1 -maxdepth 1 -printf '%f %y\n' | LC_ALL=C sort |
+    if [[ ${2:-} == other ]]; then grep -v '^\.mkkit-'; else cat; fi &&
+    for f in *; do [[ -f $f ]] && printf '%s: %s\n' "$f" "$(md5sum <"$f")"; done)
+}
+
+# Another process takes a name after mkkit's last look and before it
+# publishes: that name is not replaced and the other does not appear.
+begin a_name_taken_before_publishing
+start_held publish race-zip
+printf 'another program\x27s zip\n' >"$work/race-zip/KIT.ZIP"
+theirs=$(holding race-zip other)
+finish_held
+[[ $status == 1 ]] || fail "status $status when KIT.ZIP was taken"
+[[ $err == "mkkit: race-zip/KIT.ZIP appeared while mkkit ran: nothing replaced" ]] || fail "standard error: $err"
+[[ $(holding race-zip) == "$theirs" ]] || fail "race-zip holds:"$'\n'"$(holding race-zip)"
+start_held publish race-dir
+mkdir "$work/race-dir/KIT"
+theirs=$(holding race-dir other)
+finish_held
+[[ $status == 1 ]] || fail "status $status when the folder KIT was taken"
+[[ $err == "mkkit: race-dir/KIT appeared while mkkit ran: nothing replaced" ]] || fail "standard error: $err"
+[[ $(holding race-dir) == "$theirs" && -z $(ls -A "$work/race-dir/KIT") ]] ||
+  fail "race-dir holds:"$'\n'"$(holding race-dir)"
+end
+
+# A signal just before publishing or just after: neither name, nothing
+# left; SIGKILL, which nothing catches, leaves the whole kit or none of it
+# (and the scratch folder).
+begin a_signal_while_publishing
+for point in publish published; do
+  for sig in INT TERM HUP; do
+    start_held "$point" "sig-$point-$sig"
+    kill -s "$sig" "$pid"
+    finish_held
+    [[ $status == 1 && $err == "mkkit: interrupted" ]] || fail "SIG$sig at $point: status $status: $err"
+    [[ -z $(holding "sig-$point-$sig") ]] || fail "SIG$sig at $point left:"$'\n'"$(holding "sig-$point-$sig")"
+  done
+done
+start_held publish kill-publish
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+[[ $(cd "$work/kill-publish" && echo *) == '*' ]] || fail "SIGKILL before publishing left $(ls -A "$work/kill-publish")"
+start_held published kill-published
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+[[ $(cd "$work/kill-published" && echo *) == 'KIT KIT.ZIP' ]] || fail "SIGKILL after publishing left $(ls -A "$work/kill-published")"
+unzip -tq "$work/kill-published/KIT.ZIP" >/dev/null || fail "the zip published before SIGKILL is broken"
+end
+
+# --- a full disk: one line with the reason, nothing left --------------------------------
+
+# The kit made on a file system of each size from nothing to enough, in a
+# mount namespace of its own: each failure on the way is one line naming
+# what failed and why, and leaves nothing.
+begin a_full_disk_anywhere
+namespace=()
+if unshare -m true 2>/dev/null; then
+  namespace=(unshare -m)
+elif unshare -rm true 2>/dev/null; then
+  namespace=(unshare -rm)
+fi
+if ((${#namespace[@]} == 0)); then
+  echo "skip a_full_disk_anywhere: no mount namespace (unshare) to mount a small file system in"
+else
+  mkdir "$work/full"
+  # Enough: the kit twice (made, and unpacked for the proof), the zip, the
+  # group file and the rebuilt ART file, with a tenth to spare; then 20
+  # sizes from 4 KiB to a little more.
+  need=$(($(du -sk "$work/out/CTFKIT" | cut -f1) * 2 + $(du -sk "$work/out/CTFKIT.ZIP" "$group" "$art" |
+    awk '{ n += $1 } END { print n }')))
+  need=$((need + need / 10))
+  mapfile -t sizes < <(seq 4 $((need / 18 + 1)) $((need * 11 / 10)))
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  "${namespace[@]}" bash -c '
+    cd "$1" && shift && mkkit=$1 && shift
+    for size in "$@"; do
+      mount -t tmpfs -o "size=${size}k" tmpfs full || exit
+      status=0
+      LC_ALL=C "$mkkit" --group game/DUKE3D.GRP --files addon --out full/kit --no-dos art/TILES012.ART \
+        >/dev/null 2>full-err.txt || status=$?
+      printf "%s %s %s %s\n" "$size" "$status" "$(wc -l <full-err.txt)" "$(ls -A full | tr "\n" " ")"
+      sed "s/^/  /" full-err.txt
+      umount full
+    done' sh "$work" "$mkkit" "${sizes[@]}" >"$work/full.txt" 2>&1
+  made=0
+  # shellcheck disable=SC2094  # full.txt is only read
+  while read -r size status lines left; do
+    [[ $size == [0-9]* ]] || continue
+    said=$(grep -A1 "^$size " "$work/full.txt" | sed -n '2s/^  //p')
+    if [[ $status == 0 ]]; then
+      made=$((made + 1))
+      [[ $left == "KIT KIT.ZIP" && $lines == 0 ]] || fail "$size KiB: made, but left \"$left\", said: $said"
+      continue
+    fi
+    [[ $status == 1 && $lines == 1 && -z $left ]] || fail "$size KiB: status $status, $lines lines, left \"$left\""
+    [[ $said =~ ^mkkit:\ .*:\ .*(No\ space\ left\ on\ device|disk\ full|couldn\'t\ write|Runtime\ error\ 101).*$ ]] ||
+      fail "$size KiB: no reason in: $said"
+  done <"$work/full.txt"
+  ((made > 0 && made < ${#sizes[@]})) || fail "made on $made of the sizes:"$'\n'"$(cat "$work/full.txt")"
+fi
 end
 
 # --- the copy list's wildcards, as the installer matches them ---------------------------
@@ -329,6 +480,34 @@ status=0
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
 expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $prefix/bin"
+# Without them there, an installed mkkit looks nowhere else.
+rm "$prefix/bin/INSTALL.EXE"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/none art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 && $(cat "$work/err.txt") == "mkkit: no DOS programs INSTALL.EXE and TILEFIX.EXE in $prefix/bin: "* ]] ||
+  fail "status $status: $(cat "$work/err.txt")"
+end
+
+# The mkkit of a plain `cmake -S . -B build` finds the DOS programs in the
+# dos preset's build/dos/bin, as that of a preset's build/NAME does: here in
+# a copy of the sources, configured only, with the programs copied beside
+# its mkkit and stand-ins for the DOS ones.
+begin plain_build_finds_the_dos_presets_programs
+copy=$work/source-copy
+mkdir "$copy"
+(cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
+"$cmake" -S "$copy" -B "$copy/build" -DKIT_TESTS=OFF >"$work/configure.log" 2>&1 || fail "the configure failed: $(tail -n 3 "$work/configure.log")"
+cp "$bin/installer" "$bin/TILEFIX" "$bin/command.com" "$copy/build/bin/"
+mkdir -p "$copy/build/dos/bin"
+cp "$work/dos/install.exe" "$copy/build/dos/bin/INSTALL.EXE"
+cp "$work/dos/TILEFIX.EXE" "$copy/build/dos/bin/TILEFIX.EXE"
+mkdir "$work/out-plain"
+status=0
+(cd "$work" && "$copy/build/bin/mkkit" --group game/DUKE3D.GRP --out out-plain/kit --no-dosbox art/TILES012.ART) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $copy/build/dos/bin"
 end
 
 echo "$passed passed, $failed failed"

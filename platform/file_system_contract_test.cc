@@ -2,7 +2,6 @@
 // that the programs' tests run on instead.  A double that answered otherwise
 // would let those tests pass on what the host would fail.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +9,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "platform/posix_file_system.h"
+#include "testing/host_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -22,7 +21,7 @@ using platform::FileSystem;
 using platform::Op;
 using platform::Status;
 
-enum class Backend { kPosix, kMemory };
+enum class Backend { kHost, kMemory };
 
 // plain ("abc"), readonly ("keep", mode 0444), dir/ and dir/inner, on either.
 class Files {
@@ -31,20 +30,21 @@ class Files {
   virtual FileSystem& files() = 0;
 };
 
-class PosixFiles : public Files {
+// The host's files (POSIX or Win32), in a scratch directory.
+class HostFiles : public Files {
  public:
-  PosixFiles() {
+  HostFiles() {
     std::ofstream(temp_ / "plain") << "abc";
     std::ofstream(temp_ / "readonly") << "keep";
-    ::chmod((temp_ / "readonly").c_str(), 0444);
+    test_support::make_read_only(temp_ / "readonly");
     std::filesystem::create_directory(temp_ / "dir");
     std::ofstream(temp_ / "dir/inner") << "in";
   }
-  FileSystem& files() override { return files_; }
+  FileSystem& files() override { return *files_; }
 
  private:
   test_support::TempDir temp_;
-  platform::PosixFileSystem files_{temp_.path()};
+  std::unique_ptr<FileSystem> files_ = test_support::make_host_file_system(temp_.path());
 };
 
 class MemoryFiles : public Files {
@@ -62,7 +62,7 @@ class MemoryFiles : public Files {
 };
 
 std::unique_ptr<Files> make_files(Backend backend) {
-  if (backend == Backend::kPosix) return std::make_unique<PosixFiles>();
+  if (backend == Backend::kHost) return std::make_unique<HostFiles>();
   return std::make_unique<MemoryFiles>();
 }
 
@@ -91,9 +91,9 @@ class FileSystemContractTest : public ::testing::TestWithParam<Backend> {
   std::unique_ptr<Files> tree_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContractTest, ::testing::Values(Backend::kPosix, Backend::kMemory),
+INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContractTest, ::testing::Values(Backend::kHost, Backend::kMemory),
                          [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::kPosix ? "Posix" : "Memory";
+                           return std::string(info.param == Backend::kHost ? test_support::kHostName : "Memory");
                          });
 
 TEST_P(FileSystemContractTest, FailuresAreTheHosts) {

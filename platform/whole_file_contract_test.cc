@@ -1,10 +1,8 @@
 // What every FileSystem promises for writing a file whole before it takes
 // its name: temporaries, renames and links that replace nothing, the entry
 // itself, and a directory held by one process.  The same checks run over
-// the POSIX host (in a scratch directory) and the one in memory.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// the host's own (POSIX or Win32, in a scratch directory) and the one in
+// memory; what only the POSIX host has is in posix_whole_file_test.cc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/case_folding.h"
-#include "platform/posix_file_system.h"
-#include "testing/deep_directory.h"
+#include "testing/host_file_system.h"
 #include "testing/memory_file_system.h"
 #include "testing/temp_dir.h"
 
@@ -151,7 +147,7 @@ TEST_P(FileSystemContract, OneProcessAtATimeHoldsADirectory) {
 }
 
 const Subject kSubjects[] = {
-    {"posix", [](const std::string& root) { return std::make_unique<platform::PosixFileSystem>(root); },
+    {test_support::kHostName, [](const std::string& root) { return test_support::make_host_file_system(root); },
      [](FileSystem&, const std::string& path) { fs::create_directory(path); }, true},
     {"memory", [](const std::string&) { return std::make_unique<test_support::MemoryFileSystem>(); },
      [](FileSystem& files, const std::string& path) {
@@ -162,95 +158,5 @@ const Subject kSubjects[] = {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, FileSystemContract, testing::ValuesIn(kSubjects),
                          [](const testing::TestParamInfo<Subject>& info) { return std::string(info.param.title); });
-
-// What only the POSIX host has: links of its own, entries of every kind that
-// a name can be taken by, and the signal handlers' removal of temporaries.
-class PosixContract : public testing::Test {
- protected:
-  std::string at(const std::string& name) const { return temp_.path() + "/" + name; }
-  test_support::TempDir temp_;
-  platform::PosixFileSystem files_{temp_.path()};
-};
-
-TEST_F(PosixContract, ANameTakenByAnyEntryIsTaken) {
-  put(files_, "new", "new content");
-  put(files_, "file", "content");
-  fs::create_symlink("nowhere", at("dangling"));
-  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0644), 0);
-  fs::create_directory(at("dir"));
-  for (const char* taken : {"file", "dangling", "fifo", "dir"}) {
-    SCOPED_TRACE(taken);
-    EXPECT_EQ(files_.rename_new("new", taken).code(), Code::kExists);
-    EXPECT_EQ(files_.link_new("file", taken).code(), Code::kExists);
-  }
-  EXPECT_TRUE(fs::is_symlink(at("dangling")));
-  EXPECT_TRUE(fs::is_fifo(at("fifo")));
-  EXPECT_TRUE(fs::is_empty(at("dir")));
-  EXPECT_EQ(content_of(files_, "new"), "new content");
-}
-
-TEST_F(PosixContract, StatEntryTellsALinkFromItsFile) {
-  put(files_, "file", "content");
-  fs::create_symlink("file", at("link"));
-  platform::FileInfo entry, through;
-  ASSERT_TRUE(files_.stat_entry("link", entry).ok());
-  ASSERT_TRUE(files_.stat("link", through).ok());
-  EXPECT_EQ(entry.kind, platform::EntryKind::kOther);
-  EXPECT_EQ(through.kind, platform::EntryKind::kFile);
-  ASSERT_TRUE(files_.stat_entry("file", entry).ok());
-  EXPECT_EQ(entry.kind, platform::EntryKind::kFile);
-}
-
-// A rename replaces a link, not what it points to.
-TEST_F(PosixContract, RenameReplacesALinkItself) {
-  put(files_, "victim", "must stay");
-  fs::create_symlink("victim", at("link"));
-  put(files_, "new", "new content");
-  ASSERT_TRUE(files_.rename("new", "link").ok());
-  EXPECT_FALSE(fs::is_symlink(at("link")));
-  EXPECT_EQ(content_of(files_, "link"), "new content");
-  EXPECT_EQ(content_of(files_, "victim"), "must stay");
-}
-
-TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
-  FilePtr pending, placed;
-  std::string pending_name, placed_name;
-  ASSERT_TRUE(files_.create_temporary("A.DAT", 0644, pending, pending_name).ok());
-  ASSERT_TRUE(files_.create_temporary("B.DAT", 0644, placed, placed_name).ok());
-  placed.reset();
-  ASSERT_TRUE(files_.rename(placed_name, "B.DAT").ok());
-  platform::remove_temporaries_on_signal();
-  EXPECT_FALSE(fs::exists(at(pending_name)));
-  EXPECT_TRUE(fs::exists(at("B.DAT")));
-  // Through the letter-case rules: the directory as it is spelled on disk.
-  fs::create_directory(at("game"));
-  platform::CaseFoldingFileSystem folding(files_);
-  FilePtr file;
-  std::string name;
-  ASSERT_TRUE(folding.create_temporary("GAME/NEW.DAT", 0644, file, name).ok());
-  EXPECT_EQ(name.rfind("game/", 0), 0u) << name;
-  platform::remove_temporaries_on_signal();
-  EXPECT_TRUE(fs::is_empty(at("game")));
-}
-
-// In a directory deeper than PATH_MAX, reached a step at a time as a
-// program may be, a temporary whose full path no call takes is removed on a
-// signal too, whatever the current directory has become meanwhile.
-TEST_F(PosixContract, TemporariesBeyondPathMaxAreRemovedOnASignal) {
-  test_support::DeepDirectory deep(temp_.path());
-  ASSERT_TRUE(deep.entered());
-  platform::PosixFileSystem here;
-  FilePtr file;
-  std::string name;
-  ASSERT_TRUE(here.create_temporary("A.DAT", 0644, file, name).ok());
-  file.reset();
-  ASSERT_EQ(::access(name.c_str(), F_OK), 0);
-  // From the directory above, where the temporary's relative name means
-  // nothing.
-  ASSERT_EQ(::chdir(".."), 0);
-  platform::remove_temporaries_on_signal();
-  ASSERT_EQ(::chdir(deep.step().c_str()), 0);
-  EXPECT_NE(::access(name.c_str(), F_OK), 0) << "the temporary was left";
-}
 
 }  // namespace

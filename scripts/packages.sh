@@ -5,6 +5,8 @@
 #   build  what building the programs and the sample installation use
 #   dos    that, and what building the DOS programs and running them in DOSBox
 #          use (scripts/dos_demo.sh)
+#   windows that, and what building the Windows programs and running them
+#          under wine use (the `windows` preset, scripts/windows_tests.sh)
 #   test   all of it, and what the tests, the manual pages and the fuzzing use
 # A package counts as present when the command or file that the build or the
 # tests really use is there, not when dpkg lists it.  As root the missing ones
@@ -73,12 +75,16 @@ kit_missing_packages() {
   need dos   dosbox          kit_have_cmd dosbox                            # running the DOS programs (the tests, the DOS demo)
   need test  zip             kit_have_cmd zip                               # mkkit's .ZIP of a kit
   need test  unzip           kit_have_cmd unzip                             # mkkit unpacks that .ZIP to prove it; its test lists it
+  need windows g++-mingw-w64-x86-64 kit_have_cmd x86_64-w64-mingw32-g++-posix # the Windows programs (the posix thread model: std::thread)
+  need windows wine          test -x /usr/bin/wine                          # running them and their tests (wine picks wine64 for 64-bit programs)
+  need windows wine64        test -x /usr/lib/wine/wine64                   # the 64-bit loader that /usr/bin/wine starts
+  need windows googletest    test -f /usr/src/googletest/CMakeLists.txt     # GoogleTest built with that compiler for the Windows tests
   unset -f need
 }
 
 # Installs what MODE needs and is missing; returns non-zero when it cannot.
 kit_setup() {
-  local mode=${1:?build, dos or test}
+  local mode=${1:?build, dos, windows or test}
   local missing
   missing=$(kit_missing_packages "$mode" | sort -u | tr '\n' ' ')
   missing=${missing% }
@@ -106,9 +112,9 @@ kit_setup() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   case ${1:-} in
-    build | dos | test) kit_setup "$1" ;;
+    build | dos | windows | test) kit_setup "$1" ;;
     *)
-      echo "usage: bash scripts/packages.sh build|dos|test" >&2
+      echo "usage: bash scripts/packages.sh build|dos|windows|test" >&2
       exit 2
       ;;
   esac

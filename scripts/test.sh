@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the tests need (scripts/packages.sh), builds the kit twice
-# (release, and ASan+UBSan) and runs every test in both, then runs each fuzz
-# target for a bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
+# Installs what the tests need (scripts/packages.sh), builds the kit three
+# times (release, ASan+UBSan, and the Windows programs, whose tests run
+# under wine) and runs every test of each, then runs each fuzz target for a
+# bounded time (FUZZ_SECONDS, default 60; 0 skips fuzzing).
 # Every part runs even after another failed; the last line sums up the whole
-# run as "N passed, N failed", and the exit status is 1 when anything failed.
+# run as "N passed, N failed", with the tests that skipped themselves (where
+# they cannot run, as one that needs a user other than root) named, each also
+# on a line above with its reason; the exit status is 1 when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +24,31 @@ skipped=0
 # Counts the test cases of a CTest JUnit file by their status.
 count_status() { grep -o "<testcase [^>]* status=\"$1\"" "$2" | wc -l; }
 
-for preset in release asan; do
+# "PRESET<tab>NAME<tab>REASON" for each test case of the JUnit file that was
+# skipped: the reason is the line after GoogleTest's "Skipped", or a script's
+# "SKIP: ..." line.
+skipped_cases() {
+  awk -v preset="$1" '
+    function text(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "\047", s)
+      gsub(/&amp;/, "\\&", s)
+      return s
+    }
+    /<testcase / {
+      name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+      skipped = ($0 ~ /status="(notrun|disabled)"/); reason = ""; after = 0
+      next
+    }
+    !skipped { next }
+    { sub(/^[ \t]*<system-out>/, "") }
+    after { reason = $0; after = 0 }
+    /: Skipped$/ && reason == "" { after = 1 }
+    /^SKIP: / && reason == "" { reason = substr($0, 7) }
+    /<\/testcase>/ { printf "%s\t%s\t%s\n", preset, text(name), text(reason); skipped = 0 }
+  ' "$2"
+}
+
+for preset in release asan windows; do
   echo "== $preset build =="
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
     echo "$preset: the build failed"
@@ -50,6 +77,7 @@ for preset in release asan; do
   passed=$((passed + run))
   failed=$((failed + fail))
   skipped=$((skipped + notrun))
+  skipped_cases "$preset" "$junit" >>"$results/skipped.txt"
 done
 
 if [ "$seconds" != 0 ]; then
@@ -71,7 +99,16 @@ fi
 
 echo
 if [ "$skipped" != 0 ]; then
-  echo "$passed passed, $failed failed, $skipped skipped"
+  while IFS=$'\t' read -r preset name reason; do
+    echo "skipped in $preset: $name: ${reason:-(it gave no reason)}"
+  done <"$results/skipped.txt"
+  # Each name once, with the builds it skipped itself in.
+  names=$(awk -F '\t' '
+    !($2 in in_presets) { order[++n] = $2 }
+    { in_presets[$2] = in_presets[$2] == "" ? $1 : in_presets[$2] " and " $1 }
+    END { for (i = 1; i <= n; i++) printf "%s%s in %s", (i > 1 ? ", " : ""), order[i], in_presets[order[i]] }
+  ' "$results/skipped.txt")
+  echo "$passed passed, $failed failed, $skipped skipped (they skip themselves where they cannot run, reasons above: $names)"
 else
   echo "$passed passed, $failed failed"
 fi

@@ -1,6 +1,7 @@
 #include "testing/sample_game.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "testing/temp_dir.h"
 
@@ -26,8 +27,8 @@ Files snapshot(const std::string& dir) {
   Files s;
   for (const std::string& name : list_dir(dir)) {
     const std::string path = dir + "/" + name;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
       s[name + "/"] = {};
     } else {
       s[name] = sample::read_file(path);

@@ -1,6 +1,8 @@
 #include "testing/tool_run.h"
 
-#include "platform/posix_file_system.h"
+#include <memory>
+
+#include "testing/host_file_system.h"
 #include "tool/run.h"
 
 namespace test_support {
@@ -14,8 +16,8 @@ RunResult run_tool(platform::FileSystem& files, const std::vector<std::string>& 
 }
 
 RunResult run_tool(const TempDir& dir, const std::vector<std::string>& args) {
-  platform::PosixFileSystem files(dir.path());
-  return run_tool(files, args);
+  std::unique_ptr<platform::FileSystem> files = make_host_file_system(dir.path());
+  return run_tool(*files, args);
 }
 
 }  // namespace test_support

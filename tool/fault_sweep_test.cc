@@ -12,9 +12,9 @@
 #include <map>
 #include <set>
 
-#include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
 #include "testing/faulty_host.h"
+#include "testing/host_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
@@ -233,10 +233,10 @@ TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
       {
         TempDir dir;
         write_files(dir.path(), c.files);
-        platform::PosixFileSystem posix(dir.path());
+        std::unique_ptr<platform::FileSystem> host = make_host_file_system(dir.path());
         FaultPlan plan;
         plan.fail_counted(sweep.counted, 0);
-        FaultyFileSystem files(posix, plan);
+        FaultyFileSystem files(*host, plan);
         reference = run_tool(files, {"12", c.action});
         ASSERT_EQ(reference.status, c.expected.empty() ? 2 : 0);
         output = sample::read_file(dir / c.target);
@@ -254,10 +254,10 @@ TEST(FaultSweep, EveryCallFailingInTurnLeavesTheDirectoryAloneOrDoesTheJob) {
         SCOPED_TRACE(::testing::Message() << "call " << n << " of " << total);
         TempDir dir;
         write_files(dir.path(), c.files);
-        platform::PosixFileSystem posix(dir.path());
+        std::unique_ptr<platform::FileSystem> host = make_host_file_system(dir.path());
         FaultPlan plan;
         plan_fault(sweep, n, log, plan);
-        FaultyFileSystem files(posix, plan);
+        FaultyFileSystem files(*host, plan);
         RunResult r = run_tool(files, {"12", c.action});
         ASSERT_TRUE(plan.fired()) << "the run made fewer calls than the counting run";
         check_run(c, dir.path(), reference, output, r, plan, tally);

@@ -30,7 +30,7 @@ chmod 0777 "$work"
 printf '%s\r\n' '@echo off' 'set PATH=C:\BIN;Z:\' 'HOSTTEST alpha  beta < KEYS.TXT > HOST.OUT' \
   'SCRDUMP SCREEN.BIN' >"$work/RUN.BAT"
 
-DOSBOX_AS_USER=1 "$here/run_dosbox.sh" "$work" RUN.BAT 120 || fail "DOSBox did not run the batch"
+DOSBOX_AS_USER=1 "$here/run_dosbox.sh" "$work" RUN.BAT 20 || fail "DOSBox did not run the batch"
 
 [[ -f $work/HOST.OUT ]] || fail "HOSTTEST wrote no output"
 tr -d '\r' <"$work/HOST.OUT" >"$work/host.txt"

@@ -176,7 +176,7 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 cp -a "$c" "$work/c_before"
 cp -a "$d" "$work/d_before"
-DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 120 "$d" || fail "DOSBox did not run the batch"
+DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
 
 [[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
 status=$(tr -d '\r' <"$c/STATUS.TXT" | sed -n 's/^status \([0-9]*\) *$/\1/p')

@@ -25,5 +25,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$tool_cases" write "$work"
 cp "$build/bin/TILEFIX.EXE" "$work/"
-"$here/run_dosbox.sh" "$work" RUN.BAT 600 || fail "DOSBox did not run the batch"
+"$here/run_dosbox.sh" "$work" RUN.BAT 80 || fail "DOSBox did not run the batch"
 "$tool_cases" compare "$work" "$tilefix"

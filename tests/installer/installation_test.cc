@@ -3,6 +3,7 @@
 // real TILEFIX, and the installer rebuilds TILES012.ART through command.com.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,37 @@ TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   EXPECT_FALSE(fs::exists(game + "/GAME.000"));  // nothing was copied
 }
 
+// Whether the installer running in `kit` has its terminal give it key by
+// key (no ICANON), as it has once it reads the answer.  Before that the
+// terminal itself echoes what is typed, and a stop comes before the answer
+// began, so nothing is drawn again after it: another case than this test's.
+bool installer_reads_keys(const std::string& kit) {
+  std::error_code ec;
+  const fs::path program = fs::canonical(INSTALLER_PATH, ec);
+  const fs::path dir = fs::canonical(kit, ec);
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    std::error_code missing;
+    if (fs::read_symlink(entry.path() / "exe", missing) != program || missing) continue;
+    if (fs::read_symlink(entry.path() / "cwd", missing) != dir || missing) continue;
+    fs::path terminal = fs::read_symlink(entry.path() / "fd" / "0", missing);
+    if (missing) continue;
+    int fd = ::open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) continue;
+    termios modes{};
+    bool raw = ::tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+    ::close(fd);
+    if (raw) return true;
+  }
+  return false;
+}
+
+bool wait_until_installer_reads_keys(const std::string& kit) {
+  for (int i = 0; i < 400 && !installer_reads_keys(kit); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return installer_reads_keys(kit);
+}
+
 // Ctrl-Z at the prompt and fg from an interactive shell: the shell's lines
 // go, the prompt's row shows the text typed before the stop, and the answer
 // is all that was typed, before and after.
@@ -242,6 +274,7 @@ TEST_F(Installation, StoppedAndContinuedAtThePrompt) {
   pane.press("Enter");
   const std::string asked = "install.  Press enter without typing anything to quit now\n\n";
   ASSERT_TRUE(pane.wait_for(asked)) << pane.text();
+  ASSERT_TRUE(wait_until_installer_reads_keys(kit)) << pane.text();
   const std::string before = game.substr(0, game.size() - 3);
   pane.type(before);
   ASSERT_TRUE(pane.wait_for(asked + "   " + before + "\n")) << pane.text();

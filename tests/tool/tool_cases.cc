@@ -13,8 +13,14 @@
 //     lines with CR LF where POSIX ends them with LF; DOSBox gives the files
 //     that DOS programs make upper-case names, so names are compared without
 //     letter case and contents exactly.  A DOS-only case is compared with
-//     what the table states.  Prints a line per case and exits with 1 when
-//     any differs.
+//     what the table states, or left out after --every-host (another host,
+//     which has all the memory it asks for).  Prints a line per case and
+//     exits with 1 when any differs.
+//   tool_cases list
+//     Prints the cases that every host runs, one a line: the name and the
+//     arguments, between blanks (tests/windows/tilefix_cases.sh runs each
+//     through TILEFIX.EXE under wine, into the directories and RES files
+//     that `write` made and `compare` reads).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -181,10 +187,13 @@ std::vector<std::string> differences(const Outcome& posix, const Outcome& dos) {
   return found;
 }
 
-int compare_cases(const fs::path& dir, const std::string& tilefix) {
+int compare_cases(const fs::path& dir, const std::string& tilefix, bool every_host_only) {
   int failed = 0;
+  size_t compared = 0;
   const std::vector<Case>& cases = tool_cases::all_cases();
   for (const Case& c : cases) {
+    if (every_host_only && !tool_cases::runs_on_posix(c)) continue;
+    ++compared;
     std::vector<std::string> found = differences(posix_outcome(tilefix, c), dos_outcome(dir, c));
     if (found.empty()) {
       std::printf("ok %s (%s)\n", c.name.c_str(), c.what.c_str());
@@ -194,12 +203,22 @@ int compare_cases(const fs::path& dir, const std::string& tilefix) {
     std::printf("FAIL %s (%s)\n", c.name.c_str(), c.what.c_str());
     for (const std::string& f : found) std::printf("    %s\n", f.c_str());
   }
-  std::printf("%zu cases: %zu alike, %d differ\n", cases.size(), cases.size() - failed, failed);
+  std::printf("%zu cases: %zu alike, %d differ\n", compared, compared - failed, failed);
   return failed == 0 ? 0 : 1;
 }
 
+void list_cases() {
+  for (const Case& c : tool_cases::all_cases()) {
+    if (!tool_cases::runs_on_posix(c)) continue;
+    std::string line = c.name;
+    for (const std::string& arg : c.args) line += " " + arg;
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: tool_cases write DIR\n       tool_cases compare DIR TILEFIX\n");
+  std::fprintf(stderr, "usage: tool_cases write DIR\n       tool_cases compare DIR TILEFIX [--every-host]\n"
+                       "       tool_cases list\n");
   return 2;
 }
 
@@ -212,7 +231,13 @@ int main(int argc, char** argv) {
       write_cases(args[1]);
       return 0;
     }
-    if (args.size() == 3 && args[0] == "compare") return compare_cases(args[1], fs::absolute(args[2]).string());
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == "--every-host")) && args[0] == "compare") {
+      return compare_cases(args[1], fs::absolute(args[2]).string(), args.size() == 4);
+    }
+    if (args.size() == 1 && args[0] == "list") {
+      list_cases();
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tool_cases: %s\n", e.what());
     return 2;
