@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                                    platform::is_temporary_name);
   try {
     if (undo) journal.undo_only();
-    installer::Outcome outcome = installer::run_installer(console, host, &journal);
+    installer::Outcome outcome = installer::run_installer(console, host, journal);
     console.restore();
     if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
       print_line(installer::runtime_error_report(outcome));

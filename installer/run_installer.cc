@@ -254,24 +254,33 @@ bool written_since(const FileMark& before, const FileMark& after) {
 
 // Runs the tool in the game directory; what went wrong, or empty when it
 // rebuilt TILES012.ART.  A record that refuses a step ends the run as it
-// says, in `stopped`.
+// says, in `stopped`.  (Each of the run's steps comes with a record and
+// without one, `kRecorded`: a host that keeps no journal has none of its
+// code.)
+template <bool kRecorded>
 std::string rebuild(platform::Host& host, InstallRecord* record, Outcome& stopped) {
   const std::string art = kTileFile.art;
   const FileMark before = mark_of(host.files, art);
-  if (record && !record->run(art, kTileFile.command)) {
-    stopped = record->stopped();
-    return "";
+  if constexpr (kRecorded) {
+    if (!record->run(art, kTileFile.command)) {
+      stopped = record->stopped();
+      return "";
+    }
   }
   const CommandRun run = run_command(host.programs, kTileFile.command);
-  if (record && run.started && !record->command_status(run.exit_status)) {
-    stopped = record->stopped();
-    return "";
+  if constexpr (kRecorded) {
+    if (run.started && !record->command_status(run.exit_status)) {
+      stopped = record->stopped();
+      return "";
+    }
   }
   if (!run.started) return texts::no_interpreter();
   if (run.exit_status > 0) return texts::tool_failed(run.exit_status);
   if (!written_since(before, mark_of(host.files, art))) return texts::not_rebuilt(art);
   if (!is_rebuilt_art(host.files)) return texts::not_the_game_art(art);
-  if (record && !record->written(art)) stopped = record->stopped();
+  if constexpr (kRecorded) {
+    if (!record->written(art)) stopped = record->stopped();
+  }
   return "";
 }
 
@@ -285,6 +294,7 @@ bool report_undo(Console& console, const UndoResult& result, const std::string& 
 }
 
 // The installation proper, from the first copy to the end of its record.
+template <bool kRecorded>
 Outcome install(Console& console, platform::Host& host, const std::string& game_directory, InstallRecord* record) {
   if (Outcome o = copy_files(console, host, game_directory, record); o.ends_run()) return o;
   if (Outcome o = save_rebuilt_file(console, host, game_directory, record); o.ends_run()) return o;
@@ -294,9 +304,11 @@ Outcome install(Console& console, platform::Host& host, const std::string& game_
   // directory, and the notes do not claim an installation that did not happen.
   if (!host.files.change_directory(game_directory).ok()) return stop(console, texts::cannot_enter(game_directory));
   Outcome stopped = Outcome::go_on();
-  if (std::string problem = rebuild(host, record, stopped); !problem.empty()) return stop(console, problem);
+  if (std::string problem = rebuild<kRecorded>(host, record, stopped); !problem.empty()) return stop(console, problem);
   if (stopped.ends_run()) return stopped;
-  if (record && !record->end()) return record->stopped();
+  if constexpr (kRecorded) {
+    if (!record->end()) return record->stopped();
+  }
   return Outcome::go_on();
 }
 
@@ -340,8 +352,12 @@ void write_rollback(Console& console, const UndoResult& result, const std::strin
   for (const std::string& line : rollback_lines(result, journal)) write_line(console, joined(line));
 }
 
-Outcome run_installer(Console& console, platform::Host& host, InstallRecord* record) {
-  const char* heading = record ? record->heading() : nullptr;
+namespace {
+
+template <bool kRecorded>
+Outcome run(Console& console, platform::Host& host, InstallRecord* record) {
+  const char* heading = nullptr;
+  if constexpr (kRecorded) heading = record->heading();
   const std::string game_directory = ask_for_game_directory(console, heading);
   if (game_directory.empty()) return Outcome::go_on();
   // Held to the end of the run, so that a second installer into the same
@@ -355,22 +371,32 @@ Outcome run_installer(Console& console, platform::Host& host, InstallRecord* rec
   if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
   if (in_use) return stop(console, texts::another_installation(game_directory));
   // An undo needs no kit: the rest is its own.
-  if (heading) return record->begin(console, game_directory);
+  if constexpr (kRecorded) {
+    if (heading) return record->begin(console, game_directory);
+  }
   if (std::string entry = first_unfit_kit_entry(host); !entry.empty()) {
     return stop(console, texts::not_a_kit_file(entry));
   }
-  if (record) {
+  if constexpr (kRecorded) {
     if (Outcome o = record->begin(console, game_directory); o.ends_run()) return o;
   }
   // With a record, whatever ends the run before its end takes back every
   // change, after the line that says why; a run-time error's report is
   // written after the run, and the caller writes the rollback's lines then.
-  if (Outcome o = install(console, host, game_directory, record); o.ends_run()) {
-    if (record) record->roll_back(console, o);
+  if (Outcome o = install<kRecorded>(console, host, game_directory, record); o.ends_run()) {
+    if constexpr (kRecorded) record->roll_back(console, o);
     return o;
   }
   show_notes(console);
   return Outcome::go_on();
+}
+
+}  // namespace
+
+Outcome run_installer(Console& console, platform::Host& host) { return run<false>(console, host, nullptr); }
+
+Outcome run_installer(Console& console, platform::Host& host, InstallRecord& record) {
+  return run<true>(console, host, &record);
 }
 
 }  // namespace installer

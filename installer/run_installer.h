@@ -35,8 +35,11 @@ class JournalKeeper;
 // be written, a signal that the record reports) takes every change back,
 // after the line that says why, and says so in one line more: on the screen,
 // or, after a run-time error, in rollback_lines for the caller to write
-// after the report.
-Outcome run_installer(Console& console, platform::Host& host, InstallRecord* record = nullptr);
+// after the report.  A record with a heading (an undo's) takes the place of
+// the installation once the game directory is checked and held.  Without a
+// record (a host that keeps no journal, DOS) the run has none of that code.
+Outcome run_installer(Console& console, platform::Host& host);
+Outcome run_installer(Console& console, platform::Host& host, InstallRecord& record);
 
 // The lines that tell how a rollback ended: a line for each file kept, then
 // whether the game directory is as it was or how to finish the undo.

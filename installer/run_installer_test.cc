@@ -995,7 +995,7 @@ class JournalRun : public RunInstaller {
     JournalKeeper journal(faulty_host, pending_signal);
     Outcome o;
     try {
-      o = run_installer(screen, faulty_host, &journal);
+      o = run_installer(screen, faulty_host, journal);
     } catch (const ScriptEnded&) {
       o = Outcome::exit(-1);
     }
@@ -1015,7 +1015,7 @@ class JournalRun : public RunInstaller {
     platform::Host fresh{folding, listed, loader};
     JournalKeeper journal(fresh, nullptr, nullptr, platform::is_temporary_name);
     journal.undo_only();
-    Outcome o = run_installer(screen, fresh, &journal);
+    Outcome o = run_installer(screen, fresh, journal);
     EXPECT_EQ(::chdir(kit_.c_str()), 0);
     return o;
   }
