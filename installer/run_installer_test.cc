@@ -1047,7 +1047,8 @@ TEST_F(JournalRun, ASuccessfulInstallationLooksAsWithoutAJournalAndIsUndoneLater
   // Nothing left to undo: one light red line.
   EXPECT_EQ(undo().status, 1);
   const int first = screen.cursor_row() - 2;
-  EXPECT_EQ(rows_before_cursor(screen, first), "   The game directory \"" + game_ + "\" holds no installation to undo.");
+  EXPECT_EQ(rows_before_cursor(screen, first),
+            "   The game directory \"" + game_ + "\" holds no installation to undo.");
   EXPECT_EQ(screen.cell(4, first).fg, 12);
 }
 
@@ -1100,92 +1101,115 @@ TEST_F(JournalRun, ARunThatFailsIsRolledBackAfterItsLine) {
 // and bits, without the journal; or the rollback stopped, the journal says
 // what is left, and --undo makes it so.
 TEST_F(JournalRun, EveryCallFailingInTurnLeavesTheGameDirectoryAsItWas) {
-  std::vector<Op> log;
-  ASSERT_EQ(install([](test_support::FaultPlan&) {}, &log).status, 0);
-  const size_t calls = log.size();
-  ASSERT_GT(calls, 100u);
-  int rolled_back = 0, finished_by_undo = 0, unseen = 0;
-  // Then with every removal failing as well (a disk gone read-only): the
-  // rollback stops, and --undo finishes it.
-  for (size_t n = 1; n <= 2 * calls; ++n) {
-    const bool removals_fail = n > calls;
-    const size_t nth = removals_fail ? n - calls : n;
-    SCOPED_TRACE("call " + std::to_string(nth) + ", " + platform::op_name(log[nth - 1]) +
-                 (removals_fail ? ", removals failing" : ""));
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links (backups by copy)");
+    auto host_kind = [&](test_support::FaultPlan& plan) {
+      if (!hard_links) plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+    };
+    std::vector<Op> log;
     prepare();
-    const Outcome o = install([&](test_support::FaultPlan& plan) {
-      plan.fail_counted({}, static_cast<int>(nth), Code::kAccessDenied);
-      if (removals_fail) plan.fail_all(Op::kRemove, Code::kWriteProtected);
-    });
-    if (o.status == 0 && removals_fail) continue;
-    if (o.status == 0) {
-      ++unseen;  // the close of a file read, a look that the run can do without
-      EXPECT_TRUE(read_text(fs::path(game_) / "INSTJRNL.000").ends_with("\nEND\n"));
-      continue;
-    }
-    if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
-      ++rolled_back;
+    ASSERT_EQ(install(host_kind, &log).status, 0);
+    const size_t calls = log.size();
+    ASSERT_GT(calls, 100u);
+    int rolled_back = 0, finished_by_undo = 0, unseen = 0;
+    // Then with every removal failing as well (a disk gone read-only): the
+    // rollback stops, and --undo finishes it.
+    for (size_t n = 1; n <= 2 * calls; ++n) {
+      const bool removals_fail = n > calls;
+      const size_t nth = removals_fail ? n - calls : n;
+      SCOPED_TRACE("call " + std::to_string(nth) + ", " + platform::op_name(log[nth - 1]) +
+                   (removals_fail ? ", removals failing" : ""));
+      prepare();
+      const Outcome o = install([&](test_support::FaultPlan& plan) {
+        host_kind(plan);
+        plan.fail_counted({}, static_cast<int>(nth), Code::kAccessDenied);
+        if (removals_fail) plan.fail_all(Op::kRemove, Code::kWriteProtected);
+      });
+      if (o.status == 0 && removals_fail) continue;
+      if (o.status == 0) {
+        ++unseen;  // the close of a file read, a look that the run can do without
+        EXPECT_TRUE(read_text(fs::path(game_) / "INSTJRNL.000").ends_with("\nEND\n"));
+        continue;
+      }
+      if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
+        ++rolled_back;
+        EXPECT_EQ(state_of(game_), before_);
+        continue;
+      }
+      // A rollback whose own call failed says so, and the undo finishes it.
+      // (A journal that could not be begun is one of nothing, which --undo removes.)
+      const std::string shown = rows_before_cursor(screen, screen.cursor_row() - 3);
+      if (o.kind != Outcome::Kind::kRuntimeError &&
+          shown.find("Cannot write the installation's journal") == std::string::npos) {
+        EXPECT_NE(shown.find("\"installer --undo\" finishes it."), std::string::npos) << shown;
+      }
+      ++finished_by_undo;
+      EXPECT_EQ(undo().status, 0) << row_above(1);
       EXPECT_EQ(state_of(game_), before_);
-      continue;
     }
-    // A rollback whose own call failed says so, and the undo finishes it.
-    // (A journal that could not be begun is one of nothing, which --undo removes.)
-    const std::string shown = rows_before_cursor(screen, screen.cursor_row() - 3);
-    if (o.kind != Outcome::Kind::kRuntimeError && shown.find("Cannot write the installation's journal") == std::string::npos) {
-      EXPECT_NE(shown.find("\"installer --undo\" finishes it."), std::string::npos) << shown;
+    int short_writes = 0;
+    for (int n = 1;; ++n) {
+      prepare();
+      const Outcome o = install([&](test_support::FaultPlan& plan) {
+        host_kind(plan);
+        plan.short_write(n);
+      });
+      if (o.status == 0) break;
+      ++short_writes;
+      EXPECT_FALSE(fs::exists(fs::path(game_) / "INSTJRNL.000")) << "write " << n;
+      EXPECT_EQ(state_of(game_), before_) << "write " << n;
     }
-    ++finished_by_undo;
-    EXPECT_EQ(undo().status, 0) << row_above(1);
-    EXPECT_EQ(state_of(game_), before_);
+    EXPECT_GT(rolled_back, 50);
+    EXPECT_GT(finished_by_undo, 50);
+    EXPECT_GT(short_writes, 10);
+    std::printf("%s: calls: %zu, each failed in turn, then with removals failing too (rolled back %d, finished by "
+                "--undo %d, unseen %d); short writes: %d\n",
+                hard_links ? "hard links" : "no hard links", calls, rolled_back, finished_by_undo, unseen,
+                short_writes);
   }
-  int short_writes = 0;
-  for (int n = 1;; ++n) {
-    prepare();
-    const Outcome o = install([&](test_support::FaultPlan& plan) { plan.short_write(n); });
-    if (o.status == 0) break;
-    ++short_writes;
-    EXPECT_FALSE(fs::exists(fs::path(game_) / "INSTJRNL.000")) << "write " << n;
-    EXPECT_EQ(state_of(game_), before_) << "write " << n;
-  }
-  EXPECT_GT(rolled_back, 50);
-  EXPECT_GT(finished_by_undo, 50);
-  EXPECT_GT(short_writes, 10);
-  std::printf("calls: %zu, each failed in turn, then with removals failing too (rolled back %d, finished by "
-              "--undo %d, unseen %d); short writes: %d\n",
-              calls,
-              rolled_back, finished_by_undo, unseen, short_writes);
 }
 
 // The process killed (SIGKILL) just before each call of an installation in
 // turn: whatever it left, --undo puts the game directory back as it was.
 TEST_F(JournalRun, AKillAtEveryCallIsUndoneWhole) {
-  std::vector<Op> log;
-  ASSERT_EQ(install([](test_support::FaultPlan&) {}, &log).status, 0);
-  const size_t calls = log.size();
-  int kills = 0, no_journal = 0;
-  for (size_t n = 1; n <= calls; ++n) {
-    SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links (backups by copy)");
+    auto host_kind = [&](test_support::FaultPlan& plan) {
+      if (!hard_links) plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+    };
+    std::vector<Op> log;
     prepare();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      install([&](test_support::FaultPlan& plan) { plan.kill_at(n); });
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ++kills;
-    if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
-      ++no_journal;  // killed before the journal was made: nothing changed
+    ASSERT_EQ(install(host_kind, &log).status, 0);
+    const size_t calls = log.size();
+    int kills = 0, no_journal = 0;
+    for (size_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+      prepare();
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        install([&](test_support::FaultPlan& plan) {
+          host_kind(plan);
+          plan.kill_at(n);
+        });
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      ++kills;
+      if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
+        ++no_journal;  // killed before the journal was made: nothing changed
+        EXPECT_EQ(state_of(game_), before_);
+        continue;
+      }
+      EXPECT_EQ(undo().status, 0) << row_above(1);
       EXPECT_EQ(state_of(game_), before_);
-      continue;
     }
-    EXPECT_EQ(undo().status, 0) << row_above(1);
-    EXPECT_EQ(state_of(game_), before_);
+    EXPECT_GT(kills - no_journal, 100);
+    std::printf("%s: kills: %d, one before each call of the installation (%d before its journal)\n",
+                hard_links ? "hard links" : "no hard links", kills, no_journal);
   }
-  EXPECT_GT(kills - no_journal, 100);
-  std::printf("kills: %d, one before each call of the installation (%d before its journal)\n", kills, no_journal);
 }
 
 // A run that a kill left without its end mark is found by the next one in
