@@ -188,6 +188,43 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   EXPECT_EQ(read_text(game + "/OTHER.MAP"), "the other kit's map");
 }
 
+// The installer killed (SIGKILL) while its tool runs, a stand-in that waits:
+// the journal has no end mark, the next run offers to undo it before
+// anything else, Y undoes it and installs, and --undo then leaves the game
+// directory as it was before both.
+TEST_F(Safety, AKilledRunIsOfferedForUndoByTheNext) {
+  const std::string started = root + "/started", go = root + "/go";
+  const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
+  kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done");
+  const auto before = state_of(game);
+  test_support::Child killed = start_install(kit);
+  ASSERT_TRUE(wait_for_file(started)) << "the installer did not reach its tool";
+  ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+  write_file(go, "");  // the tool, left alone, ends too
+  EXPECT_EQ(test_support::wait_for(killed).signal, SIGKILL);
+  const std::string journal = read_text(game + "/INSTJRNL.000");
+  ASSERT_NE(journal.find("\nRUN TILES012.ART "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("\nEND\n"), std::string::npos) << journal;
+
+  fs::remove(kit + "/TILEFIX.EXE");
+  write_file(kit + "/TILEFIX.EXE", real_tool);
+  fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0755));
+  test_support::Ended next = run({INSTALLER_PATH}, kit, game + "\ny\n", {"PATH=" + search_path()});
+  EXPECT_EQ(next.status, 0) << next.out;
+  const std::vector<std::string> shown = lines_of(next.out);
+  const size_t offer = find_line(shown, "   An installation here did not finish (its journal is \"INSTJRNL.000\").");
+  ASSERT_NE(offer, std::string::npos) << next.out;
+  EXPECT_EQ(shown[offer + 1], "   Undo it now (Y/N)? y");
+  EXPECT_EQ(shown[offer + 2], kPutBack);
+  EXPECT_EQ(shown[offer + 3], "   Copying files to \"" + game + "\"...");
+  expect_installed();
+
+  test_support::Ended undone = run({INSTALLER_PATH, "--undo"}, kit, game + "\n", {"PATH=" + search_path()});
+  EXPECT_EQ(undone.status, 0) << undone.out;
+  EXPECT_EQ(lines_of(undone.out).back(), "   The add-on was removed: 1 file(s) restored, 5 removed.") << undone.out;
+  EXPECT_EQ(state_of(game), before);
+}
+
 // Ctrl-C, a hang-up, a termination or a quit in the middle of a copy: the
 // process ends by that signal, the file that was there is whole under its
 // name, and the temporary that held the part copied is gone; every change
