@@ -1063,6 +1063,16 @@ TEST_F(JournalRun, AnUndoKeepsAndNamesAFileChangedSince) {
   EXPECT_EQ(state_of(game_), expected);
 }
 
+// A copy that fails keeps its own report (its code and place), whatever the
+// journal has recorded of it.
+TEST_F(JournalRun, AFailedCopyKeepsItsOwnReport) {
+  fs::create_directories(kit_ / "SUB.MAP");  // a directory cannot be opened for reading
+  const Outcome o = install();
+  ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError);
+  EXPECT_EQ(runtime_error_report(o), "Runtime error 005 at 0001:0A40.");
+  EXPECT_EQ(state_of(game_), before_);
+}
+
 // The tool failing, or leaving no rebuilt TILES012.ART, and a directory that
 // cannot be entered: the failure's own line, then the rollback's, the status
 // of today, and the game directory as it was.
