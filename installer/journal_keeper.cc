@@ -115,10 +115,12 @@ bool JournalKeeper::temporary(const std::string& path) {
 
 bool JournalKeeper::copy(const std::string& source, const std::string& destination) {
   if (!may_go_on()) return false;
+  // A source that cannot be read is the copy's failure, reported as the
+  // copy reports it: the record goes without its mark (the copy's own,
+  // WRITTEN, follows if the copy is made after all).
   FileMark mark;
-  platform::Status s = read_mark(host_.files, source, mark);
-  if (s.ok()) s = writer_.copy(entry_of(destination), mark);
-  return done(s);
+  if (!read_mark(host_.files, source, mark).ok()) mark = FileMark{};
+  return done(writer_.copy(entry_of(destination), mark));
 }
 
 bool JournalKeeper::written(const std::string& destination) {
