@@ -139,7 +139,11 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
 // and the copy, which the copy's rename left under `displaced`: kept under
 // the next backup number, and said so as for any backup.  Where no number
 // is left it goes back to its name, in the copy's place, and the run stops
-// as it stops for a file that cannot be backed up.
+// as it stops for a file that cannot be backed up.  No record tells of
+// it: it is no change of the installation's but another program's file,
+// which no undo may take; an undo that finds it still under the copy's
+// temporary name keeps it there (journal_undo.h), and one that comes after
+// finds it under a backup number that no record names, and leaves it.
 Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& displaced,
                        const std::string& destination) {
   std::string backup;
