@@ -1063,6 +1063,17 @@ TEST_F(JournalRun, AnUndoKeepsAndNamesAFileChangedSince) {
   EXPECT_EQ(state_of(game_), expected);
 }
 
+// A journal that is no journal of this installer is refused, in a light red
+// line that says why, and nothing is changed.
+TEST_F(JournalRun, AnUndoRefusesADamagedJournal) {
+  write(fs::path(game_) / "INSTJRNL.000", "INSTALL-JOURNAL 1\nCOPY\n");
+  const auto damaged = state_of(game_);
+  EXPECT_EQ(undo().status, 1);
+  EXPECT_EQ(row_above(1), "   The journal \"INSTJRNL.000\" is refused: a line of it is damaged (line 2).");
+  EXPECT_EQ(screen.cell(4, screen.cursor_row() - 1).fg, 12);
+  EXPECT_EQ(state_of(game_), damaged);
+}
+
 // A copy that fails keeps its own report (its code and place), whatever the
 // journal has recorded of it.
 TEST_F(JournalRun, AFailedCopyKeepsItsOwnReport) {
