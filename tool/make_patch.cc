@@ -30,7 +30,7 @@ struct SlotPixels {
   const SlotTable& slots;
   void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const {
     source = slots.source_bytes(i);
-    target = slots.target_bytes(i);
+    target = pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
     compared = !tables_differ(slots, i);
   }
 };

@@ -17,6 +17,4 @@ bool SlotTable::allocate(size_t slot_count) {
 
 int64_t SlotTable::source_bytes(size_t i) const { return pixel_bytes(source_widths[i], source_heights[i]); }
 
-int64_t SlotTable::target_bytes(size_t i) const { return pixel_bytes(target_widths[i], target_heights[i]); }
-
 }  // namespace tilefix
