@@ -4,14 +4,12 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
-#include "installer/journal_keeper.h"
+#include "installer/journal_run.h"
 #include "installer/outcome.h"
 #include "installer/posix_host.h"
-#include "installer/run_installer.h"
 #include "installer/terminal_console.h"
 #include "installer/terminal_restore.h"
 #include "platform/program_flags.h"
@@ -74,21 +72,12 @@ int main(int argc, char** argv) {
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);
   platform::Host host{posix_host.files, posix_host.search, programs};
-  const bool undo = argc >= 2 && std::strcmp(argv[1], "--undo") == 0;
   installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
                                    platform::is_temporary_name);
   try {
-    if (undo) journal.undo_only();
-    installer::Outcome outcome = installer::run_installer(console, host, journal);
+    installer::Outcome outcome = installer::run_with_journal(console, host, journal, argc, argv);
     console.restore();
-    if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
-      print_line(installer::runtime_error_report(outcome));
-      // The run rolled back before it returned; its lines come after the
-      // report, which stays the error's own last word on the screen first.
-      if (journal.rolled_back()) {
-        for (const std::string& line : installer::rollback_lines(journal.rollback(), journal.name())) print_line(line);
-      }
-    }
+    for (const std::string& line : installer::lines_after_run(outcome, journal)) print_line(line);
     // A signal that came during the run ends the process as it would have,
     // now that its changes are taken back.
     terminal_restore::end_with_pending_signal();

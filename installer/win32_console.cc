@@ -103,10 +103,10 @@ bool Win32Console::console_of_its_own() const {
   return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
-void Win32Console::hold_until_key(std::string_view report) {
+void Win32Console::hold_until_key(const std::vector<std::string>& report) {
   if (!screen_) return;
-  if (!report.empty()) {
-    write_text(report);
+  for (const std::string& line : report) {
+    write_text(line);
     write_line_end();
   }
   set_text_colour(12);

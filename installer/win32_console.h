@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "installer/console.h"
 #include "installer/terminal_writer.h"
@@ -35,10 +36,10 @@ class Win32Console : public Console {
   // attached to it): started by a double-click, its window goes when the
   // program ends.  False on the stream form.
   bool console_of_its_own() const;
-  // The end of a run in a console of its own: REPORT (when not empty) and a
+  // The end of a run in a console of its own: the lines of REPORT and a
   // line asking for a key on the screen, keys pressed before it dropped,
   // then a key press awaited, so that the last screen stays readable.
-  void hold_until_key(std::string_view report);
+  void hold_until_key(const std::vector<std::string>& report);
 
   void set_text_colour(int colour) override;
   void set_background(int colour) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 
@@ -63,9 +64,5 @@ class PosixFileSystem : public FileSystem {
 // program's handlers of the signals that end it, which call it before the
 // process ends.
 void remove_temporaries_on_signal();
-
-// Whether `entry` (a name in a directory) has the form of a temporary that
-// create_temporary makes: ".NAME.tmpPID-N".
-bool is_temporary_name(const std::string& entry);
 
 }  // namespace platform
