@@ -1,10 +1,11 @@
 // console_harness: INSTALL.EXE on a console of its own, driven as a player
 // drives it, for tests/windows/install_console.sh.
 //
-//   console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX
+//   console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX [ARGUMENT...]
 //
-// Starts PROGRAM in KIT_DIR with a new console (CREATE_NEW_CONSOLE),
-// attaches to that console, waits until the prompt is on the screen, types
+// Starts PROGRAM (with the ARGUMENTs) in KIT_DIR with a new console
+// (CREATE_NEW_CONSOLE), attaches to that console, waits until the prompt is
+// on the screen, writes it to OUT_PREFIXprompt.txt, types
 // ANSWER and Enter (WriteConsoleInputW; "#" in ANSWER is Backspace, as the
 // DOS tests type it), and at each of the two pauses
 // ("Press any key to continue..." on the screen) writes the 80x25 cells and
@@ -158,13 +159,14 @@ int wmain(int argc, wchar_t** argv) {
     --argc;
     ++argv;
   }
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX [ARGUMENT...]\n");
     return 2;
   }
   const std::wstring kit = argv[1], program = argv[2], answer = argv[3];
   const std::string prefix = platform::narrow(argv[4]);
   std::wstring command_line = L"\"" + program + L"\"";
+  for (int i = 5; i < argc; ++i) command_line += L" " + std::wstring(argv[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -184,6 +186,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!wait_for(process.hProcess, [](const Screen& s) { return s.holds(L"Please enter the name"); }, screen)) {
     return fail("no prompt", screen);
   }
+  if (!write_file(prefix + "prompt.txt", text_of(screen))) return fail("cannot write", screen);
   if (alone) {
     // The prompt stands on the program's own screen buffer, the console's
     // active one from now to the end.
