@@ -20,6 +20,9 @@
 #   failed   the same as whole with a patch that the tool refuses: its
 #            lines, the tool's status, and the one line saying the game
 #            directory was put back, which it is (no journal left)
+#   blocked  the same as whole with a directory in the game directory under
+#            a name that the copies write: the run-time error report, the
+#            rollback's lines after it, and the game directory as before
 #   resume   the whole installation, its journal's end mark taken away (as
 #            a run killed after its last step leaves it), then the
 #            installation again with Y to the offer to undo that one first:
@@ -76,6 +79,8 @@ sample_game "$work/game" '\r\n'
 sample_kit "$work/kit" "$work/patch" "$work/game" TILES012.DFF '\r\n' >/dev/null
 # A patch cut short: the tool refuses it, after every copy.
 [[ $case == failed ]] && truncate -s 100 "$work/kit/TILES012.DFF"
+# A copy that cannot be put in place, after the first one.
+[[ $case == blocked ]] && mkdir "$work/game/FLAGS.CON"
 for side in posix windows; do
   cp -a "$work/game" "$work/$side-game"
   cp -a "$work/kit" "$work/$side-kit"
@@ -87,7 +92,7 @@ cp "$install_exe" "$work/windows-kit/INSTALL.EXE"
 cp "$tilefix_exe" "$work/windows-kit/TILEFIX.EXE"
 
 case $case in
-  whole | undo | failed | resume | console | alone | alone_undo) posix_answer=../posix-game windows_answer='..\windows-game' ;;
+  whole | undo | failed | blocked | resume | console | alone | alone_undo) posix_answer=../posix-game windows_answer='..\windows-game' ;;
   enter | alone_enter) posix_answer='' windows_answer='' ;;
   missing | alone_missing) posix_answer=../nogame windows_answer='..\nogame' ;;
   *) fail "$usage" ;;
@@ -234,7 +239,7 @@ for journal in "$work"/posix-game/INSTJRNL.* "$work"/windows-game/INSTJRNL.*; do
 done
 # The game directories alike, file for file, byte for byte (the tools the
 # kits copied in are each side's own, and so are the journals' stamps).
-if [[ $case == undo || $case == failed || $case == alone_undo ]]; then
+if [[ $case == undo || $case == failed || $case == blocked || $case == alone_undo ]]; then
   # As before the installation: stamps and bits too, on both sides.
   state() { (cd "$1" && find . -mindepth 1 -printf '%P %y %s %T@ %m\n' | sort); }
   for side in posix windows; do
