@@ -50,6 +50,7 @@
 # (A run without an interpreter is not among them: wine sets COMSPEC to its
 # own cmd.exe whatever the environment says.)
 # Wine is set up by the caller (scripts/windows_wine.sh, the environment).
+# KEEP_WORK=1 keeps the scratch folder, to look at after a failure.
 set -euo pipefail
 
 usage="usage: install_cases.sh POSIX_BIN INSTALL.EXE TILEFIX.EXE whole|undo|failed|enter|missing|console|alone|alone_enter|alone_missing|alone_undo [HARNESS]"
