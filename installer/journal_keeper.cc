@@ -159,7 +159,7 @@ void JournalKeeper::roll_back(Console& console, const Outcome& why) {
   rollback_ = undo_installation(host_.files, directory_, path_);
   rolled_back_ = true;
   holding(false);
-  if (why.kind != Outcome::Kind::kRuntimeError) write_rollback(console, rollback_, name());
+  if (why.kind != Outcome::Kind::kRuntimeError) write_rollback(console, rollback_, *this);
 }
 
 }  // namespace installer

@@ -32,6 +32,10 @@ class JournalKeeper : public InstallRecord {
   // undoes the newest installation of the game directory instead.
   void undo_only() { undo_only_ = true; }
   const char* heading() const override;
+  // How the player runs the undo on this host, for the line of an undo
+  // that stopped: "installer --undo" unless the host's main says.
+  void set_undo_command(const char* command) { undo_command_ = command; }
+  const char* undo_command() const { return undo_command_; }
 
   // The newest journal of `game_directory`, if there is one.
   bool found(const std::string& game_directory);
@@ -79,6 +83,7 @@ class JournalKeeper : public InstallRecord {
   bool holding_ = false;
   bool rolled_back_ = false;
   bool undo_only_ = false;
+  const char* undo_command_ = "installer --undo";
   UndoResult rollback_;
 };
 

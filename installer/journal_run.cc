@@ -17,7 +17,7 @@ std::vector<std::string> lines_after_run(const Outcome& outcome, const JournalKe
   lines.push_back(runtime_error_report(outcome));
   // The run rolled back before it returned.
   if (journal.rolled_back()) {
-    for (const std::string& line : rollback_lines(journal.rollback(), journal.name())) lines.push_back(line);
+    for (const std::string& line : rollback_lines(journal.rollback(), journal)) lines.push_back(line);
   }
   return lines;
 }

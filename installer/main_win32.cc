@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   installer::Win32Host win32_host;
   platform::Host host = win32_host.host();
   installer::JournalKeeper journal(host, nullptr, nullptr, platform::is_temporary_name);
+  journal.set_undo_command("INSTALL.EXE --undo");
   try {
     const installer::Outcome outcome = installer::run_with_journal(console, host, journal, argc, argv);
     finish(console, installer::lines_after_run(outcome, journal));

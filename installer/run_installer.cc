@@ -286,10 +286,10 @@ std::string rebuild(platform::Host& host, InstallRecord* record, Outcome& stoppe
 
 // What an undo did, a line for each file kept; false, after its line, when
 // it stopped before its end.
-bool report_undo(Console& console, const UndoResult& result, const std::string& journal) {
+bool report_undo(Console& console, const UndoResult& result, const JournalKeeper& journal) {
   for (const std::string& name : result.kept) write_line(console, joined(texts::kept(name)));
   if (result.complete()) return true;
-  stop(console, texts::undo_stopped(journal, result.steps_left));
+  stop(console, texts::undo_stopped(journal.name(), result.steps_left, journal.undo_command()));
   return false;
 }
 
@@ -314,10 +314,11 @@ Outcome install(Console& console, platform::Host& host, const std::string& game_
 
 }  // namespace
 
-std::vector<std::string> rollback_lines(const UndoResult& result, const std::string& journal) {
+std::vector<std::string> rollback_lines(const UndoResult& result, const JournalKeeper& journal) {
   std::vector<std::string> lines;
   for (const std::string& name : result.kept) lines.push_back(texts::kept(name));
-  lines.push_back(result.complete() ? texts::put_back() : texts::undo_stopped(journal, result.steps_left));
+  lines.push_back(result.complete() ? texts::put_back()
+                                    : texts::undo_stopped(journal.name(), result.steps_left, journal.undo_command()));
   return lines;
 }
 
@@ -328,7 +329,7 @@ Outcome undo_newest(Console& console, JournalKeeper& record, const std::string& 
     return stop(console,
                 texts::journal_refused(record.name(), journal_problem_text(result.problem), result.problem_line));
   }
-  if (!report_undo(console, result, record.name())) return Outcome::exit(kStoppedStatus);
+  if (!report_undo(console, result, record)) return Outcome::exit(kStoppedStatus);
   write_line(console, texts::undone(result.restored.size(), result.removed.size()));
   return Outcome::exit(0);
 }
@@ -339,7 +340,7 @@ Outcome offer_to_undo(Console& console, JournalKeeper& journal, const std::strin
   console.write_text(texts::kUndoQuestion);
   const std::string answer = console.read_line();
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Outcome::go_on();
-  if (!report_undo(console, journal.undo(game_directory), journal.name())) return Outcome::exit(kStoppedStatus);
+  if (!report_undo(console, journal.undo(game_directory), journal)) return Outcome::exit(kStoppedStatus);
   write_line(console, texts::put_back());
   return Outcome::go_on();
 }
@@ -348,7 +349,7 @@ Outcome journal_not_written(Console& console, const std::string& game_directory)
   return stop(console, texts::no_journal_written(game_directory));
 }
 
-void write_rollback(Console& console, const UndoResult& result, const std::string& journal) {
+void write_rollback(Console& console, const UndoResult& result, const JournalKeeper& journal) {
   for (const std::string& line : rollback_lines(result, journal)) write_line(console, joined(line));
 }
 

@@ -43,7 +43,7 @@ Outcome run_installer(Console& console, platform::Host& host, InstallRecord& rec
 
 // The lines that tell how a rollback ended: a line for each file kept, then
 // whether the game directory is as it was or how to finish the undo.
-std::vector<std::string> rollback_lines(const UndoResult& result, const std::string& journal);
+std::vector<std::string> rollback_lines(const UndoResult& result, const JournalKeeper& journal);
 
 // The screens of `installer --undo` once the game directory is checked and
 // held (the run's title bar and prompt come first, under the record's
@@ -60,6 +60,6 @@ Outcome undo_newest(Console& console, JournalKeeper& journal, const std::string&
 // written (status 1), and the lines of a rollback.
 Outcome offer_to_undo(Console& console, JournalKeeper& journal, const std::string& game_directory);
 Outcome journal_not_written(Console& console, const std::string& game_directory);
-void write_rollback(Console& console, const UndoResult& result, const std::string& journal);
+void write_rollback(Console& console, const UndoResult& result, const JournalKeeper& journal);
 
 }  // namespace installer

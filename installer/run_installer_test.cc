@@ -993,6 +993,7 @@ class JournalRun : public RunInstaller {
     faults(faulty.plan);
     platform::Host faulty_host = faulty.host();
     JournalKeeper journal(faulty_host, pending_signal);
+    if (undo_command_) journal.set_undo_command(undo_command_);
     Outcome o;
     try {
       o = run_installer(screen, faulty_host, journal);
@@ -1023,6 +1024,7 @@ class JournalRun : public RunInstaller {
   std::string row_above(int n) { return screen.row_trimmed(screen.cursor_row() - n); }
 
   std::map<std::string, std::string> before_;
+  const char* undo_command_ = nullptr;  // the host's, when not the default
 };
 
 TEST_F(JournalRun, ASuccessfulInstallationLooksAsWithoutAJournalAndIsUndoneLater) {
@@ -1112,6 +1114,26 @@ TEST_F(JournalRun, ARunThatFailsIsRolledBackAfterItsLine) {
     EXPECT_EQ(screen.cell(4, screen.cursor_row() - 2).fg, 12);
     EXPECT_EQ(row_above(1), "   The game directory was put back as it was.");
     EXPECT_EQ(screen.cell(4, screen.cursor_row() - 1).fg, 7);
+    EXPECT_EQ(state_of(game_), before_);
+  }
+}
+
+// A rollback that stops names the undo as the host's main spells it
+// (INSTALL.EXE --undo on Windows).
+TEST_F(JournalRun, AStoppedRollbackNamesTheHostsUndo) {
+  for (const char* command : {static_cast<const char*>(nullptr), "INSTALL.EXE --undo"}) {
+    SCOPED_TRACE(command ? command : "the default");
+    prepare();
+    undo_command_ = command;
+    loader.tool_status = 3;
+    const Outcome o = install([](test_support::FaultPlan& plan) { plan.fail_all(Op::kRemove, Code::kWriteProtected); });
+    EXPECT_EQ(o.status, 1);
+    const std::string shown = rows_before_cursor(screen, screen.cursor_row() - 3);
+    EXPECT_NE(shown.find("The undo stopped with "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("\"") + (command ? command : "installer --undo") + "\" finishes it."),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(undo().status, 0) << row_above(1);
     EXPECT_EQ(state_of(game_), before_);
   }
 }

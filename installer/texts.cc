@@ -68,9 +68,9 @@ std::string no_journal_written(const std::string& game_directory) {
 
 std::string put_back() { return "   The game directory was put back as it was."; }
 
-std::string undo_stopped(const std::string& journal, size_t steps_left) {
+std::string undo_stopped(const std::string& journal, size_t steps_left, const char* undo_command) {
   return "   The undo stopped with " + platform::decimal(static_cast<int>(steps_left)) + " step(s) of " +
-         quoted(journal) + " left: \"installer --undo\" finishes it.";
+         quoted(journal) + " left: " + quoted(undo_command) + " finishes it.";
 }
 
 std::string kept(const std::string& name) {

@@ -38,7 +38,7 @@ inline constexpr char kUndoQuestion[] = "   Undo it now (Y/N)? ";
 std::string unfinished(const std::string& journal);
 std::string no_journal_written(const std::string& game_directory);
 std::string put_back();
-std::string undo_stopped(const std::string& journal, size_t steps_left);
+std::string undo_stopped(const std::string& journal, size_t steps_left, const char* undo_command);
 std::string kept(const std::string& name);
 std::string no_journal(const std::string& game_directory);
 std::string journal_refused(const std::string& journal, const char* reason, size_t line);
