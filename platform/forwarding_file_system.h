@@ -40,27 +40,27 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.list(inner_name(dir), names);
   }
   Status rename(const std::string& from, const std::string& to) override {
-    return inner_.rename(inner_name(from), inner_name(to));
+    return forward(&FileSystem::rename, from, to);
   }
   Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
                        bool& displaced) override {
     return inner_.replace_saved(inner_name(from), inner_name(to), saved, displaced);
   }
   Status rename_new(const std::string& from, const std::string& to) override {
-    return inner_.rename_new(inner_name(from), inner_name(to));
+    return forward(&FileSystem::rename_new, from, to);
   }
   Status link_new(const std::string& from, const std::string& to) override {
-    return inner_.link_new(inner_name(from), inner_name(to));
+    return forward(&FileSystem::link_new, from, to);
   }
   Status remove(const std::string& name) override { return inner_.remove(inner_name(name)); }
   Status change_directory(const std::string& path) override {
     return inner_.change_directory(inner_name(path));
   }
   Status lock_directory(const std::string& dir, LockPtr& lock) override {
-    return inner_.lock_directory(inner_name(dir), lock);
+    return forward(&FileSystem::lock_directory, dir, lock);
   }
   Status hold_directory(const std::string& dir, LockPtr& hold) override {
-    return inner_.hold_directory(inner_name(dir), hold);
+    return forward(&FileSystem::hold_directory, dir, hold);
   }
 
  protected:
@@ -70,6 +70,13 @@ class ForwardingFileSystem : public FileSystem {
   virtual std::string inner_name(const std::string& name) { return name; }
 
   FileSystem& inner_;
+
+ private:
+  // The calls alike but for the call of `inner_` share one body (a smaller
+  // DOS image, whose code has one 64 KiB segment).
+  Status forward(Status (FileSystem::*call)(const std::string&, const std::string&), const std::string& from,
+                 const std::string& to);
+  Status forward(Status (FileSystem::*call)(const std::string&, LockPtr&), const std::string& dir, LockPtr& lock);
 };
 
 }  // namespace platform
