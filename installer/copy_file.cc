@@ -149,12 +149,14 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
 // receives; a failure removes it again, closed first, as DOS removes no
 // open file.
 Outcome write_temporary(platform::FileSystem& files, platform::File& in, const std::string& beside, const Bits& bits,
-                        std::string& temporary) {
+                        std::string& temporary, InstallRecord* record) {
   FilePtr out;
   if (Status s = files.create_temporary(beside, bits.create, out, temporary); !s.ok()) {
     return failed(s, kCreateDestination);
   }
-  Outcome o = fill(in, *out, bits);
+  // Recorded before the first write, so that an undo finds whatever a kill
+  // leaves of it.
+  Outcome o = record && !record->temporary(temporary) ? record->stopped() : fill(in, *out, bits);
   if (o.ends_run()) {
     out.reset();
     files.remove(temporary);
@@ -172,7 +174,7 @@ unsigned execute_bits_of(platform::File& file) {
 }  // namespace
 
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
-                  Existing existing, Replacing& replacing) {
+                  Existing existing, Replacing& replacing, InstallRecord* record) {
   replacing.displaced.clear();
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
@@ -183,7 +185,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   if (!checked.ok()) return failed(checked, kCreateDestination);
 
   std::string temporary;
-  if (Outcome o = write_temporary(files, *in, destination, bits, temporary); o.ends_run()) return o;
+  if (Outcome o = write_temporary(files, *in, destination, bits, temporary, record); o.ends_run()) return o;
   // A file replaced was backed up first.
   bool displaced = false;
   Status placed = existing == Existing::replace
@@ -198,7 +200,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
 }
 
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
-                          std::string& temporary) {
+                          std::string& temporary, InstallRecord* record) {
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
   // Bits that cannot be read are the owner's reading alone: a backup is
@@ -206,7 +208,7 @@ Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source
   unsigned mode = 0;
   if (!in->get_mode(mode).ok()) mode = kOwnerRead;
   const Bits bits{mode & kPermissionBits, true, mode & kPermissionBits};
-  return write_temporary(files, *in, beside, bits, temporary);
+  return write_temporary(files, *in, beside, bits, temporary, record);
 }
 
 bool file_exists(platform::FileSystem& files, const std::string& name) {

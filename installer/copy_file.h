@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "installer/install_record.h"
 #include "installer/outcome.h"
 #include "platform/file_system.h"
 
@@ -43,9 +44,11 @@ struct Replacing {
 // exists (kExists; kAccessDenied for a directory), as checked before the copy
 // and again by a rename that replaces nothing; `replacing` is not used.  A
 // failed call ends the run: the outcome has the call's DOS code and the
-// place of its check.
+// place of its check.  `record`, if given, is told of the temporary before
+// anything is written to it; when it refuses, the temporary goes again and
+// the run ends as the record says.
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
-                  Existing existing, Replacing& replacing);
+                  Existing existing, Replacing& replacing, InstallRecord* record = nullptr);
 
 // A complete copy of `source`, with its stamp and its permission bits (never
 // wider: the owner's reading alone when they cannot be read), under a
@@ -54,7 +57,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
 // nothing.  A failed call ends the run as in copy_file, and leaves no
 // temporary.
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
-                          std::string& temporary);
+                          std::string& temporary, InstallRecord* record = nullptr);
 
 // True when `name` can be opened for reading and closed again.
 bool file_exists(platform::FileSystem& files, const std::string& name);

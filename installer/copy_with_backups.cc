@@ -64,11 +64,17 @@ using NameNew = Status (FileSystem::*)(const std::string& from, const std::strin
 // Gives `from` the first backup name of `destination` from `number` on that
 // nothing has; a name that something took meanwhile, even another process,
 // is passed over, never replaced.  `backup` receives the name, or is empty
-// when every one was taken.
+// when every one was taken.  `record` is told of each name before it is
+// tried; `refused` is set when it refuses one, which is then not tried.
 Status name_backup(FileSystem& files, NameNew name_new, const std::string& from, const std::string& destination,
-                   unsigned number, std::string& backup) {
+                   unsigned number, std::string& backup, InstallRecord* record, bool& refused) {
+  refused = false;
   for (; number <= kLastBackupNumber; ++number) {
     backup = backup_name(destination, number);
+    if (record && !record->backup(destination, backup)) {
+      refused = true;
+      return Status();
+    }
     Status s = (files.*name_new)(from, backup);
     if (s.code() != platform::Code::kExists) return s;
   }
@@ -78,13 +84,17 @@ Status name_backup(FileSystem& files, NameNew name_new, const std::string& from,
 
 // Where there are no hard links, or the destination is a link or a special
 // file: its content copied whole to a temporary, which then takes the name.
-Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup) {
+Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup,
+                        InstallRecord* record) {
   std::string temporary;
-  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary); o.ends_run()) {
+  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary, record);
+      o.ends_run()) {
     return o;
   }
-  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup);
-  if (!named.ok() || backup.empty()) files.remove(temporary);
+  bool refused = false;
+  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup, record, refused);
+  if (!named.ok() || backup.empty() || refused) files.remove(temporary);
+  if (refused) return record->stopped();
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   return Outcome::go_on();
 }
@@ -97,19 +107,22 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
 // backup holds, for the copy to tell it from one that comes after: the
 // backup itself where it is a link, the entry that was copied otherwise;
 // nothing (no file's device and inode) where a look failed.
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, platform::FileInfo& saved) {
+Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, platform::FileInfo& saved,
+                InstallRecord* record) {
   saved = platform::FileInfo{};
   const unsigned first = first_untaken(files, destination);
   std::string backup;
   if (first <= kLastBackupNumber) {
     Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
     if (is_regular_entry(files, destination)) {
-      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup);
+      bool refused = false;
+      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup, record, refused);
+      if (refused) return record->stopped();
       if (named.ok() && !backup.empty() && !files.stat_entry(backup, saved).ok()) saved = platform::FileInfo{};
     }
     if (named.code() == platform::Code::kNotSupported) {
       if (!files.stat_entry(destination, saved).ok()) saved = platform::FileInfo{};
-      if (Outcome o = back_up_by_copy(files, destination, first, backup); o.ends_run()) return o;
+      if (Outcome o = back_up_by_copy(files, destination, first, backup, record); o.ends_run()) return o;
     } else if (!named.ok()) {
       return Outcome::runtime_error(dos_error_code(named), kNameBackup);
     }
@@ -126,12 +139,17 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
 // and the copy, which the copy's rename left under `displaced`: kept under
 // the next backup number, and said so as for any backup.  Where no number
 // is left it goes back to its name, in the copy's place, and the run stops
-// as it stops for a file that cannot be backed up.
+// as it stops for a file that cannot be backed up.  No record tells of
+// it: it is no change of the installation's but another program's file,
+// which no undo may take; an undo that finds it still under the copy's
+// temporary name keeps it there (journal_undo.h), and one that comes after
+// finds it under a backup number that no record names, and leaves it.
 Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& displaced,
                        const std::string& destination) {
   std::string backup;
-  Status named =
-      name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination), backup);
+  bool refused = false;
+  Status named = name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination),
+                             backup, nullptr, refused);
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   if (!backup.empty()) {
     write_line(out, texts::backed_up(destination, backup));
@@ -150,7 +168,8 @@ Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& di
 // one that is no directory is moved to a backup name of its own, and said so.
 // The copy is told by its device and inode; a look that fails leaves the
 // spellings as they are.
-Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination) {
+Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination,
+                                InstallRecord* record) {
   if constexpr (!platform::kNamesHaveCase) return Outcome::go_on();
   const PathParts parts = split_path(destination);
   const std::string name = parts.name + parts.extension;
@@ -168,8 +187,10 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
       continue;
     }
     std::string backup;
-    Status named =
-        name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup);
+    bool refused = false;
+    Status named = name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup,
+                               record, refused);
+    if (refused) return record->stopped();
     if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
     if (backup.empty()) {
       write_line(out, texts::no_backup_left(variant));
@@ -180,7 +201,8 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
   return Outcome::go_on();
 }
 
-Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination) {
+Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination,
+                   InstallRecord* record) {
   // A file that file_exists does not see (it failed to open it) is never
   // replaced: the copy then goes only where nothing is.
   const bool replacing = file_exists(files, destination);
@@ -193,25 +215,28 @@ Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source
       write_line(out, texts::in_place(destination));
       return Outcome::go_on();
     }
-    if (Outcome o = back_up(files, out, destination, replaced.saved); o.ends_run()) return o;
+    if (Outcome o = back_up(files, out, destination, replaced.saved, record); o.ends_run()) return o;
   }
-  Outcome copied = copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep, replaced);
+  if (record && !record->copy(source, destination)) return record->stopped();
+  Outcome copied =
+      copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep, replaced, record);
   if (copied.ends_run()) return copied;
+  if (record && !record->written(destination)) return record->stopped();
   if (!replaced.displaced.empty()) {
     if (Outcome o = keep_displaced(files, out, replaced.displaced, destination); o.ends_run()) return o;
   }
-  return replacing ? back_up_other_spellings(files, out, destination) : Outcome::go_on();
+  return replacing ? back_up_other_spellings(files, out, destination, record) : Outcome::go_on();
 }
 
 }  // namespace
 
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination) {
+Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, InstallRecord* record) {
   platform::FileInfo saved;
-  return back_up(files, out, destination, saved);
+  return back_up(files, out, destination, saved, record);
 }
 
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
-                          const std::string& target) {
+                          const std::string& target, InstallRecord* record) {
   const bool target_is_directory = is_directory(host.files, target);
   platform::FindData found;
   if (!host.search.find_first(pattern, platform::kAnyEntry, found).ok()) return Outcome::go_on();
@@ -223,7 +248,7 @@ Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::stri
       }
       destination += found.name;
     }
-    if (Outcome o = copy_match(host.files, out, found.name, destination); o.ends_run()) return o;
+    if (Outcome o = copy_match(host.files, out, found.name, destination, record); o.ends_run()) return o;
   } while (host.search.find_next(found).ok());
   return Outcome::go_on();
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "installer/install_record.h"
 #include "installer/outcome.h"
 #include "installer/text_output.h"
 #include "platform/host.h"
@@ -24,14 +25,17 @@ namespace installer {
 // status after its own screen line when a file's backup numbers are used up.
 // A destination that cannot be opened for reading counts as missing, as on
 // DOS, but is never replaced: the copy then stops with code 80 (file exists)
-// instead.
+// instead.  `record`, if given, is told of each change before it is made
+// (and of each copy once it is complete); when it refuses one, the change is
+// not made and the run ends as the record says.
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
-                          const std::string& target);
+                          const std::string& target, InstallRecord* record = nullptr);
 
 // Saves the file at `destination` under a free backup name, as a copy saves
 // a file it replaces, and says so in the same line; stops the run, after
 // saying so, when no name is left.  The file stays where it is.  A failed
 // call ends the run with a run-time error, as in copy_with_backups.
-Outcome back_up(platform::FileSystem& files, TextOutput& out, const std::string& destination);
+Outcome back_up(platform::FileSystem& files, TextOutput& out, const std::string& destination,
+                InstallRecord* record = nullptr);
 
 }  // namespace installer

@@ -514,7 +514,7 @@ TEST_F(MemoryUndo, AnInstallationStoppedAtEveryCallIsUndoneWhole) {
       if (result.failure.code() == Code::kNotFound && result.failure.op() == Op::kFindFirst) {
         EXPECT_LE(n, 3) << "no journal made";
       } else {
-        EXPECT_TRUE(result.complete()) << platform::op_name(result.failure.op()) << " " << result.failure.name();
+        EXPECT_TRUE(result.complete()) << platform::op_name(result.failure.op()) << " " << result.failure.name() << " " << static_cast<int>(result.failure.code());
       }
       ASSERT_EQ(snapshot(m_->files, "game"), before_);
     }

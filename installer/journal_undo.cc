@@ -33,18 +33,36 @@ void note(std::vector<std::string>& names, const std::string& name) {
 }
 
 // Takes one step back, from what the directory holds now.
+// Whether the temporary at `path` may hold what another program saved at
+// the step's name while the copy was made: the copy's exchange leaves that
+// file under the temporary's name (until it is given a backup name), once
+// the copy is in place.  Such a file is neither the copy nor the file saved.
+bool holds_displaced_file(platform::FileSystem& files, const std::string& path, const JournalStep& step,
+                          const Entry& now, const Entry& saved) {
+  if (!step.saved || step.put != Put::kMark || !now.file || !(now.mark == step.mark)) return false;
+  Entry temporary;
+  if (!look_at(files, path, temporary).ok() || !temporary.file) return false;
+  return !(saved.file && temporary.info.same_file(saved.info)) && !(temporary.mark == step.before) &&
+         !(temporary.mark == step.mark);
+}
+
 Status undo_step(platform::FileSystem& files, const std::string& directory, const JournalStep& step,
                  UndoResult& result) {
-  for (size_t i = step.temporaries.size(); i > 0; --i) {
-    Status s = files.remove(in_directory(directory, step.temporaries[i - 1]));
-    if (!s.ok() && !s.is_missing()) return s;
-  }
-  if (step.name.empty()) return Status();
   const std::string path = in_directory(directory, step.name), backup = in_directory(directory, step.backup);
   Entry now, saved;
-  Status s = look_at(files, path, now);
+  Status s;
+  if (!step.name.empty()) s = look_at(files, path, now);
   if (s.ok() && step.saved) s = look_at(files, backup, saved);
   if (!s.ok()) return s;
+  for (size_t i = step.temporaries.size(); i > 0; --i) {
+    const std::string temporary = in_directory(directory, step.temporaries[i - 1]);
+    if (holds_displaced_file(files, temporary, step, now, saved)) {
+      note(result.kept, step.temporaries[i - 1]);
+      continue;
+    }
+    if (Status removed = files.remove(temporary); !removed.ok() && !removed.is_missing()) return removed;
+  }
+  if (step.name.empty()) return Status();
   // The file that was saved is there: it was never replaced, or was put
   // back already (unless the copy had its size and stamp too).
   const bool as_before = step.saved && now.file && now.mark == step.before;

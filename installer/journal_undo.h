@@ -2,7 +2,9 @@
 // it added is removed, a file that it replaced is put back from its backup
 // by a rename (content, stamp and bits as they were; on DOS the backup is a
 // copy, with the stamp that the copy kept), a temporary that a killed run
-// left is removed, and the journal goes last.  A file that the player
+// left is removed (but one that holds what another program saved at the
+// name during the copy, which the copy's exchange left there, is kept and
+// named), and the journal goes last.  A file that the player
 // changed since (its size or stamp no longer the journal's) is kept as it
 // is, with its backup, and named.  Each step looks at what the directory
 // holds before it changes anything, so an undo that stopped halfway (a

@@ -4,13 +4,16 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
+#include "installer/journal_keeper.h"
 #include "installer/outcome.h"
 #include "installer/posix_host.h"
 #include "installer/run_installer.h"
 #include "installer/terminal_console.h"
+#include "installer/terminal_restore.h"
 #include "platform/program_flags.h"
 
 namespace {
@@ -40,13 +43,16 @@ void print_line(const std::string& text) {
 }
 
 const char kHelp[] =
-    "Usage: installer\n"
+    "Usage: installer [--undo]\n"
     "Run it from the add-on kit directory.  It asks for the game directory\n"
     "(Enter alone quits), copies the add-on's files there, keeping a numbered\n"
     "backup (NAME.000, NAME.001, ...) of every file it replaces, runs\n"
     "\"TILEFIX 12 /APPLY\" there through command.com, and shows the closing notes.\n"
+    "It keeps a journal (INSTJRNL.NNN) there: a failed or interrupted run puts\n"
+    "the game directory back as it was.\n"
     "Without a keyboard: printf '%s\\n' /path/to/game | installer\n"
     "\n"
+    "  --undo     ask for the game directory and remove the add-on from it\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -68,10 +74,24 @@ int main(int argc, char** argv) {
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);
   platform::Host host{posix_host.files, posix_host.search, programs};
+  const bool undo = argc >= 2 && std::strcmp(argv[1], "--undo") == 0;
+  installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
+                                   platform::is_temporary_name);
   try {
-    installer::Outcome outcome = installer::run_installer(console, host);
+    if (undo) journal.undo_only();
+    installer::Outcome outcome = installer::run_installer(console, host, journal);
     console.restore();
-    if (outcome.kind == installer::Outcome::Kind::kRuntimeError) print_line(installer::runtime_error_report(outcome));
+    if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
+      print_line(installer::runtime_error_report(outcome));
+      // The run rolled back before it returned; its lines come after the
+      // report, which stays the error's own last word on the screen first.
+      if (journal.rolled_back()) {
+        for (const std::string& line : installer::rollback_lines(journal.rollback(), journal.name())) print_line(line);
+      }
+    }
+    // A signal that came during the run ends the process as it would have,
+    // now that its changes are taken back.
+    terminal_restore::end_with_pending_signal();
     return outcome.status;
   } catch (const std::exception& error) {
     // What the host library throws: memory that could not be had.

@@ -1,11 +1,13 @@
 #include "installer/run_installer.h"
 
 #include <string>
+#include <vector>
 
 #include "installer/copy_file.h"
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/host_limits.h"
+#include "installer/journal_keeper.h"
 #include "installer/key_input.h"
 #include "installer/rebuilt_art.h"
 #include "installer/run_command.h"
@@ -98,10 +100,12 @@ void show_first_page(Console& console) {
   }
 }
 
-// Asks for the game directory: empty when the user wants out.
-std::string ask_for_game_directory(Console& console) {
+// Asks for the game directory, under `heading` if any: empty when the user
+// wants out.
+std::string ask_for_game_directory(Console& console, const char* heading) {
   draw_title_bar(console);
   console.write_line_end();
+  if (heading) write_line(console, heading);
   for (const char* line : texts::kPrompt) write_line(console, line);
   console.write_line_end();
   console.write_text("   ");
@@ -151,7 +155,8 @@ std::string first_unfit_kit_entry(platform::Host& host) {
   return "";
 }
 
-Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory) {
+Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory,
+                   InstallRecord* record) {
   console.set_text_colour(kLightBlue);
   write_line(console, joined(texts::copying(game_directory)));
   console.set_text_colour(kLightGrey);
@@ -159,7 +164,7 @@ Outcome copy_files(Console& console, platform::Host& host, const std::string& ga
   KitSearch kit_search(host.files, host.search);
   platform::Host copying{host.files, kit_search, host.programs};
   for (const char* pattern : kCopyList) {
-    if (Outcome o = copy_with_backups(copying, console, pattern, game_directory); o.ends_run()) return o;
+    if (Outcome o = copy_with_backups(copying, console, pattern, game_directory, record); o.ends_run()) return o;
   }
   return Outcome::go_on();
 }
@@ -174,14 +179,15 @@ std::string in_directory(const std::string& dir, const std::string& name) {
 // The tool replaces TILES012.ART whatever it held (another add-on's tiles,
 // the player's own): each spelling of it in the game directory is saved
 // first, as a copy saves the file it replaces, in the same line.
-Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory) {
+Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory,
+                          InstallRecord* record) {
   platform::FindData found;
   for (platform::Status s = host.search.find_first(in_directory(game_directory, kTileFile.art), platform::kAnyEntry,
                                                    found);
        s.ok(); s = host.search.find_next(found)) {
     const std::string name = in_directory(game_directory, found.name);
     if (!file_exists(host.files, name)) continue;
-    if (Outcome o = back_up(host.files, console, name); o.ends_run()) return o;
+    if (Outcome o = back_up(host.files, console, name, record); o.ends_run()) return o;
   }
   return Outcome::go_on();
 }
@@ -247,22 +253,112 @@ bool written_since(const FileMark& before, const FileMark& after) {
 }
 
 // Runs the tool in the game directory; what went wrong, or empty when it
-// rebuilt TILES012.ART.
-std::string rebuild(platform::Host& host) {
+// rebuilt TILES012.ART.  A record that refuses a step ends the run as it
+// says, in `stopped`.  (Each of the run's steps comes with a record and
+// without one, `kRecorded`: a host that keeps no journal has none of its
+// code.)
+template <bool kRecorded>
+std::string rebuild(platform::Host& host, InstallRecord* record, Outcome& stopped) {
   const std::string art = kTileFile.art;
   const FileMark before = mark_of(host.files, art);
+  if constexpr (kRecorded) {
+    if (!record->run(art, kTileFile.command)) {
+      stopped = record->stopped();
+      return "";
+    }
+  }
   const CommandRun run = run_command(host.programs, kTileFile.command);
+  if constexpr (kRecorded) {
+    if (run.started && !record->command_status(run.exit_status)) {
+      stopped = record->stopped();
+      return "";
+    }
+  }
   if (!run.started) return texts::no_interpreter();
   if (run.exit_status > 0) return texts::tool_failed(run.exit_status);
   if (!written_since(before, mark_of(host.files, art))) return texts::not_rebuilt(art);
   if (!is_rebuilt_art(host.files)) return texts::not_the_game_art(art);
+  if constexpr (kRecorded) {
+    if (!record->written(art)) stopped = record->stopped();
+  }
   return "";
+}
+
+// What an undo did, a line for each file kept; false, after its line, when
+// it stopped before its end.
+bool report_undo(Console& console, const UndoResult& result, const std::string& journal) {
+  for (const std::string& name : result.kept) write_line(console, joined(texts::kept(name)));
+  if (result.complete()) return true;
+  stop(console, texts::undo_stopped(journal, result.steps_left));
+  return false;
+}
+
+// The installation proper, from the first copy to the end of its record.
+template <bool kRecorded>
+Outcome install(Console& console, platform::Host& host, const std::string& game_directory, InstallRecord* record) {
+  if (Outcome o = copy_files(console, host, game_directory, record); o.ends_run()) return o;
+  if (Outcome o = save_rebuilt_file(console, host, game_directory, record); o.ends_run()) return o;
+
+  // The tool would look for the group file in whatever directory is current
+  // and could write TILES012.ART there, so it does not run outside the game
+  // directory, and the notes do not claim an installation that did not happen.
+  if (!host.files.change_directory(game_directory).ok()) return stop(console, texts::cannot_enter(game_directory));
+  Outcome stopped = Outcome::go_on();
+  if (std::string problem = rebuild<kRecorded>(host, record, stopped); !problem.empty()) return stop(console, problem);
+  if (stopped.ends_run()) return stopped;
+  if constexpr (kRecorded) {
+    if (!record->end()) return record->stopped();
+  }
+  return Outcome::go_on();
 }
 
 }  // namespace
 
-Outcome run_installer(Console& console, platform::Host& host) {
-  const std::string game_directory = ask_for_game_directory(console);
+std::vector<std::string> rollback_lines(const UndoResult& result, const std::string& journal) {
+  std::vector<std::string> lines;
+  for (const std::string& name : result.kept) lines.push_back(texts::kept(name));
+  lines.push_back(result.complete() ? texts::put_back() : texts::undo_stopped(journal, result.steps_left));
+  return lines;
+}
+
+Outcome undo_newest(Console& console, JournalKeeper& record, const std::string& game_directory) {
+  if (!record.found(game_directory)) return stop(console, texts::no_journal(game_directory));
+  const UndoResult result = record.undo(game_directory);
+  if (result.problem != JournalProblem::kNone) {
+    return stop(console,
+                texts::journal_refused(record.name(), journal_problem_text(result.problem), result.problem_line));
+  }
+  if (!report_undo(console, result, record.name())) return Outcome::exit(kStoppedStatus);
+  write_line(console, texts::undone(result.restored.size(), result.removed.size()));
+  return Outcome::exit(0);
+}
+
+Outcome offer_to_undo(Console& console, JournalKeeper& journal, const std::string& game_directory) {
+  if (!journal.unfinished(game_directory)) return Outcome::go_on();
+  write_line(console, joined(texts::unfinished(journal.name())));
+  console.write_text(texts::kUndoQuestion);
+  const std::string answer = console.read_line();
+  if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Outcome::go_on();
+  if (!report_undo(console, journal.undo(game_directory), journal.name())) return Outcome::exit(kStoppedStatus);
+  write_line(console, texts::put_back());
+  return Outcome::go_on();
+}
+
+Outcome journal_not_written(Console& console, const std::string& game_directory) {
+  return stop(console, texts::no_journal_written(game_directory));
+}
+
+void write_rollback(Console& console, const UndoResult& result, const std::string& journal) {
+  for (const std::string& line : rollback_lines(result, journal)) write_line(console, joined(line));
+}
+
+namespace {
+
+template <bool kRecorded>
+Outcome run(Console& console, platform::Host& host, InstallRecord* record) {
+  const char* heading = nullptr;
+  if constexpr (kRecorded) heading = record->heading();
+  const std::string game_directory = ask_for_game_directory(console, heading);
   if (game_directory.empty()) return Outcome::go_on();
   // Held to the end of the run, so that a second installer into the same
   // directory cannot mix its files with these; and held before it is
@@ -274,20 +370,33 @@ Outcome run_installer(Console& console, platform::Host& host) {
   if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
   if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
   if (in_use) return stop(console, texts::another_installation(game_directory));
+  // An undo needs no kit: the rest is its own.
+  if constexpr (kRecorded) {
+    if (heading) return record->begin(console, game_directory);
+  }
   if (std::string entry = first_unfit_kit_entry(host); !entry.empty()) {
     return stop(console, texts::not_a_kit_file(entry));
   }
-  if (Outcome o = copy_files(console, host, game_directory); o.ends_run()) return o;
-  if (Outcome o = save_rebuilt_file(console, host, game_directory); o.ends_run()) return o;
-
-  // The tool would look for the group file in whatever directory is current
-  // and could write TILES012.ART there, so it does not run outside the game
-  // directory, and the notes do not claim an installation that did not happen.
-  if (!host.files.change_directory(game_directory).ok()) return stop(console, texts::cannot_enter(game_directory));
-  // The copies and their backups stay, whatever the tool does.
-  if (std::string problem = rebuild(host); !problem.empty()) return stop(console, problem);
+  if constexpr (kRecorded) {
+    if (Outcome o = record->begin(console, game_directory); o.ends_run()) return o;
+  }
+  // With a record, whatever ends the run before its end takes back every
+  // change, after the line that says why; a run-time error's report is
+  // written after the run, and the caller writes the rollback's lines then.
+  if (Outcome o = install<kRecorded>(console, host, game_directory, record); o.ends_run()) {
+    if constexpr (kRecorded) record->roll_back(console, o);
+    return o;
+  }
   show_notes(console);
   return Outcome::go_on();
+}
+
+}  // namespace
+
+Outcome run_installer(Console& console, platform::Host& host) { return run<false>(console, host, nullptr); }
+
+Outcome run_installer(Console& console, platform::Host& host, InstallRecord& record) {
+  return run<true>(console, host, &record);
 }
 
 }  // namespace installer

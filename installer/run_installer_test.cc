@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "installer/journal_keeper.h"
 #include "platform/case_folding.h"
 #include "platform/control_characters.h"
 #include "platform/directory_search.h"
 #include "platform/posix_file_system.h"
+#include "testing/faulty_host.h"
 #include "testing/sample_game.h"
 #include "testing/screen_model.h"
 #include "testing/temp_dir.h"
@@ -912,6 +916,425 @@ TEST_F(RunInstaller, ALinkThatAppearsDuringTheCopiesIsNotCopied) {
   EXPECT_TRUE(fs::is_symlink(kit_ / "LINK.CON"));
   EXPECT_EQ(read_text(fs::path(game_) / "A.CON"), "a");
   EXPECT_FALSE(fs::exists(fs::path(game_) / "LINK.CON"));
+}
+
+}  // namespace
+
+// --- With a journal: all or nothing, and undone later ---------------------
+
+namespace {
+
+using platform::Code;
+using platform::Op;
+
+// Every entry of `dir` with its kind and bits, its stamp and its content:
+// equal when nothing in it was changed.
+std::map<std::string, std::string> state_of(const std::string& dir) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0) continue;
+    std::string& entry = state[e.path().filename().string()];
+    entry = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + " ";
+    if (S_ISREG(st.st_mode)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      entry += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return state;
+}
+
+// The signal that the journal is told of, for the runs that stand in for
+// Ctrl-C.
+int g_signal = 0;
+int pending_signal() { return g_signal; }
+
+// A game directory of the player's own (GAME.CON and TILES012.ART with old
+// stamps, an older backup of GAME.CON) and a kit of a replacing file, a new
+// map and the patch; each run over a fresh case-folding host, so that no
+// listing of an earlier run is taken for this one's.
+class JournalRun : public RunInstaller {
+ protected:
+  void SetUp() override {
+    RunInstaller::SetUp();
+    write(kit_ / "GAME.CON", "add-on code");
+    write(kit_ / "CTF.MAP", "add-on map");
+    write(kit_ / "TILES012.DFF", "patch");
+    prepare();
+  }
+  void prepare() {
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    write_game_files();
+    write(fs::path(game_) / "GAME.CON", "player's code");
+    write(fs::path(game_) / "GAME.000", "older code");
+    write(fs::path(game_) / "TILES012.ART", "player's tiles");
+    const timespec old_times[2] = {{1000000000, 5}, {1000000000, 5}};
+    for (const char* name : {"GAME.CON", "TILES012.ART"}) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, (game_ + "/" + name).c_str(), old_times, 0), 0);
+    }
+    ::chmod((game_ + "/GAME.CON").c_str(), 0600);
+    before_ = state_of(game_);
+    ASSERT_EQ(::chdir(kit_.c_str()), 0);
+  }
+  // One run over `inner` (a fresh host when null) with `faults`, the player
+  // answering `lines` and pressing keys at the pauses.
+  template <typename Faults>
+  Outcome install(Faults faults, std::vector<Op>* log = nullptr, std::vector<std::string> lines = {}) {
+    screen = ScreenModel();
+    screen.script_line(game_);
+    for (const std::string& line : lines) screen.script_line(line);
+    screen.script_key("a");
+    screen.script_key("b");
+    platform::CaseFoldingFileSystem folding{posix};
+    platform::ListingSearch listed{folding};
+    test_support::FaultyHost faulty(platform::Host{folding, listed, loader});
+    faults(faulty.plan);
+    platform::Host faulty_host = faulty.host();
+    JournalKeeper journal(faulty_host, pending_signal);
+    Outcome o;
+    try {
+      o = run_installer(screen, faulty_host, journal);
+    } catch (const ScriptEnded&) {
+      o = Outcome::exit(-1);
+    }
+    if (log) *log = faulty.plan.log();
+    EXPECT_EQ(::chdir(kit_.c_str()), 0);
+    return o;
+  }
+  Outcome install() {
+    return install([](test_support::FaultPlan&) {});
+  }
+  // installer --undo, answering the prompt with the game directory.
+  Outcome undo() {
+    screen = ScreenModel();
+    screen.script_line(game_);
+    platform::CaseFoldingFileSystem folding{posix};
+    platform::ListingSearch listed{folding};
+    platform::Host fresh{folding, listed, loader};
+    JournalKeeper journal(fresh, nullptr, nullptr, platform::is_temporary_name);
+    journal.undo_only();
+    Outcome o = run_installer(screen, fresh, journal);
+    EXPECT_EQ(::chdir(kit_.c_str()), 0);
+    return o;
+  }
+  // The rows of the screen from the cursor's up, nearest first.
+  std::string row_above(int n) { return screen.row_trimmed(screen.cursor_row() - n); }
+
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(JournalRun, ASuccessfulInstallationLooksAsWithoutAJournalAndIsUndoneLater) {
+  ASSERT_EQ(install().status, 0);
+  EXPECT_EQ(screen.row_trimmed(24), "Enjoy capturing!");
+  EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "add-on code");
+  EXPECT_EQ(read_text(fs::path(game_) / "TILES012.ART"), rebuilt_art_);
+  EXPECT_TRUE(read_text(fs::path(game_) / "INSTJRNL.000").ends_with("\nEND\n"));
+  EXPECT_EQ(test_support::list_dir(game_),
+            (std::vector<std::string>{"CTF.MAP", "DUKE3D.GRP", "GAME.000", "GAME.001", "GAME.CON", "INSTJRNL.000",
+                                      "TILES012.000", "TILES012.ART", "TILES012.DFF"}));
+
+  // The title bar and the prompt under the undo's heading.
+  ASSERT_EQ(undo().status, 0);
+  EXPECT_EQ(screen.row_trimmed(2), "  KRELLTON Install");
+  EXPECT_EQ(screen.row_trimmed(5), "   This removes the add-on from the game directory that you name.");
+  EXPECT_EQ(screen.row_trimmed(6), "   Please enter the name of the Duke Nukem 3D Atomic plus eDuke directory to");
+  EXPECT_EQ(row_above(1), "   The add-on was removed: 2 file(s) restored, 2 removed.");
+  // The player's own TILES012.ART and GAME.CON too: content, stamp, bits.
+  EXPECT_EQ(state_of(game_), before_);
+
+  // Nothing left to undo: one light red line.
+  EXPECT_EQ(undo().status, 1);
+  const int first = screen.cursor_row() - 2;
+  EXPECT_EQ(rows_before_cursor(screen, first),
+            "   The game directory \"" + game_ + "\" holds no installation to undo.");
+  EXPECT_EQ(screen.cell(4, first).fg, 12);
+}
+
+TEST_F(JournalRun, AnUndoKeepsAndNamesAFileChangedSince) {
+  ASSERT_EQ(install().status, 0);
+  write(fs::path(game_) / "CTF.MAP", "the player's own map now");
+  ASSERT_EQ(undo().status, 0);
+  EXPECT_EQ(row_above(2), "  \"CTF.MAP\" was changed since the installation: it is kept as it is.");
+  EXPECT_EQ(row_above(1), "   The add-on was removed: 2 file(s) restored, 1 removed.");
+  std::map<std::string, std::string> expected = before_;
+  expected["CTF.MAP"] = state_of(game_)["CTF.MAP"];
+  EXPECT_EQ(state_of(game_), expected);
+}
+
+// A journal that is no journal of this installer is refused, in a light red
+// line that says why, and nothing is changed.
+TEST_F(JournalRun, AnUndoRefusesADamagedJournal) {
+  write(fs::path(game_) / "INSTJRNL.000", "INSTALL-JOURNAL 1\nCOPY\n");
+  const auto damaged = state_of(game_);
+  EXPECT_EQ(undo().status, 1);
+  EXPECT_EQ(row_above(1), "   The journal \"INSTJRNL.000\" is refused: a line of it is damaged (line 2).");
+  EXPECT_EQ(screen.cell(4, screen.cursor_row() - 1).fg, 12);
+  EXPECT_EQ(state_of(game_), damaged);
+}
+
+// A copy that fails keeps its own report (its code and place), whatever the
+// journal has recorded of it.
+TEST_F(JournalRun, AFailedCopyKeepsItsOwnReport) {
+  fs::create_directories(kit_ / "SUB.MAP");  // a directory cannot be opened for reading
+  const Outcome o = install();
+  ASSERT_EQ(o.kind, Outcome::Kind::kRuntimeError);
+  EXPECT_EQ(runtime_error_report(o), "Runtime error 005 at 0001:0A40.");
+  EXPECT_EQ(state_of(game_), before_);
+}
+
+// The tool failing, or leaving no rebuilt TILES012.ART, and a directory that
+// cannot be entered: the failure's own line, then the rollback's, the status
+// of today, and the game directory as it was.
+TEST_F(JournalRun, ARunThatFailsIsRolledBackAfterItsLine) {
+  struct Case {
+    const char* title;
+    int tool_status;
+    bool writes_art;
+    bool refuse_change;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the tool failed", 3, true, false, "   TILEFIX failed with status 3.  The add-on is not complete."},
+      {"nothing written", 0, false, false, "   TILEFIX did not write TILES012.ART.  The add-on is not complete."},
+      {"not the game's", 0, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    prepare();
+    loader.tool_status = c.tool_status;
+    loader.writes_art = c.writes_art;
+    loader.art = *c.line.c_str() ? rebuilt_art_ : "not an ART file";
+    EXPECT_EQ(install().status, 1);
+    EXPECT_EQ(row_above(2), *c.line.c_str() ? c.line
+                                             : "   TILES012.ART does not fit DUKE3D.GRP.  The add-on is not complete.");
+    EXPECT_EQ(screen.cell(4, screen.cursor_row() - 2).fg, 12);
+    EXPECT_EQ(row_above(1), "   The game directory was put back as it was.");
+    EXPECT_EQ(screen.cell(4, screen.cursor_row() - 1).fg, 7);
+    EXPECT_EQ(state_of(game_), before_);
+  }
+}
+
+// Every call of an installation failing in turn, and each write falling
+// short: the run ends as it ends today (or goes on, for a failure that it
+// does not see), and the game directory is as it was, byte for byte, stamp
+// and bits, without the journal; or the rollback stopped, the journal says
+// what is left, and --undo makes it so.
+TEST_F(JournalRun, EveryCallFailingInTurnLeavesTheGameDirectoryAsItWas) {
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links (backups by copy)");
+    auto host_kind = [&](test_support::FaultPlan& plan) {
+      if (!hard_links) plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+    };
+    std::vector<Op> log;
+    prepare();
+    ASSERT_EQ(install(host_kind, &log).status, 0);
+    const size_t calls = log.size();
+    ASSERT_GT(calls, 100u);
+    int rolled_back = 0, finished_by_undo = 0, unseen = 0;
+    // Then with every removal failing as well (a disk gone read-only): the
+    // rollback stops, and --undo finishes it.
+    for (size_t n = 1; n <= 2 * calls; ++n) {
+      const bool removals_fail = n > calls;
+      const size_t nth = removals_fail ? n - calls : n;
+      SCOPED_TRACE("call " + std::to_string(nth) + ", " + platform::op_name(log[nth - 1]) +
+                   (removals_fail ? ", removals failing" : ""));
+      prepare();
+      const Outcome o = install([&](test_support::FaultPlan& plan) {
+        host_kind(plan);
+        plan.fail_counted({}, static_cast<int>(nth), Code::kAccessDenied);
+        if (removals_fail) plan.fail_all(Op::kRemove, Code::kWriteProtected);
+      });
+      if (o.status == 0 && removals_fail) continue;
+      if (o.status == 0) {
+        ++unseen;  // the close of a file read, a look that the run can do without
+        EXPECT_TRUE(read_text(fs::path(game_) / "INSTJRNL.000").ends_with("\nEND\n"));
+        continue;
+      }
+      if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
+        ++rolled_back;
+        EXPECT_EQ(state_of(game_), before_);
+        continue;
+      }
+      // A rollback whose own call failed says so, and the undo finishes it.
+      // (A journal that could not be begun is one of nothing, which --undo removes.)
+      const std::string shown = rows_before_cursor(screen, screen.cursor_row() - 3);
+      if (o.kind != Outcome::Kind::kRuntimeError &&
+          shown.find("Cannot write the installation's journal") == std::string::npos) {
+        EXPECT_NE(shown.find("\"installer --undo\" finishes it."), std::string::npos) << shown;
+      }
+      ++finished_by_undo;
+      EXPECT_EQ(undo().status, 0) << row_above(1);
+      EXPECT_EQ(state_of(game_), before_);
+    }
+    int short_writes = 0;
+    for (int n = 1;; ++n) {
+      prepare();
+      const Outcome o = install([&](test_support::FaultPlan& plan) {
+        host_kind(plan);
+        plan.short_write(n);
+      });
+      if (o.status == 0) break;
+      ++short_writes;
+      EXPECT_FALSE(fs::exists(fs::path(game_) / "INSTJRNL.000")) << "write " << n;
+      EXPECT_EQ(state_of(game_), before_) << "write " << n;
+    }
+    EXPECT_GT(rolled_back, 50);
+    EXPECT_GT(finished_by_undo, 50);
+    EXPECT_GT(short_writes, 10);
+    std::printf("%s: calls: %zu, each failed in turn, then with removals failing too (rolled back %d, finished by "
+                "--undo %d, unseen %d); short writes: %d\n",
+                hard_links ? "hard links" : "no hard links", calls, rolled_back, finished_by_undo, unseen,
+                short_writes);
+  }
+}
+
+// The process killed (SIGKILL) just before each call of an installation in
+// turn: whatever it left, --undo puts the game directory back as it was.
+TEST_F(JournalRun, AKillAtEveryCallIsUndoneWhole) {
+  for (bool hard_links : {true, false}) {
+    SCOPED_TRACE(hard_links ? "hard links" : "no hard links (backups by copy)");
+    auto host_kind = [&](test_support::FaultPlan& plan) {
+      if (!hard_links) plan.fail_all(Op::kLinkNew, Code::kNotSupported);
+    };
+    std::vector<Op> log;
+    prepare();
+    ASSERT_EQ(install(host_kind, &log).status, 0);
+    const size_t calls = log.size();
+    int kills = 0, no_journal = 0;
+    for (size_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+      prepare();
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        install([&](test_support::FaultPlan& plan) {
+          host_kind(plan);
+          plan.kill_at(n);
+        });
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      ++kills;
+      if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
+        ++no_journal;  // killed before the journal was made: nothing changed
+        EXPECT_EQ(state_of(game_), before_);
+        continue;
+      }
+      EXPECT_EQ(undo().status, 0) << row_above(1);
+      EXPECT_EQ(state_of(game_), before_);
+    }
+    EXPECT_GT(kills - no_journal, 100);
+    std::printf("%s: kills: %d, one before each call of the installation (%d before its journal)\n",
+                hard_links ? "hard links" : "no hard links", kills, no_journal);
+  }
+}
+
+// A run that a kill left without its end mark is found by the next one in
+// that directory, which offers to undo it before anything else: Y undoes it
+// and installs; anything else installs over it, and two --undo take both back.
+TEST_F(JournalRun, TheNextRunOffersToUndoAKilledOne) {
+  for (const char* answer : {"y", "n"}) {
+    SCOPED_TRACE(answer);
+    prepare();
+    loader.end_run = true;  // the run ends in the tool, as a kill would end it there
+    EXPECT_EQ(install().status, -1);
+    ASSERT_TRUE(fs::exists(fs::path(game_) / "INSTJRNL.000"));
+    // The next run, ended in the tool again, the screen as it was then.
+    EXPECT_EQ(install([](test_support::FaultPlan&) {}, nullptr, {answer}).status, -1);
+    loader.end_run = false;
+    EXPECT_EQ(screen.row_trimmed(8), "   " + game_);
+    EXPECT_EQ(screen.row_trimmed(9), "   An installation here did not finish (its journal is \"INSTJRNL.000\").");
+    EXPECT_EQ(screen.cell(4, 9).fg, 7);
+    EXPECT_EQ(screen.row_trimmed(10), std::string("   Undo it now (Y/N)? ") + answer);
+    int copying = 11;
+    if (*answer == 'y') {
+      EXPECT_EQ(screen.row_trimmed(11), "   The game directory was put back as it was.");
+      copying = 12;
+    }
+    EXPECT_EQ(screen.row_trimmed(copying), "   Copying files to \"" + game_ + "\"...");
+    // Y: the old journal's number is free again; N: the new one comes after it.
+    EXPECT_EQ(fs::exists(fs::path(game_) / "INSTJRNL.001"), *answer == 'n');
+    ASSERT_EQ(undo().status, 0);
+    if (*answer == 'n') {
+      ASSERT_EQ(undo().status, 0);
+    }
+    EXPECT_EQ(state_of(game_), before_);
+  }
+}
+
+// A signal that the journal reports (Ctrl-C, held while the run changes
+// things) ends the run at the next change, rolled back, with the signal's
+// status; the process then ends by the signal (main).
+TEST_F(JournalRun, ASignalDuringTheCopiesRollsBack) {
+  for (int nth : {1, 2, 3}) {
+    SCOPED_TRACE(nth);
+    prepare();
+    g_signal = 0;
+    const Outcome o = install([&](test_support::FaultPlan& plan) {
+      plan.before(Op::kCreateTemporary, nth, [] { g_signal = SIGINT; });
+    });
+    g_signal = 0;
+    EXPECT_EQ(o.kind, Outcome::Kind::kExit);
+    EXPECT_EQ(o.status, 128 + SIGINT);
+    EXPECT_EQ(row_above(1), "   The game directory was put back as it was.");
+    EXPECT_EQ(state_of(game_), before_);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program saves its GAME.CON (by a rename) after the installation
+// backed the player's up and before the copy took the name: the copy's
+// exchange leaves that file under the copy's temporary name, and the run
+// keeps it under the next backup number.  A kill in between, or an undo
+// after, never removes it: it stays, and the player's GAME.CON comes back.
+TEST_F(JournalRun, AFileThatAnotherProgramSavedMeanwhileIsNeverLost) {
+  auto saved_meanwhile = [&](test_support::FaultPlan& plan) {
+    plan.before(Op::kRename, 1, [&] {
+      write(fs::path(game_) / "other.tmp", "another program's code");
+      fs::rename(fs::path(game_) / "other.tmp", fs::path(game_) / "GAME.CON");
+    });
+  };
+  auto holds_the_other = [&] {
+    for (const auto& [name, state] : state_of(game_)) {
+      if (state.ends_with(" another program's code")) return name;
+    }
+    return std::string();
+  };
+  std::vector<Op> log;
+  ASSERT_EQ(install(saved_meanwhile, &log).status, 0);
+  EXPECT_EQ(holds_the_other(), "GAME.002");
+  ASSERT_EQ(undo().status, 0);
+  EXPECT_EQ(holds_the_other(), "GAME.002");
+  EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "player's code");
+
+  // Killed at each call from the exchange until the file has its number.
+  const size_t exchange = std::find(log.begin(), log.end(), Op::kRename) - log.begin() + 1;
+  for (size_t n = exchange + 1; n <= exchange + 8; ++n) {
+    SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+    prepare();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      install([&](test_support::FaultPlan& plan) {
+        saved_meanwhile(plan);
+        plan.kill_at(n);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(undo().status, 0);
+    EXPECT_NE(holds_the_other(), "") << "another program's file was removed";
+    EXPECT_EQ(read_text(fs::path(game_) / "GAME.CON"), "player's code");
+  }
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ struct RestoreState {
 RestoreState g_restore;
 
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_holding = 0;
+volatile sig_atomic_t g_pending = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void put_terminal_back() {
   if (g_restore.coloured) write_all(g_restore.out_fd, "\x1b[0m");
@@ -40,8 +44,18 @@ void restore_at_exit() {
   g_restore.coloured = 0;
 }
 
+void install_ending_handlers();
+
 void on_ending_signal(int sig) {
   int saved_errno = errno;
+  if (g_holding) {
+    if (g_pending == 0) g_pending = sig;
+    // Reset to the default on entry (SA_RESETHAND): armed again, so that a
+    // second signal is noted too instead of ending the rollback.
+    install_ending_handlers();
+    errno = saved_errno;
+    return;
+  }
   if (void (*action)() = g_restore.ending_action) action();
   put_terminal_back();
   // The handler was reset to the default and the signal is not blocked here,
@@ -66,15 +80,19 @@ void on_stop_signal(int) {
 // Also after a stop that the process could not catch (SIGSTOP).
 void on_continue_signal(int) { g_continued = 1; }
 
-}  // namespace
-
-void install_terminal_restore() {
-  std::atexit(restore_at_exit);
+void install_ending_handlers() {
   struct sigaction action {};
   action.sa_handler = on_ending_signal;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+  for (int sig : kEndingSignals) ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void install_terminal_restore() {
+  std::atexit(restore_at_exit);
+  install_ending_handlers();
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
   stop.sa_flags = SA_RESTART;
@@ -116,5 +134,21 @@ bool take_continued() {
 }
 
 void at_ending_signal(void (*action)()) { g_restore.ending_action = action; }
+
+void hold_ending_signals(bool on) { g_holding = on ? 1 : 0; }
+
+int pending_signal() { return g_pending; }
+
+void end_with_pending_signal() {
+  const int sig = g_pending;
+  if (sig == 0) return;
+  g_holding = 0;
+  put_terminal_back();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+  ::raise(sig);
+}
 
 }  // namespace terminal_restore

@@ -38,4 +38,15 @@ bool take_continued();
 // leave behind, such as a temporary file half written.
 void at_ending_signal(void (*action)());
 
+// While held, those signals end nothing: each is noted for pending_signal,
+// and the run, which checks it between its changes, ends itself and takes
+// its changes back (which no handler may do: the undo is not
+// async-signal-safe).  The terminal is put back as the run ends.
+void hold_ending_signals(bool on);
+// The ending signal that came while they were held; 0 when none did.
+int pending_signal();
+// Ends the process with the pending signal's own status, the terminal put
+// back; returns when there is none.
+void end_with_pending_signal();
+
 }  // namespace terminal_restore

@@ -58,4 +58,38 @@ std::string no_backup_left(const std::string& destination) {
 
 std::string in_place(const std::string& destination) { return "  " + quoted(destination) + " is already in place."; }
 
+std::string unfinished(const std::string& journal) {
+  return "   An installation here did not finish (its journal is " + quoted(journal) + ").";
+}
+
+std::string no_journal_written(const std::string& game_directory) {
+  return "   Cannot write the installation's journal in " + quoted(game_directory) + ".";
+}
+
+std::string put_back() { return "   The game directory was put back as it was."; }
+
+std::string undo_stopped(const std::string& journal, size_t steps_left) {
+  return "   The undo stopped with " + platform::decimal(static_cast<int>(steps_left)) + " step(s) of " +
+         quoted(journal) + " left: \"installer --undo\" finishes it.";
+}
+
+std::string kept(const std::string& name) {
+  return "  " + quoted(name) + " was changed since the installation: it is kept as it is.";
+}
+
+std::string no_journal(const std::string& game_directory) {
+  return "   The game directory " + quoted(game_directory) + " holds no installation to undo.";
+}
+
+std::string journal_refused(const std::string& journal, const char* reason, size_t line) {
+  std::string text = "   The journal " + quoted(journal) + " is refused: " + reason;
+  if (line > 0) text += " (line " + platform::decimal(static_cast<int>(line)) + ")";
+  return text + ".";
+}
+
+std::string undone(size_t restored, size_t removed) {
+  return "   The add-on was removed: " + platform::decimal(static_cast<int>(restored)) + " file(s) restored, " +
+         platform::decimal(static_cast<int>(removed)) + " removed.";
+}
+
 }  // namespace installer::texts

@@ -3,6 +3,7 @@
 // The run and the copies decide when a line is shown and in which colour.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace installer::texts {
@@ -28,6 +29,20 @@ std::string tool_failed(int exit_status);
 // `art` is the tile file the tool was to rebuild (TILES012.ART).
 std::string not_rebuilt(const std::string& art);
 std::string not_the_game_art(const std::string& art);
+
+// A journal of the installation (POSIX): the undo's heading above the
+// prompt, the offer to undo a run that never ended, the rollback of a run
+// that failed, and the undo's lines.
+inline constexpr char kUndoHeading[] = "   This removes the add-on from the game directory that you name.";
+inline constexpr char kUndoQuestion[] = "   Undo it now (Y/N)? ";
+std::string unfinished(const std::string& journal);
+std::string no_journal_written(const std::string& game_directory);
+std::string put_back();
+std::string undo_stopped(const std::string& journal, size_t steps_left);
+std::string kept(const std::string& name);
+std::string no_journal(const std::string& game_directory);
+std::string journal_refused(const std::string& journal, const char* reason, size_t line);
+std::string undone(size_t restored, size_t removed);
 
 // The copies: a file replaced, one that could not be, one already there.
 std::string backed_up(const std::string& destination, const std::string& backup);

@@ -54,12 +54,14 @@ Status ListingSearch::find_first(const std::string& pattern, uint8_t mask, FindD
   return find_next(data);
 }
 
-Status ListingSearch::find_next(FindData& data) {
+Status next_pending(FindData& data) {
   if (data.next >= data.pending_names.size()) return Status::failure(Op::kFindNext, Code::kNoMoreFiles, "");
   data.name = data.pending_names[data.next];
   data.attributes = data.pending_attributes[data.next];
   ++data.next;
   return Status();
 }
+
+Status ListingSearch::find_next(FindData& data) { return next_pending(data); }
 
 }  // namespace platform

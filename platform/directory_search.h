@@ -35,6 +35,10 @@ class DirectorySearch {
   virtual Status find_next(FindData& data) = 0;
 };
 
+// find_next of a host that found every match at find_first: the next of
+// `data.pending_names`, or kNoMoreFiles.
+Status next_pending(FindData& data);
+
 // A search over any FileSystem that lists whole directories, for hosts
 // without a search of their own: the matches come in byte order of their
 // names, since a listing's order means nothing and runs must be

@@ -454,6 +454,20 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
   return Status::failure(Op::kCreateTemporary, Code::kExists, beside, EEXIST);
 }
 
+bool is_temporary_name(const std::string& entry) {
+  const size_t tmp = entry.rfind(".tmp");
+  if (entry.size() < 2 || entry[0] != '.' || tmp == std::string::npos || tmp < 2) return false;
+  const size_t dash = entry.find('-', tmp);
+  auto digits = [&](size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i) {
+      if (entry[i] < '0' || entry[i] > '9') return false;
+    }
+    return true;
+  };
+  return dash != std::string::npos && digits(tmp + 4, dash) && digits(dash + 1, entry.size());
+}
+
 Status PosixFileSystem::stat(const std::string& name, FileInfo& info) {
   const Where w = where(name);
   struct stat st;

@@ -64,4 +64,8 @@ class PosixFileSystem : public FileSystem {
 // process ends.
 void remove_temporaries_on_signal();
 
+// Whether `entry` (a name in a directory) has the form of a temporary that
+// create_temporary makes: ".NAME.tmpPID-N".
+bool is_temporary_name(const std::string& entry);
+
 }  // namespace platform

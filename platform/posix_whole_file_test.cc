@@ -12,6 +12,7 @@
 #include "platform/case_folding.h"
 #include "platform/posix_file_system.h"
 #include "testing/deep_directory.h"
+#include "testing/file_contents.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -21,21 +22,8 @@ using platform::Code;
 using platform::FilePtr;
 using platform::FileSystem;
 
-void put(FileSystem& files, const std::string& name, const std::string& content) {
-  FilePtr file;
-  ASSERT_TRUE(files.create(name, 0644, file).ok()) << name;
-  ASSERT_TRUE(file->write(content.data(), content.size()).ok());
-  ASSERT_TRUE(file->close().ok());
-}
-
-std::string content_of(FileSystem& files, const std::string& name) {
-  FilePtr file;
-  if (!files.open_read(name, file).ok()) return "<none>";
-  std::string content;
-  char buffer[256];
-  for (size_t got = 0; file->read(buffer, sizeof buffer, got).ok() && got > 0;) content.append(buffer, got);
-  return content;
-}
+using test_support::content_of;
+using test_support::put;
 
 class PosixContract : public testing::Test {
  protected:

@@ -14,6 +14,7 @@
 
 #include "testing/host_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/file_contents.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -23,21 +24,8 @@ using platform::Code;
 using platform::FilePtr;
 using platform::FileSystem;
 
-void put(FileSystem& files, const std::string& name, const std::string& content) {
-  FilePtr file;
-  ASSERT_TRUE(files.create(name, 0644, file).ok()) << name;
-  ASSERT_TRUE(file->write(content.data(), content.size()).ok());
-  ASSERT_TRUE(file->close().ok());
-}
-
-std::string content_of(FileSystem& files, const std::string& name) {
-  FilePtr file;
-  if (!files.open_read(name, file).ok()) return "<none>";
-  std::string content;
-  char buffer[256];
-  for (size_t got = 0; file->read(buffer, sizeof buffer, got).ok() && got > 0;) content.append(buffer, got);
-  return content;
-}
+using test_support::content_of;
+using test_support::put;
 
 // One implementation, fresh for each test: its files, and a second view of
 // the same files as another process would have it (for locks).

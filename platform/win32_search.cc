@@ -64,12 +64,6 @@ Status Win32Search::find_first(const std::string& pattern, uint8_t mask, FindDat
   return find_next(data);
 }
 
-Status Win32Search::find_next(FindData& data) {
-  if (data.next >= data.pending_names.size()) return Status::failure(Op::kFindNext, Code::kNoMoreFiles, "");
-  data.name = data.pending_names[data.next];
-  data.attributes = data.pending_attributes[data.next];
-  ++data.next;
-  return Status();
-}
+Status Win32Search::find_next(FindData& data) { return next_pending(data); }
 
 }  // namespace platform

@@ -68,11 +68,16 @@ echo "Backups (each keeps the date of the file it saved):"
 found=0
 for backup in "$game"/*.[0-9][0-9][0-9]; do
   [ -e "$backup" ] || continue
+  case $(basename "$backup") in INSTJRNL.*) continue ;; esac
   found=1
   printf '  %-14s %s  "%s"\n' "$(basename "$backup")" \
     "$(date -r "$backup" '+%Y-%m-%d %H:%M')" "$(head -c 60 "$backup" | tr -d '\n')"
 done
 [ "$found" = 1 ] || echo "  (none)"
+for journal in "$game"/INSTJRNL.[0-9][0-9][0-9]; do
+  [ -e "$journal" ] || continue
+  echo "The installation's journal: $(basename "$journal") (\"installer --undo\" removes the add-on again)."
+done
 echo
 if [ -f "$game/TILES012.ART" ] && cmp -s "$game/TILES012.ART" "$work/TILES012.ART"; then
   echo "TILES012.ART was rebuilt in the game directory from DUKE3D.GRP and tiles012.dff;"

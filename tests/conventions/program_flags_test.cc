@@ -23,7 +23,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {"TILEFIX", TILEFIX_PATH, "TILEFIX v1.00\n", "TILEFIX v1.00\n"},
-    {"installer", INSTALLER_PATH, "Usage: installer\n", "installer (tile kit) " KIT_VERSION "\n"},
+    {"installer", INSTALLER_PATH, "Usage: installer [--undo]\n", "installer (tile kit) " KIT_VERSION "\n"},
     {"command.com", COMMAND_COM_PATH, "Usage: command.com /c PROGRAM [ARGUMENTS...]\n",
      "command.com (tile kit) " KIT_VERSION "\n"},
     {"mksample", MKSAMPLE_PATH, "usage: mksample game DIR [options]", "mksample (tile kit) " KIT_VERSION "\n"},

@@ -170,6 +170,45 @@ TEST_F(Installation, AKeyTypedWhileTheToolRunsAndAWrapItLeftPending) {
   EXPECT_EQ(read_text(root + "/view/rc"), "0\n");
 }
 
+// Ctrl-C in the terminal during a copy: the copy under way is let finish,
+// the run takes back every change made so far, says so in one line, and
+// ends by the signal (status 130).  The copy is caught under way by its
+// temporary; a Ctrl-C that comes after the copies instead reaches the tool
+// (a stand-in that waits), which is a failed tool, rolled back too, and the
+// attempt is made again.
+TEST_F(Installation, CtrlCDuringACopyPutsTheGameDirectoryBack) {
+  if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
+  write_file(kit + "/BIG.DAT", std::string(64 << 20, 'n'));
+  write_file(game + "/BIG.DAT", "the game's own data");
+  const std::string tool = kit + "/TILEFIX.EXE";
+  fs::remove(tool);
+  write_file(tool, "#!/bin/sh\nwhile :; do sleep 0.05; done\n");
+  fs::permissions(tool, fs::perms::owner_all);
+  const auto before = state_of(game);
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    fs::remove(root + "/view/rc");
+    e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
+    ASSERT_TRUE(pane.wait_for("Press enter without typing anything to quit now")) << pane.text();
+    pane.type(game);
+    pane.press("Enter");
+    bool under_way = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !under_way && std::chrono::steady_clock::now() < deadline;) {
+      for (const auto& e : fs::directory_iterator(game)) {
+        under_way = under_way || e.path().filename().string().rfind(".BIG.DAT.tmp", 0) == 0;
+      }
+    }
+    ASSERT_TRUE(under_way) << pane.text();
+    pane.press("C-c");
+    ASSERT_TRUE(wait_for_file(root + "/view/rc")) << pane.text();
+    EXPECT_EQ(state_of(game), before) << pane.text();
+    EXPECT_NE(pane.text().find(std::string(kPutBack).substr(3)), std::string::npos) << pane.text();
+    caught = read_text(root + "/view/rc") == "130\n";
+  }
+  EXPECT_TRUE(caught) << "the Ctrl-C never came during the copies";
+}
+
 TEST_F(Installation, CtrlCAtThePromptLeavesTheTerminalNormal) {
   if (!can_use_terminal()) GTEST_SKIP() << "tmux and tic (ncurses-bin) are needed for this test";
   e2e::TmuxPane pane(pane_command(kit, search_path(), root + "/view"), root + "/view");
@@ -327,21 +366,22 @@ TEST_F(Installation, WithTheAnswerPipedIn) {
   expect_installed();
 }
 
+// The report of the failed copy, and then the rollback's line: every
+// change taken back (the first copy, the tool's backup), the journal gone.
 TEST_F(Installation, AFileSizeLimitEndsTheRunWithTheFullDiskReport) {
   // The tool (over 64 KiB) is copied second; the copy stops at the limit,
   // after the game's own tool was backed up.
   write_file(game + "/TILEFIX.EXE", "the game's old tool");
+  const auto before = state_of(game);
   test_support::Ended finished =
       e2e::run({"/bin/sh", "-c", "ulimit -f 128 && exec \"$0\"", INSTALLER_PATH}, kit, game + "\n",
                {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 101) << finished.out;
   std::vector<std::string> shown = lines_of(finished.out);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), "Runtime error 101 at 0001:0AE4.");
-  EXPECT_EQ(read_text(game + "/TILEFIX.000"), "the game's old tool");
-  // The copy that the limit stopped never took the name.
-  EXPECT_EQ(read_text(game + "/TILEFIX.EXE"), "the game's old tool");
-  EXPECT_EQ(read_text(game + "/GAME.CON"), "// the game's own code\n");  // not reached
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Runtime error 101 at 0001:0AE4.");
+  EXPECT_EQ(shown.back(), kPutBack);
+  EXPECT_EQ(state_of(game), before);
 }
 
 TEST_F(Installation, EndOfInputAtThePromptIsAnEmptyAnswer) {

@@ -88,7 +88,25 @@ std::string KitFixture::search_path() const {
   return fs::path(COMMAND_COM_PATH).parent_path().string() + ":" + (path ? path : "");
 }
 
+std::map<std::string, std::string> state_of(const std::string& dir) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    struct stat st {};
+    const std::string path = e.path().string();
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    std::string& entry = state[e.path().filename().string()];
+    entry = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + " ";
+    if (S_ISREG(st.st_mode)) entry += read_text(path);
+  }
+  return state;
+}
+
 void KitFixture::expect_installed() const {
+  // The journal of the installation stays, complete.
+  const std::string journal = read_text(game + "/INSTJRNL.000");
+  EXPECT_EQ(journal.rfind("INSTALL-JOURNAL 1\n", 0), 0u) << journal;
+  EXPECT_TRUE(journal.ends_with("\nEND\n")) << journal;
   EXPECT_EQ(read_text(game + "/TILES012.ART"), read_text(root + "/oracle/TILES012.ART"))
       << "TILES012.ART is not what TILEFIX 12 /apply makes";
   EXPECT_EQ(read_text(game + "/GAME.000"), "// the game's own code\n");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ timespec stamp_of(const std::string& path);
 bool same_stamp(const std::string& a, const std::string& b);
 // The lines of `text`, blanks at their ends taken off.
 std::vector<std::string> lines_of(const std::string& text);
+// Every entry of directory `dir` by name, with its kind, bits, stamp and
+// content: two are equal when nothing in it was changed.
+std::map<std::string, std::string> state_of(const std::string& dir);
+// The line that follows a failure's own when its changes were taken back.
+inline constexpr char kPutBack[] = "   The game directory was put back as it was.";
 // The index of the first line from `from` on that starts with `start`.
 size_t find_line(const std::vector<std::string>& lines, const std::string& start, size_t from = 0);
 

@@ -188,9 +188,47 @@ TEST_F(Safety, ASecondInstallerIntoTheSameDirectoryChangesNothing) {
   EXPECT_EQ(read_text(game + "/OTHER.MAP"), "the other kit's map");
 }
 
+// The installer killed (SIGKILL) while its tool runs, a stand-in that waits:
+// the journal has no end mark, the next run offers to undo it before
+// anything else, Y undoes it and installs, and --undo then leaves the game
+// directory as it was before both.
+TEST_F(Safety, AKilledRunIsOfferedForUndoByTheNext) {
+  const std::string started = root + "/started", go = root + "/go";
+  const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
+  kit_tool(": > '" + started + "'\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done");
+  const auto before = state_of(game);
+  test_support::Child killed = start_install(kit);
+  ASSERT_TRUE(wait_for_file(started)) << "the installer did not reach its tool";
+  ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+  write_file(go, "");  // the tool, left alone, ends too
+  EXPECT_EQ(test_support::wait_for(killed).signal, SIGKILL);
+  const std::string journal = read_text(game + "/INSTJRNL.000");
+  ASSERT_NE(journal.find("\nRUN TILES012.ART "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("\nEND\n"), std::string::npos) << journal;
+
+  fs::remove(kit + "/TILEFIX.EXE");
+  write_file(kit + "/TILEFIX.EXE", real_tool);
+  fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0755));
+  test_support::Ended next = run({INSTALLER_PATH}, kit, game + "\ny\n", {"PATH=" + search_path()});
+  EXPECT_EQ(next.status, 0) << next.out;
+  const std::vector<std::string> shown = lines_of(next.out);
+  const size_t offer = find_line(shown, "   An installation here did not finish (its journal is \"INSTJRNL.000\").");
+  ASSERT_NE(offer, std::string::npos) << next.out;
+  EXPECT_EQ(shown[offer + 1], "   Undo it now (Y/N)? y");
+  EXPECT_EQ(shown[offer + 2], kPutBack);
+  EXPECT_EQ(shown[offer + 3], "   Copying files to \"" + game + "\"...");
+  expect_installed();
+
+  test_support::Ended undone = run({INSTALLER_PATH, "--undo"}, kit, game + "\n", {"PATH=" + search_path()});
+  EXPECT_EQ(undone.status, 0) << undone.out;
+  EXPECT_EQ(lines_of(undone.out).back(), "   The add-on was removed: 1 file(s) restored, 5 removed.") << undone.out;
+  EXPECT_EQ(state_of(game), before);
+}
+
 // Ctrl-C, a hang-up, a termination or a quit in the middle of a copy: the
 // process ends by that signal, the file that was there is whole under its
-// name, and the temporary that held the part copied is gone.
+// name, and the temporary that held the part copied is gone; every change
+// is taken back (the journal too) before the process ends.
 TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
   const std::string big_new(64 << 20, 'n'), big_old(1 << 20, 'o');
   write_file(kit + "/BIG.DAT", big_new);
@@ -200,6 +238,7 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
     for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
       write_file(game + "/BIG.DAT", big_old);
       fs::remove(game + "/BIG.000");
+      const auto before = state_of(game);
       test_support::Child child = start_install(kit);
       // The moment the copy's temporary appears, the copy is under way.
       for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -219,9 +258,7 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
       }
       EXPECT_EQ(read_text(game + "/BIG.DAT"), big_old);
       EXPECT_EQ(temporaries_in(game), std::vector<std::string>{});
-      if (fs::exists(game + "/BIG.000")) {
-        EXPECT_EQ(read_text(game + "/BIG.000"), big_old);
-      }
+      EXPECT_EQ(state_of(game), before);
     }
     EXPECT_TRUE(caught) << "no copy was ever caught under way";
   }
@@ -229,7 +266,8 @@ TEST_F(Safety, ASignalDuringACopyLeavesTheOldFileAndNoTemporary) {
 
 // The tool is run, and the run tells whether it rebuilt TILES012.ART: when
 // it did not, one line says why and that the add-on is not complete, no
-// notes claim an installation, and the status is 1.  The copies stay.
+// notes claim an installation, and the status is 1; a line more says that
+// the game directory was put back as it was, and it is.
 TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const std::string alone = root + "/alone", interpreter = root + "/interpreter";
   fs::create_directories(alone);
@@ -262,8 +300,7 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
   const std::string real_tool = read_text(kit + "/TILEFIX.EXE");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    fs::remove(game + "/GAME.000");
-    write_file(game + "/GAME.CON", "// the game's own code\n");
+    const auto before = state_of(game);
     if (*c.tool) {
       kit_tool(c.tool);
       if (!c.executable) fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0644));
@@ -274,10 +311,12 @@ TEST_F(Safety, NoInstallCompleteWithoutARebuiltTiles012Art) {
     test_support::Ended finished = test_support::run(
         c.program, {}, {.cwd = kit, .env = env, .only_env = true, .input = game + "\n", .merge_err = true});
     EXPECT_EQ(finished.status, 1) << finished.out;
-    EXPECT_EQ(lines_of(finished.out).back(), c.line);
+    const std::vector<std::string> shown = lines_of(finished.out);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], c.line);
+    EXPECT_EQ(shown.back(), kPutBack);
     EXPECT_EQ(finished.out.find("INSTALL COMPLETE"), std::string::npos);
-    EXPECT_EQ(read_text(game + "/GAME.CON"), "// the add-on's game code\n");
-    EXPECT_EQ(read_text(game + "/GAME.000"), "// the game's own code\n");
+    EXPECT_EQ(state_of(game), before);
     fs::remove(kit + "/TILEFIX.EXE");
     write_file(kit + "/TILEFIX.EXE", real_tool);
     fs::permissions(kit + "/TILEFIX.EXE", static_cast<fs::perms>(0755));
@@ -350,7 +389,11 @@ TEST_F(Safety, AFullDiskDuringABackupLeavesNoHalfBackup) {
   test_support::Ended finished = run({"/bin/sh", "-c", "ulimit -f 2048 && exec \"$0\"", INSTALLER_PATH}, kit,
                                      game + "\n", {"PATH=" + search_path()});
   EXPECT_EQ(finished.status, 101) << finished.out;
-  EXPECT_EQ(lines_of(finished.out).back(), "Runtime error 101 at 0001:0AE4.");
+  const std::vector<std::string> shown = lines_of(finished.out);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Runtime error 101 at 0001:0AE4.");
+  EXPECT_EQ(shown.back(), kPutBack);
+  EXPECT_FALSE(fs::exists(game + "/INSTJRNL.000"));
   EXPECT_FALSE(fs::exists(game + "/BIG.000"));
   EXPECT_TRUE(fs::is_symlink(game + "/BIG.ART"));
   EXPECT_EQ(read_text(store + "/BIG.ART"), big);

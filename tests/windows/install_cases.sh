@@ -121,8 +121,9 @@ else
   fi
 fi
 # The game directories alike, file for file, byte for byte (the programs
-# the kits copied in are each side's own).
-rm -f "$work/posix-game/TILEFIX" "$work/windows-game/TILEFIX.EXE"
+# the kits copied in are each side's own).  The POSIX installer leaves its
+# journal, which the Windows one does not keep yet.
+rm -f "$work/posix-game/TILEFIX" "$work/windows-game/TILEFIX.EXE" "$work"/posix-game/INSTJRNL.*
 if ! diff -r "$work/posix-game" "$work/windows-game" >"$work/diff"; then
   echo "FAIL: the game directories differ:"
   head -20 "$work/diff"
