@@ -18,6 +18,18 @@ void print_line(const std::string& text) {
   ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
+// Every end of a run.  Started by a double-click, the console is the
+// program's own and its window closes as the program ends: the last screen
+// (and REPORT, which otherwise follows the screen as on DOS) then stays
+// until a key.  Started from a console that a shell holds, the run ends at
+// once and the shell's screen comes back.
+void finish(installer::Win32Console& console, const std::string& report) {
+  const bool held = console.console_of_its_own();
+  if (held) console.hold_until_key(report);
+  console.restore();
+  if (!report.empty() && !held) print_line(report);
+}
+
 }  // namespace
 
 int main() {
@@ -30,13 +42,12 @@ int main() {
   platform::Host host = win32_host.host();
   try {
     const installer::Outcome outcome = installer::run_installer(console, host);
-    console.restore();
-    if (outcome.kind == installer::Outcome::Kind::kRuntimeError) print_line(installer::runtime_error_report(outcome));
+    finish(console,
+           outcome.kind == installer::Outcome::Kind::kRuntimeError ? installer::runtime_error_report(outcome) : "");
     return outcome.status;
   } catch (const std::exception& error) {
     // What the host library throws: memory that could not be had.
-    console.restore();
-    print_line(std::string("INSTALL: ") + error.what());
+    finish(console, std::string("INSTALL: ") + error.what());
     return 1;
   }
 }

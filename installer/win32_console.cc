@@ -4,6 +4,7 @@
 
 #include "installer/key_input.h"
 #include "platform/control_characters.h"
+#include "platform/utf8.h"
 #include "platform/win32_text.h"
 
 namespace installer {
@@ -16,6 +17,10 @@ constexpr DWORD kKeyPollMs = 20;
 // A key without a character (an arrow, F1, Home) as the bytes of an arrow,
 // which a typed line ignores and a pause takes as a key press, as DOS does.
 constexpr char kKeyWithoutCharacter[] = "\x1b[A";
+
+// The line at the end of a run in a console of its own, in the pause's
+// colours.
+constexpr char kHoldText[] = "Press any key to close this window...";
 
 bool is_modifier(WORD key) {
   switch (key) {
@@ -31,6 +36,30 @@ bool is_modifier(WORD key) {
     default:
       return false;
   }
+}
+
+// The screens' frames are drawn with code page 437's block characters, bytes
+// that start no UTF-8 character: on the console they are the characters
+// they stand for there, as on a terminal.
+std::string with_blocks(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : utf8::well_formed_length(text, i);
+    if (length > 0) {
+      shown.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case 0xDB: shown += "\u2588"; break;  // full block
+      case 0xDF: shown += "\u2580"; break;  // upper half block
+      case 0xDC: shown += "\u2584"; break;  // lower half block
+      default: shown.push_back(static_cast<char>(c));
+    }
+    ++i;
+  }
+  return shown;
 }
 
 TerminalSetup stream_setup() {
@@ -68,6 +97,36 @@ void Win32Console::restore() {
   ::SetConsoleMode(input_, input_mode_);
 }
 
+bool Win32Console::console_of_its_own() const {
+  if (!screen_) return false;
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void Win32Console::hold_until_key(std::string_view report) {
+  if (!screen_) return;
+  if (!report.empty()) {
+    write_text(report);
+    write_line_end();
+  }
+  set_text_colour(12);
+  write_text(kHoldText);
+  set_text_colour(7);
+  // Keys already typed (a second press at the last pause) would close the
+  // window before the player has read it.
+  ::FlushConsoleInputBuffer(input_);
+  pending_.clear();
+  INPUT_RECORD record;
+  DWORD got = 0;
+  for (;;) {
+    if (!::ReadConsoleInputW(input_, &record, 1, &got)) return;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !is_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+      return;
+    }
+  }
+}
+
 void Win32Console::set_text_colour(int colour) {
   foreground_ = colour & 0x0F;
   if (screen_) screen_->set_colours(foreground_, background_);
@@ -101,7 +160,7 @@ void Win32Console::move_cursor(int column, int row) {
 }
 
 void Win32Console::write_text(std::string_view text) {
-  if (screen_) screen_->write(controls::shown_safely(text, true));
+  if (screen_) screen_->write(controls::shown_safely(with_blocks(text), true));
   if (stream_) stream_->write_text(text);
 }
 

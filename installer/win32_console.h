@@ -31,6 +31,15 @@ class Win32Console : public Console {
   // it before it prints the run-time error report.
   void restore();
 
+  // Whether the console is this program's alone (no shell or other program
+  // attached to it): started by a double-click, its window goes when the
+  // program ends.  False on the stream form.
+  bool console_of_its_own() const;
+  // The end of a run in a console of its own: REPORT (when not empty) and a
+  // line asking for a key on the screen, keys pressed before it dropped,
+  // then a key press awaited, so that the last screen stays readable.
+  void hold_until_key(std::string_view report);
+
   void set_text_colour(int colour) override;
   void set_background(int colour) override;
   void clear_screen() override;

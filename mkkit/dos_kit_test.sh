@@ -41,7 +41,7 @@ printf '// capture the flag game code\n' >"$work/addon/GAME.CON"
 printf 'level one\n' >"$work/addon/CTF1.MAP"
 
 status=0
-(cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --files addon --out CTFKIT --dos "$dos_bin" art/TILES012.ART) \
+(cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --files addon --out CTFKIT --dos "$dos_bin" --no-windows art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 cat "$work/out.txt" "$work/err.txt"
 [[ $status == 0 ]] || fail "mkkit ended with status $status"
@@ -68,7 +68,7 @@ mkdir "$work/child-dos" "$work/out-child"
 cp "$dos_bin/INSTALL.EXE" "$work/child-dos/"
 cp "$dos_build/test-bin/CHILD.COM" "$work/child-dos/TILEFIX.EXE"
 status=0
-(cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --out out-child/kit --dos child-dos art/TILES012.ART) \
+(cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --out out-child/kit --dos child-dos --no-windows art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 1 ]] || fail "status $status with a DOS TILEFIX.EXE that rebuilds nothing"
 expected='mkkit: proof failed (DOS installer in DOSBox): INSTALL.EXE ended with an error status (its last line: ok child 12)'

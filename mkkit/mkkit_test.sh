@@ -7,7 +7,8 @@
 # locale and on a full disk), publishing both names or neither against a
 # process that takes one and against signals, its wildcard match against
 # the installer's, and an installed mkkit and that of a plain build finding
-# the programs.
+# the programs; the Windows kit beside the DOS one, made and published
+# with it.
 set -uo pipefail
 
 usage='usage: mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE SOURCE_DIR'
@@ -74,7 +75,7 @@ cp "$group" "$art" "$work/by-hand/"
 
 begin sample_kit
 mkdir "$work/out"
-run_mkkit --group game/DUKE3D.GRP --files addon --out out/ctfkit --no-dos art/TILES012.ART
+run_mkkit --group game/DUKE3D.GRP --files addon --out out/ctfkit --no-dos --no-windows art/TILES012.ART
 [[ $status == 0 ]] || fail "status $status: $err"
 [[ -z $err ]] || fail "standard error: $err"
 expect_line "$out" "add-on file FLAGS.CON: copied by the installer (*.CON)"
@@ -136,7 +137,7 @@ mkdir "$work/dos" "$work/out-dos"
 printf 'MZ installer\n' >"$work/dos/install.exe"
 printf 'MZ tool\n' >"$work/dos/TILEFIX.EXE"
 chmod 0755 "$work/dos/install.exe" "$work/dos/TILEFIX.EXE"
-run_mkkit --group game/DUKE3D.GRP --files addon --out out-dos/ctfkit --dos dos --no-dosbox art/TILES012.ART
+run_mkkit --group game/DUKE3D.GRP --files addon --out out-dos/ctfkit --dos dos --no-dosbox --no-windows art/TILES012.ART
 [[ $status == 0 ]] || fail "status $status: $err"
 expect_line "$out" "DOS programs INSTALL.EXE, TILEFIX.EXE from dos"
 expect_line "$out" "proof (POSIX installer): TILES012.ART rebuilt in a scratch game directory equals art/TILES012.ART byte for byte"
@@ -149,12 +150,73 @@ done
 cmp -s "$work/out-dos/CTFKIT/INSTALL.EXE" "$work/dos/install.exe" || fail "INSTALL.EXE is not the DOS one"
 end
 
+# Stand-ins for the Windows programs beside the DOS ones: each kit has its
+# own INSTALL.EXE and TILEFIX.EXE at its root, the Windows kit the same
+# patches and add-on files (times kept) and no POSIX programs.
+begin kit_with_windows_programs
+mkdir "$work/win" "$work/out-win"
+printf 'MZ windows installer\n' >"$work/win/INSTALL.EXE"
+printf 'MZ windows tool\n' >"$work/win/tilefix.exe"
+chmod 0755 "$work/win/INSTALL.EXE" "$work/win/tilefix.exe"
+run_mkkit --group game/DUKE3D.GRP --files addon --out out-win/ctfkit --dos dos --no-dosbox --windows win --no-wine \
+  art/TILES012.ART
+[[ $status == 0 ]] || fail "status $status: $err"
+[[ -z $err ]] || fail "standard error: $err"
+expect_line "$out" "Windows programs INSTALL.EXE, TILEFIX.EXE from win, in CTFKIT-WIN"
+expect_line "$out" "zip CTFKIT.ZIP: 10 files"
+expect_line "$out" "zip CTFKIT-WIN.ZIP: 7 files"
+expect_line "$out" "proof (Windows installer under wine): not tried (--no-wine)"
+expect_line "$out" "made out-win/CTFKIT and out-win/CTFKIT.ZIP"
+expect_line "$out" "made out-win/CTFKIT-WIN and out-win/CTFKIT-WIN.ZIP"
+listing=$(cd "$work/out-win" && find . -maxdepth 1 -printf '%p %M\n' | LC_ALL=C sort)
+expected='. drwxr-xr-x
+./CTFKIT drwxr-xr-x
+./CTFKIT-WIN drwxr-xr-x
+./CTFKIT-WIN.ZIP -rw-r--r--
+./CTFKIT.ZIP -rw-r--r--'
+[[ $listing == "$expected" ]] || fail "the output folder holds:"$'\n'"$listing"
+zip_listing=$(unzip -Z1 "$work/out-win/CTFKIT-WIN.ZIP")
+expected='CTFKIT-WIN/
+CTFKIT-WIN/CTF1.MAP
+CTFKIT-WIN/FLAGS.CON
+CTFKIT-WIN/GAME.CON
+CTFKIT-WIN/INSTALL.EXE
+CTFKIT-WIN/README.TXT
+CTFKIT-WIN/TILEFIX.EXE
+CTFKIT-WIN/TILES012.DFF'
+[[ $zip_listing == "$expected" ]] || fail "the Windows zip lists:"$'\n'"$zip_listing"
+mkdir "$work/unzipped-win"
+unzip -q "$work/out-win/CTFKIT-WIN.ZIP" -d "$work/unzipped-win" || fail "unzip failed"
+diff -r "$work/out-win/CTFKIT-WIN" "$work/unzipped-win/CTFKIT-WIN" >/dev/null || fail "the zip does not hold the folder"
+cmp -s "$work/out-win/CTFKIT-WIN/INSTALL.EXE" "$work/win/INSTALL.EXE" || fail "the Windows kit's INSTALL.EXE is not the Windows one"
+cmp -s "$work/out-win/CTFKIT-WIN/TILEFIX.EXE" "$work/win/tilefix.exe" || fail "the Windows kit's TILEFIX.EXE is not the Windows one"
+cmp -s "$work/out-win/CTFKIT/INSTALL.EXE" "$work/dos/install.exe" || fail "the DOS kit's INSTALL.EXE is not the DOS one"
+for name in TILES012.DFF CTF1.MAP FLAGS.CON GAME.CON README.TXT; do
+  cmp -s "$work/out-win/CTFKIT/$name" "$work/out-win/CTFKIT-WIN/$name" || fail "$name differs between the kits"
+done
+[[ $(stat -c %Y "$work/out-win/CTFKIT-WIN/GAME.CON") == $(stat -c %Y "$work/addon/GAME.CON") ]] ||
+  fail "the Windows kit's GAME.CON lost its modification time"
+[[ $(stat -c %A "$work/out-win/CTFKIT-WIN/INSTALL.EXE") == -rw-r--r-- ]] || fail "the Windows INSTALL.EXE is executable"
+# Without wine on the PATH (every other program of the system there) the
+# proof is not tried, and the line says why.
+mkdir "$work/no-wine-path" "$work/out-win-nowine"
+for program in /usr/bin/* /bin/*; do
+  name=${program##*/}
+  [[ $name == wine* || -e $work/no-wine-path/$name ]] || ln -s "$program" "$work/no-wine-path/$name"
+done
+status=0
+(cd "$work" && PATH=$work/no-wine-path "$mkkit" --group game/DUKE3D.GRP --out out-win-nowine/kit --no-dos --windows win \
+  art/TILES012.ART) >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status without wine: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "proof (Windows installer under wine): not tried: wine not found (Debian packages wine and wine64)"
+end
+
 # A file that no pattern of the copy list takes is named, and still shipped.
 begin file_no_pattern_copies
 mkdir "$work/addon-doc" "$work/out-doc"
 cp "$work/addon/GAME.CON" "$work/addon-doc/"
 printf 'notes\n' >"$work/addon-doc/NOTES.DOC"
-run_mkkit --group game/DUKE3D.GRP --files addon-doc --out out-doc/ctfkit --no-dos art/TILES012.ART
+run_mkkit --group game/DUKE3D.GRP --files addon-doc --out out-doc/ctfkit --no-dos --no-windows art/TILES012.ART
 [[ $status == 0 ]] || fail "status $status: $err"
 [[ $err == "mkkit: warning: NOTES.DOC: no pattern of the installer's copy list (*.ART TILEFIX.EXE *.CON *.MAP *.WAV *.VOC *.DAT *.BAT *.DFF *.TXT *.ANM) matches it, so the installer will not copy it" ]] ||
   fail "standard error: $err"
@@ -168,7 +230,7 @@ end
 begin kit_inside_the_addon_folder
 mkdir "$work/addon-in"
 cp "$work/addon/GAME.CON" "$work/addon-in/"
-run_mkkit --group game/DUKE3D.GRP --files addon-in --out addon-in/kit --no-dos art/TILES012.ART
+run_mkkit --group game/DUKE3D.GRP --files addon-in --out addon-in/kit --no-dos --no-windows art/TILES012.ART
 [[ $status == 0 ]] || fail "status $status: $err"
 zip_listing=$(unzip -Z1 "$work/addon-in/KIT.ZIP")
 expected='KIT/
@@ -193,52 +255,59 @@ cp "$art" "$work/addon-art/"
 cp "$art" "$work/other/TILES005.ART"
 cp "$art" "$work/other/MYTILES.ART"
 mkdir "$work/out-fail"
+printf 'another zip\n' >"$work/out-fail/TAKEN-WIN.ZIP"
 
 # Each case: the arguments (| between them), then the line mkkit must write,
 # as an extended regular expression.
 failures=(
-  "--group|g13/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|g13/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: art/TILES012\.ART does not go with g13/DUKE3D\.GRP: TILEFIX 12 /make says: Error: TILES012\.ART not found in group file\.$"
-  "--group|g100/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|g100/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: art/TILES012\.ART does not go with g100/DUKE3D\.GRP: TILEFIX 12 /make says: Unable to make diff: files are too different\.$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|same/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|same/TILES012.ART"
   "^mkkit: same/TILES012\.ART: TILEFIX 12 /make finds no tile that differs from the group file's TILES012\.ART, so the kit would change nothing$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART|other/TILES005.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART|other/TILES005.ART"
   "^mkkit: other/TILES005\.ART: the installer rebuilds only TILES012\.ART \(it runs TILEFIX 12 /APPLY\), so a patch of tile file 5 would never be applied$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|other/MYTILES.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|other/MYTILES.ART"
   "^mkkit: other/MYTILES\.ART: not named TILESnnn\.ART, so TILEFIX cannot tell its tile file number$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART|art/TILES012.ART"
   "^mkkit: art/TILES012\.ART: a second ART file for tile file 12$"
-  "--group|missing/DUKE3D.GRP|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|missing/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: missing/DUKE3D\.GRP: no such group file$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|missing/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|missing/TILES012.ART"
   "^mkkit: missing/TILES012\.ART: no such ART file$"
-  "--group|game/DUKE3D.GRP|--files|missing|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|missing|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: missing: no such folder of add-on files$"
-  "--group|game/DUKE3D.GRP|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: no kit folder: give it with --out \(mkkit --help shows the usage\)$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows"
   "^mkkit: no modified ART file given \(mkkit --help shows the usage\)$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--colour|art/TILES012.ART"
   "^mkkit: unknown option --colour \(mkkit --help shows the usage\)$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--dos|empty|art/TILES012.ART"
   "^mkkit: no INSTALL\.EXE and TILEFIX\.EXE in empty: name the folder holding the DOS programs, or make a kit without them with --no-dos$"
-  "--group|game/DUKE3D.GRP|--files|addon-dir|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|addon-dir|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: addon-dir/sub: a folder; the installer copies only the files of the kit folder$"
-  "--group|game/DUKE3D.GRP|--files|addon-long|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|addon-long|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: addon-long/LONGNAME\.TEXT: not a DOS file name \(up to 8 characters, a dot and up to 3\)$"
-  "--group|game/DUKE3D.GRP|--files|addon-twice|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|addon-twice|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: addon-twice/a\.con: a second file named A\.CON in another letter case$"
-  "--group|game/DUKE3D.GRP|--files|addon-tool|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|addon-tool|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: addon-tool/tilefix\.exe: the kit holds its own TILEFIX\.EXE$"
-  "--group|game/DUKE3D.GRP|--files|addon-art|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|addon-art|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: addon-art/TILES012\.ART: that is the file the patch TILES012\.DFF rebuilds: give it as a modified ART file, the kit never ships it whole$"
-  "--group|game/DUKE3D.GRP|--files|game|--out|out-fail/kit|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--files|game|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: game/DUKE3D\.GRP: that is the group file, which the kit never ships$"
-  "--group|game/DUKE3D.GRP|--out|out-fail/kit.x|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit.x|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: out-fail/kit\.x: the kit folder's name must be a DOS name of up to 8 characters without a dot$"
-  "--group|game/DUKE3D.GRP|--out|out/CTFKIT|--no-dos|art/TILES012.ART"
+  "--group|game/DUKE3D.GRP|--out|out/CTFKIT|--no-dos|--no-windows|art/TILES012.ART"
   "^mkkit: out/CTFKIT exists: remove it or choose another kit folder$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--windows|empty|art/TILES012.ART"
+  "^mkkit: no INSTALL\.EXE and TILEFIX\.EXE in empty: name the folder holding the Windows programs, or make no Windows kit with --no-windows$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--windows|win|--no-windows|art/TILES012.ART"
+  "^mkkit: --windows and --no-windows exclude each other$"
+  "--group|game/DUKE3D.GRP|--out|out-fail/taken|--no-dos|--windows|win|art/TILES012.ART"
+  "^mkkit: out-fail/TAKEN-WIN\.ZIP exists: remove it or choose another kit folder$"
 )
 for ((i = 0; i < ${#failures[@]}; i += 2)); do
   IFS='|' read -r -a args <<<"${failures[i]}"
@@ -274,7 +343,7 @@ head -c -10 "$art" >"$work/short.art"
 for locale in '' C C.UTF-8; do
   status=0
   (cd "$work" && env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
-    "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+    "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos --no-windows art/TILES012.ART) \
     >/dev/null 2>"$work/err.txt" || status=$?
   [[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file (locale \"$locale\")"
   [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
@@ -290,7 +359,7 @@ for locale in '' C C.UTF-8; do
 done
 printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
 status=0
-(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos art/TILES012.ART) \
+(cd "$work" && "$fake/mkkit" --group game/DUKE3D.GRP --out out-proof/kit --no-dos --no-windows art/TILES012.ART) \
   >/dev/null 2>"$work/err.txt" || status=$?
 [[ $status == 1 ]] || fail "status $status with an installer that fails"
 [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): it ended with status 101 (it said: Runtime error 101 at 0001:0AE4.)" ]] ||
@@ -302,9 +371,11 @@ end
 
 # Starts mkkit on the sample with the kit KIT in the folder $work/DIR, held
 # at POINT (MKKIT_STOP_AT stops it there); sets pid once it is held.
-start_held() {  # start_held POINT DIR
+start_held() {  # start_held POINT DIR [the Windows kit's options: by default none]
   mkdir -p "$work/$2"
-  (cd "$work" && MKKIT_STOP_AT=$1 exec "$mkkit" --group game/DUKE3D.GRP --out "$2/kit" --no-dos art/TILES012.ART) \
+  local windows=(--no-windows)
+  (($# > 2)) && windows=("${@:3}")
+  (cd "$work" && MKKIT_STOP_AT=$1 exec "$mkkit" --group game/DUKE3D.GRP --out "$2/kit" --no-dos "${windows[@]}" art/TILES012.ART) \
     >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
   local i state
@@ -351,6 +422,23 @@ finish_held
 [[ $err == "mkkit: race-dir/KIT appeared while mkkit ran: nothing replaced" ]] || fail "standard error: $err"
 [[ $(holding race-dir) == "$theirs" && -z $(ls -A "$work/race-dir/KIT") ]] ||
   fail "race-dir holds:"$'\n'"$(holding race-dir)"
+# With a Windows kit, four names: the Windows zip taken, none of the three
+# others appears; the DOS kit's folder taken, no Windows name appears.
+start_held publish race-win --windows win --no-wine
+printf 'another program\x27s zip\n' >"$work/race-win/KIT-WIN.ZIP"
+theirs=$(holding race-win other)
+finish_held
+[[ $status == 1 ]] || fail "status $status when KIT-WIN.ZIP was taken"
+[[ $err == "mkkit: race-win/KIT-WIN.ZIP appeared while mkkit ran: nothing replaced" ]] || fail "standard error: $err"
+[[ $(holding race-win) == "$theirs" ]] || fail "race-win holds:"$'\n'"$(holding race-win)"
+start_held publish race-win-dir --windows win --no-wine
+mkdir "$work/race-win-dir/KIT" "$work/race-win-dir/KIT-WIN"
+theirs=$(holding race-win-dir other)
+finish_held
+[[ $err == "mkkit: race-win-dir/KIT and race-win-dir/KIT-WIN appeared while mkkit ran: nothing replaced" ]] ||
+  fail "standard error: $err"
+[[ $(holding race-win-dir) == "$theirs" && -z $(ls -A "$work/race-win-dir/KIT") ]] ||
+  fail "race-win-dir holds:"$'\n'"$(holding race-win-dir)"
 end
 
 # A signal just before publishing or just after: neither name, nothing
@@ -375,6 +463,18 @@ kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 [[ $(cd "$work/kill-published" && echo *) == 'KIT KIT.ZIP' ]] || fail "SIGKILL after publishing left $(ls -A "$work/kill-published")"
 unzip -tq "$work/kill-published/KIT.ZIP" >/dev/null || fail "the zip published before SIGKILL is broken"
+start_held published kill-published-win --windows win --no-wine
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+[[ $(cd "$work/kill-published-win" && echo *) == 'KIT KIT-WIN KIT-WIN.ZIP KIT.ZIP' ]] ||
+  fail "SIGKILL after publishing a Windows kit left $(ls -A "$work/kill-published-win")"
+for point in publish published; do
+  start_held "$point" "sig-win-$point" --windows win --no-wine
+  kill -s TERM "$pid"
+  finish_held
+  [[ $status == 1 && $err == "mkkit: interrupted" ]] || fail "SIGTERM at $point with a Windows kit: status $status: $err"
+  [[ -z $(holding "sig-win-$point") ]] || fail "SIGTERM at $point with a Windows kit left:"$'\n'"$(holding "sig-win-$point")"
+done
 end
 
 # --- a full disk: one line with the reason, nothing left --------------------------------
@@ -406,7 +506,7 @@ else
     for size in "$@"; do
       mount -t tmpfs -o "size=${size}k" tmpfs full || exit
       status=0
-      LC_ALL=C "$mkkit" --group game/DUKE3D.GRP --files addon --out full/kit --no-dos art/TILES012.ART \
+      LC_ALL=C "$mkkit" --group game/DUKE3D.GRP --files addon --out full/kit --no-dos --no-windows art/TILES012.ART \
         >/dev/null 2>full-err.txt || status=$?
       printf "%s %s %s %s\n" "$size" "$status" "$(wc -l <full-err.txt)" "$(ls -A full | tr "\n" " ")"
       sed "s/^/  /" full-err.txt
@@ -466,7 +566,7 @@ prefix=$work/prefix
 [[ -f $prefix/share/man/man1/mkkit.1 ]] || fail "no share/man/man1/mkkit.1"
 mkdir "$work/out-installed"
 status=0
-(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/kit --no-dos art/TILES012.ART) \
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/kit --no-dos --no-windows art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
 expect_line "$(cat "$work/out.txt")" "POSIX programs POSIX/installer, POSIX/TILEFIX, POSIX/command.com from $prefix/bin"
@@ -476,10 +576,25 @@ cmp -s "$work/out-installed/KIT/POSIX/installer" "$prefix/bin/installer" || fail
 cp "$work/dos/install.exe" "$prefix/bin/INSTALL.EXE"
 cp "$work/dos/TILEFIX.EXE" "$prefix/bin/TILEFIX.EXE"
 status=0
-(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/dos --no-dosbox art/TILES012.ART) \
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/dos --no-dosbox --no-windows art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
 expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $prefix/bin"
+# The windows build's `cmake --install` puts the Windows programs into
+# bin/windows, where it finds them without --windows.
+mkdir "$prefix/bin/windows"
+cp "$work/win/INSTALL.EXE" "$work/win/tilefix.exe" "$prefix/bin/windows/"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/win --no-dosbox --no-wine art/TILES012.ART) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
+expect_line "$(cat "$work/out.txt")" "Windows programs INSTALL.EXE, TILEFIX.EXE from $prefix/bin/windows, in WIN-WIN"
+rm "$prefix/bin/windows/INSTALL.EXE"
+status=0
+(cd "$work" && "$prefix/bin/mkkit" --group game/DUKE3D.GRP --out out-installed/nowin --no-dos art/TILES012.ART) \
+  >/dev/null 2>"$work/err.txt" || status=$?
+[[ $status == 1 && $(cat "$work/err.txt") == "mkkit: no Windows programs INSTALL.EXE and TILEFIX.EXE in $prefix/bin/windows: "* ]] ||
+  fail "status $status: $(cat "$work/err.txt")"
 # Without them there, an installed mkkit looks nowhere else.
 rm "$prefix/bin/INSTALL.EXE"
 status=0
@@ -490,9 +605,10 @@ status=0
 end
 
 # The mkkit of a plain `cmake -S . -B build` finds the DOS programs in the
-# dos preset's build/dos/bin, as that of a preset's build/NAME does: here in
+# dos preset's build/dos/bin and the Windows ones in build/windows/bin, as
+# that of a preset's build/NAME does: here in
 # a copy of the sources, configured only, with the programs copied beside
-# its mkkit and stand-ins for the DOS ones.
+# its mkkit and stand-ins for the DOS and Windows ones.
 begin plain_build_finds_the_dos_presets_programs
 copy=$work/source-copy
 mkdir "$copy"
@@ -502,12 +618,14 @@ cp "$bin/installer" "$bin/TILEFIX" "$bin/command.com" "$copy/build/bin/"
 mkdir -p "$copy/build/dos/bin"
 cp "$work/dos/install.exe" "$copy/build/dos/bin/INSTALL.EXE"
 cp "$work/dos/TILEFIX.EXE" "$copy/build/dos/bin/TILEFIX.EXE"
-mkdir "$work/out-plain"
+mkdir -p "$work/out-plain" "$copy/build/windows/bin"
+cp "$work/win/INSTALL.EXE" "$work/win/tilefix.exe" "$copy/build/windows/bin/"
 status=0
-(cd "$work" && "$copy/build/bin/mkkit" --group game/DUKE3D.GRP --out out-plain/kit --no-dosbox art/TILES012.ART) \
+(cd "$work" && "$copy/build/bin/mkkit" --group game/DUKE3D.GRP --out out-plain/kit --no-dosbox --no-wine art/TILES012.ART) \
   >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [[ $status == 0 ]] || fail "status $status: $(cat "$work/err.txt")"
 expect_line "$(cat "$work/out.txt")" "DOS programs INSTALL.EXE, TILEFIX.EXE from $copy/build/dos/bin"
+expect_line "$(cat "$work/out.txt")" "Windows programs INSTALL.EXE, TILEFIX.EXE from $copy/build/windows/bin, in KIT-WIN"
 end
 
 echo "$passed passed, $failed failed"

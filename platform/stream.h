@@ -117,9 +117,15 @@ class Writer {
   const Status& write(const void* data, size_t n);
   const Status& flush();
   const Status& seek_to(int64_t position);
-  // File::reserve of the file, written from its start.
-  void reserve(int64_t size) {
-    if (file_) file_->reserve(size);
+  // File::reserve of the file, written from its start, to the size that
+  // `size()` gives.  Only a host that sets room aside adds the size up: on
+  // others (DOS) neither the call nor the sum is made, nor is their code in
+  // the image.
+  template <class Size>
+  void reserve(Size size) {
+    if constexpr (kStreamShortcuts) {
+      if (file_) file_->reserve(size());
+    }
   }
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.

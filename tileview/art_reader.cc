@@ -1,5 +1,6 @@
 #include "tileview/art_reader.h"
 
+#include "formats/record_reader.h"
 #include "platform/text.h"
 #include "tileview/reading.h"
 
@@ -19,8 +20,7 @@ std::string invalid_art_header(const tilefix::ArtHeader& header, const tilefix::
 }
 
 bool read_header(platform::Reader& in, TileFile& art, Problem& problem) {
-  uint8_t bytes[tilefix::kArtHeaderSize];
-  tilefix::FormatStatus decoded = art.header.decode_from(bytes, in.read_up_to(bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = tilefix::read_art_header(in, art.header);
   if (decoded.ok()) decoded = art.header.check_slot_count();
   if (decoded.ok()) return true;
   problem = record_problem(art.label, decoded, in, "the ART header", invalid_art_header(art.header, decoded));

@@ -1,6 +1,6 @@
 #include "tileview/group_reader.h"
 
-#include "formats/group_format.h"
+#include "formats/record_reader.h"
 #include "platform/text.h"
 #include "tileview/art_reader.h"
 #include "tileview/reading.h"
@@ -14,8 +14,7 @@ using platform::decimal;
 constexpr char kPaletteEntry[] = "PALETTE.DAT";
 
 bool read_header(GroupFile& group, tilefix::GroupHeader& header, Problem& problem) {
-  uint8_t bytes[tilefix::kGroupHeaderSize];
-  tilefix::FormatStatus decoded = header.decode_from(bytes, group.in.read_up_to(bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = tilefix::read_group_header(group.in, header);
   // The tool searches a directory of a negative count as an empty one; a
   // viewer says the file is broken rather than show nothing.
   if (decoded.ok() && header.entry_count < 0) {
@@ -28,19 +27,18 @@ bool read_header(GroupFile& group, tilefix::GroupHeader& header, Problem& proble
 }
 
 bool read_directory(GroupFile& group, int32_t entry_count, Problem& problem) {
-  std::vector<uint8_t> bytes;
-  platform::Status s = read_block(group.in, int64_t{entry_count} * int64_t{tilefix::kGroupEntrySize}, bytes);
+  // A count that the file is too short for fails before anything is kept.
+  platform::Status s = check_fits(group.in, int64_t{entry_count} * int64_t{tilefix::kGroupEntrySize});
+  tilefix::GroupDirectoryReader directory(group.in, entry_count);
+  while (s.ok() && !directory.at_end()) {
+    s = directory.read_name();
+    if (s.ok()) s = directory.read_size();
+    if (s.ok()) group.entries.push_back({std::string(directory.name()), directory.offset(), directory.size()});
+  }
   if (!s.ok()) {
+    group.entries.clear();
     problem = read_problem(group.label, s, "the directory of its " + counted(entry_count, "entry", "entries"));
     return false;
-  }
-  uint32_t offset = tilefix::first_contents_offset(entry_count);
-  for (int32_t i = 0; i < entry_count; ++i) {
-    const uint8_t* at = bytes.data() + static_cast<size_t>(i) * tilefix::kGroupEntrySize;
-    tilefix::GroupEntry entry;
-    entry.decode_from(at);
-    group.entries.push_back({std::string(tilefix::group_entry_name(at)), offset, entry.size});
-    offset += entry.size;
   }
   return true;
 }

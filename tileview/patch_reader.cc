@@ -2,6 +2,7 @@
 
 #include "formats/file_names.h"
 #include "formats/patch_format.h"
+#include "formats/record_reader.h"
 #include "platform/text.h"
 #include "tileview/reading.h"
 
@@ -16,8 +17,7 @@ std::string slot_words(const TileFile& art, size_t slot) {
 }
 
 bool read_header(platform::Reader& in, const std::string& name, tilefix::PatchHeader& header, Problem& problem) {
-  uint8_t bytes[tilefix::kPatchHeaderSize];
-  tilefix::FormatStatus decoded = header.decode_alone_from(bytes, in.read_up_to(bytes, sizeof bytes));
+  tilefix::FormatStatus decoded = tilefix::read_patch_header_alone(in, header);
   if (decoded.ok()) return true;
   std::string invalid = decoded.field() == tilefix::Field::kPatchSignature
                             ? "not a patch"
@@ -46,13 +46,8 @@ bool read_copy(GroupFile& group, const std::string& name, const tilefix::PatchHe
 
 // Reads slot i's record and makes the rebuilt slot of it.
 bool read_slot(platform::Reader& in, PatchedArt& patched, size_t i, Problem& problem) {
-  uint8_t bytes[tilefix::kChangedRecordHeadSize];
-  size_t got = in.read_up_to(bytes, tilefix::kTokenSize);
-  if (got == tilefix::kTokenSize && bytes[0] == tilefix::kTokenChanged) {
-    got += in.read_up_to(bytes + got, sizeof bytes - got);
-  }
   tilefix::SlotRecord record;
-  tilefix::FormatStatus decoded = record.decode_from(bytes, got);
+  tilefix::FormatStatus decoded = tilefix::read_slot_record(in, record);
   const std::string where = slot_words(patched.before, i);
   if (!decoded.ok()) {
     problem = record_problem(patched.label, decoded, in, "the record of " + where,

@@ -17,6 +17,8 @@ namespace tileview {
 // file fails with kEndOfFile before anything is allocated, so that a size
 // field that lies cannot make tileview take more memory than the file is long.
 platform::Status read_block(platform::Reader& in, int64_t n, std::vector<uint8_t>& bytes);
+// The same check alone: kEndOfFile when fewer than n bytes follow the position.
+platform::Status check_fits(const platform::Reader& in, int64_t n);
 
 // The problem of a record that `decoded` found wrong, read from `in`: when
 // the verdict rests on bytes that were not there, "truncated inside

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/patch_format.h"
+#include "formats/record_reader.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
@@ -15,9 +15,7 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   if (!patch.open(session.any_case, patch_file_name(session.tile_file_num)).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kPatch);
   }
-  uint8_t bytes[kPatchHeaderSize];
-  size_t got = patch.read_up_to(bytes, sizeof bytes);
-  return check_record(File::kPatch, header.decode_from(bytes, got, session.tile_file_num, slot_count), patch);
+  return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
 // Every slot keeps the copy's attribute word unless its record is a changed
@@ -46,13 +44,6 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
   write_target_tables(out, source.slots);
 }
 
-FormatStatus read_slot_record(platform::Reader& patch, SlotRecord& record) {
-  uint8_t bytes[kChangedRecordHeadSize];
-  size_t got = patch.read_up_to(bytes, kTokenSize);
-  if (got == kTokenSize && bytes[0] == kTokenChanged) got += patch.read_up_to(bytes + got, sizeof bytes - got);
-  return record.decode_from(bytes, got);
-}
-
 // The copy's pixel bytes of the slots of token 0 that came last in a row:
 // they lie one after the other in the group file as in the output, so they
 // go in one copy, which a host that pays for every call takes in the fewest
@@ -79,7 +70,7 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
   if (decoded.ok() && record.token == kTokenSame) {
     slots.target_widths.set(i, slots.source_widths[i]);
     slots.target_heights.set(i, slots.source_heights[i]);
-    pending.bytes += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+    pending.bytes += slots.source_bytes(i);
     return Failure();
   }
   if (Failure f = pending.flush(group, out); !f.ok()) return f;
@@ -91,7 +82,7 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  int64_t source_bytes = slots.source_bytes(i);
   slots.target_widths.set(i, record.width);
   slots.target_heights.set(i, record.height);
   slots.target_attributes.set(i, record.attribute);
@@ -112,7 +103,7 @@ void empty_slots_from(SlotTable& slots, size_t first) {
 // has too.
 int64_t copy_size(const SlotTable& slots) {
   int64_t size = static_cast<int64_t>(kArtHeaderSize + kTableBytesPerSlot * slots.count);
-  for (size_t i = 0; i < slots.count; ++i) size += pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+  for (size_t i = 0; i < slots.count; ++i) size += slots.source_bytes(i);
   return size;
 }
 
@@ -137,7 +128,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  if (platform::kStreamShortcuts) out.reserve(copy_size(slots));
+  out.reserve([&slots] { return copy_size(slots); });
   start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   PendingCopy pending;

@@ -13,7 +13,10 @@
 #include "formats/art_format.h"
 #include "formats/group_format.h"
 #include "formats/patch_format.h"
+#include "formats/record_reader.h"
+#include "platform/stream.h"
 #include "platform/text.h"
+#include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
 #include "tool/messages.h"
 
@@ -185,6 +188,64 @@ TEST(Formats, GroupEntryNamesEndAtTheFirstNulOrAfterTwelveBytes) {
     EXPECT_EQ(group_entry_name(row.entry.data()), row.name);
     EXPECT_TRUE(group_name_matches(row.entry.data(), platform::to_lower(row.name)));
   }
+}
+
+// The offsets of a directory add up in 32 bits that wrap; a search that
+// stops at a name needs no size after it.
+TEST(Formats, GroupDirectoryReaderAddsUpTheSizesAndReadsANameAlone) {
+  Bytes file(kGroupHeaderSize, 0);
+  const struct {
+    char name;
+    uint32_t size;
+    uint32_t offset;
+  } entries[] = {{'A', 0xFFFFFFF0u, 64}, {'B', 0x20, 48}, {'C', 5, 80}};
+  for (const auto& e : entries) {
+    Bytes entry(kGroupNameSize, 0);
+    entry[0] = static_cast<uint8_t>(e.name);
+    test_support::append32(entry, e.size);
+    file.insert(file.end(), entry.begin(), entry.end());
+  }
+  file.resize(file.size() - 4);  // the last size is cut off
+  test_support::MemoryFileSystem files;
+  files.put("G", file);
+  platform::Reader in;
+  ASSERT_TRUE(in.open(files, "G").ok());
+  ASSERT_TRUE(in.skip(kGroupHeaderSize).ok());
+  GroupDirectoryReader directory(in, 3);
+  for (const auto& e : entries) {
+    ASSERT_FALSE(directory.at_end());
+    ASSERT_TRUE(directory.read_name().ok());
+    EXPECT_EQ(directory.name(), std::string(1, e.name));
+    EXPECT_TRUE(directory.name_is(std::string(1, static_cast<char>(e.name + ('a' - 'A')))));
+    EXPECT_EQ(directory.offset(), e.offset);
+    if (e.name == 'C') {
+      EXPECT_EQ(directory.read_size().code(), platform::Code::kEndOfFile);
+    } else {
+      ASSERT_TRUE(directory.read_size().ok());
+      EXPECT_EQ(directory.size(), e.size);
+    }
+  }
+  EXPECT_TRUE(directory.at_end());
+}
+
+// A record is read up to its pixel bytes and no further: those follow it.
+TEST(Formats, SlotRecordsAreReadUpToTheirPixels) {
+  test_support::MemoryFileSystem files;
+  files.put("P", Bytes{kTokenSame, kTokenChanged, 2, 0, 3, 0, 1, 2, 3, 4, 0xEE, kTokenChanged, 2, 0});
+  platform::Reader in;
+  ASSERT_TRUE(in.open(files, "P").ok());
+  SlotRecord record;
+  ASSERT_TRUE(read_slot_record(in, record).ok());
+  EXPECT_EQ(record.token, kTokenSame);
+  EXPECT_EQ(in.tell(), 1);
+  ASSERT_TRUE(read_slot_record(in, record).ok());
+  EXPECT_EQ(record.token, kTokenChanged);
+  EXPECT_EQ(record.width, 2);
+  EXPECT_EQ(record.height, 3);
+  EXPECT_EQ(record.attribute, 0x04030201u);
+  EXPECT_EQ(in.tell(), 10);
+  ASSERT_TRUE(in.skip(1).ok());
+  expect_status(read_slot_record(in, record), {3, Field::kRecordHead, false, true});
 }
 
 TEST(Formats, AttributeWordFields) {

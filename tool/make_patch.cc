@@ -1,11 +1,9 @@
 #include "tool/make_patch.h"
 
-#include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "formats/patch_format.h"
+#include "formats/record_reader.h"
+#include "platform/stream_comparison.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
@@ -26,59 +24,18 @@ bool tables_differ(const SlotTable& slots, size_t i) {
          slots.target_attributes[i] != slots.source_attributes[i];
 }
 
-// The slots whose pixel bytes the host compares ahead of the slot loop, a
-// batch at a time and many at once, while the loop writes the patch.  A
-// slot found the same is not compared again; any other is, by the loop
-// itself, which so reports a failure as it always has.
-struct HostAhead {
-  static constexpr size_t kBatch = 1024;
-  bool host_compares = true;
-  size_t first = 0;
-  size_t count = 0;
-  std::vector<platform::RangePair> pairs;  // read by the comparison, so destroyed after it
-  std::unique_ptr<platform::RangeComparison> comparison;
-
-  bool due(size_t i) const { return host_compares && i == first + count; }
-  // Starts comparing the pixel bytes of the next batch of slots, from
-  // `first_slot` on, from where both streams stand.  A slot whose tables
-  // differ is changed whatever its bytes are, and its range is empty.
-  void start(const SlotTable& slots, size_t first_slot, platform::Reader& group, platform::Reader& modified) {
-    comparison.reset();
-    first = first_slot;
-    count = std::min(kBatch, slots.count - first);
-    pairs.resize(count);
-    int64_t group_at = group.tell();
-    int64_t modified_at = modified.tell();
-    for (size_t k = 0; k < count; ++k) {
-      const size_t i = first + k;
-      const int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
-      pairs[k] = {group_at, modified_at, tables_differ(slots, i) ? 0 : source_bytes};
-      group_at += source_bytes;
-      modified_at += pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
-    }
-    comparison = group.compare_ranges(modified, pairs.data(), count);
-    host_compares = comparison != nullptr;
+// The pixel ranges of the slots in both files, for the comparison: a slot
+// whose tables differ is changed whatever its bytes are, and is not compared.
+struct SlotPixels {
+  const SlotTable& slots;
+  void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const {
+    source = slots.source_bytes(i);
+    target = pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
+    compared = !tables_differ(slots, i);
   }
-  bool known_same(size_t i) { return comparison && i >= first && i - first < count && comparison->same(i - first); }
 };
 
-// Where the host compares nothing ahead (DOS, whose one segment has no room
-// for the code either).
-struct NoAhead {
-  bool due(size_t) const { return false; }
-  void start(const SlotTable&, size_t, platform::Reader&, platform::Reader&) {}
-  bool known_same(size_t) { return false; }
-};
-
-template <bool kHostCompares>
-struct AheadFor {
-  using Type = HostAhead;
-};
-template <>
-struct AheadFor<false> {
-  using Type = NoAhead;
-};
-using Ahead = AheadFor<platform::kStreamShortcuts>::Type;
+using PixelComparison = platform::StreamComparison<SlotPixels>;
 
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
@@ -87,8 +44,7 @@ Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& h
   if (!modified.open(session.any_case, name).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kArt);
   }
-  uint8_t bytes[kArtHeaderSize];
-  FormatStatus decoded = header.decode_from(bytes, modified.read_up_to(bytes, sizeof bytes));
+  FormatStatus decoded = read_art_header(modified, header);
   if (decoded.ok() || decoded.field() == Field::kArtTileRange) session.out.line(comparing_line(name));
   return check_record(File::kArt, decoded, modified);
 }
@@ -103,18 +59,15 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
   patch.write(bytes, sizeof bytes);
 }
 
-// Whether the pixel bytes of a slot of unchanged sizes differ; both streams
-// stay where they are.
-Failure compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n, bool& changed) {
-  int64_t group_at = group.tell();
-  int64_t modified_at = modified.tell();
-  platform::Comparison c = platform::compare_streams(group, modified, n);
+// Whether the pixel bytes of slot i, of unchanged sizes, differ; both
+// streams stay where they are.
+Failure compare_pixels(PixelComparison& pixels, size_t i, const platform::Reader& group,
+                       const platform::Reader& modified, int64_t n, bool& changed) {
+  platform::Comparison c = pixels.compare(i, n);
   if (c == platform::Comparison::kFailed) {
     if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
     return Failure::read_failed(File::kArt, modified.status());
   }
-  group.seek_to(group_at);
-  modified.seek_to(modified_at);
   changed = c == platform::Comparison::kDifferent;
   return Failure();
 }
@@ -131,18 +84,18 @@ Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& g
   uint8_t head[kChangedRecordHeadSize];
   patch.write(head, record.encode_to(head));
   if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
-  return skip_pixels(group, File::kGroup, pixel_bytes(slots.source_widths[i], slots.source_heights[i]));
+  return skip_pixels(group, File::kGroup, slots.source_bytes(i));
 }
 
 // Writes the record of slot i: token 0 when its sizes, attribute word and
 // pixel bytes are the copy's, else the slot whole, so that applying the
 // patch gives back every part of the modified slot.
 Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, Ahead& ahead, Tally& tally) {
-  int64_t source_bytes = pixel_bytes(slots.source_widths[i], slots.source_heights[i]);
+                  platform::Writer& patch, PixelComparison& pixels, Tally& tally) {
+  int64_t source_bytes = slots.source_bytes(i);
   bool changed = tables_differ(slots, i);
-  if (!changed && !ahead.known_same(i)) {
-    if (Failure f = compare_pixels(group, modified, source_bytes, changed); !f.ok()) return f;
+  if (!changed) {
+    if (Failure f = compare_pixels(pixels, i, group, modified, source_bytes, changed); !f.ok()) return f;
   }
   if (changed) {
     ++tally.changed;
@@ -173,16 +126,15 @@ Failure make_patch(Session& session, SourceArt& source) {
     return f;
   }
 
-  // The first batch is compared while the patch is being made.
-  Ahead ahead;
-  if (ahead.due(0)) ahead.start(slots, 0, source.group, modified);
+  // A host that compares ahead starts now, while the patch is being made.
+  SlotPixels ranges{slots};
+  PixelComparison pixels(source.group, modified, ranges, slots.count);
   OutputFile patch(session.as_spelled, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
   for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
-    if (ahead.due(i)) ahead.start(slots, i, source.group, modified);
-    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), ahead, tally); !f.ok()) return f;
+    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), pixels, tally); !f.ok()) return f;
   }
   modified.close();
   source.group.close();

@@ -1,5 +1,7 @@
 #include "tool/slot_table.h"
 
+#include "formats/art_format.h"
+
 namespace tilefix {
 
 bool SlotTable::allocate(size_t slot_count) {
@@ -12,5 +14,7 @@ bool SlotTable::allocate(size_t slot_count) {
   count = slot_count;
   return true;
 }
+
+int64_t SlotTable::source_bytes(size_t i) const { return pixel_bytes(source_widths[i], source_heights[i]); }
 
 }  // namespace tilefix

@@ -66,6 +66,8 @@ struct SlotTable {
 
   // Every value 0.  False when memory runs out.
   bool allocate(size_t slot_count);
+  // How many pixel bytes slot i has in the copy.
+  int64_t source_bytes(size_t i) const;
 };
 
 }  // namespace tilefix

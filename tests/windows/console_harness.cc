@@ -1,7 +1,7 @@
 // console_harness: INSTALL.EXE on a console of its own, driven as a player
 // drives it, for tests/windows/install_console.sh.
 //
-//   console_harness KIT_DIR PROGRAM ANSWER OUT_PREFIX
+//   console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX
 //
 // Starts PROGRAM in KIT_DIR with a new console (CREATE_NEW_CONSOLE),
 // attaches to that console, waits until the prompt is on the screen, types
@@ -13,7 +13,17 @@
 // exit status, and exits with 0; with 1 and the screen as it then stood
 // when the program did not get that far in 30 s.  The screen files hold 25
 // lines of the characters (UTF-8), then 25 lines of 80 attributes, two hex
-// digits each.
+// digits each.  After the last pause the program must end by itself: the
+// harness is a second process on its console, as a shell would be.
+//
+// With --alone the program is left alone on its console, as when started by
+// a double-click: once the prompt is on the screen the harness keeps handles
+// to the console's input and to the program's screen buffer and leaves the
+// console (FreeConsole), so that GetConsoleProcessList shows the program
+// alone from the answer to the end.  The run then ends with "Press any key
+// to close this window...": the harness takes that screen (OUT_PREFIXend.txt),
+// sees the program still running, presses a key and takes its status.  The
+// pauses are awaited until that line comes (an early end has none).
 #include <windows.h>
 
 #include <cstdio>
@@ -27,6 +37,18 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 constexpr DWORD kTimeoutMs = 30000;
+const std::wstring kPause = L"Press any key to continue...";
+const std::wstring kHold = L"Press any key to close this window...";
+
+// With --alone, the handles kept after leaving the console; else null, and
+// each look opens the console's own.
+HANDLE kept_input = nullptr;
+HANDLE kept_output = nullptr;
+
+HANDLE open_console(const wchar_t* name) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
 
 struct Screen {
   std::vector<std::wstring> rows;
@@ -42,8 +64,7 @@ struct Screen {
 // The console's active screen buffer as it stands, top left 80x25.
 Screen read_screen() {
   Screen screen;
-  HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+  HANDLE out = kept_output ? kept_output : open_console(L"CONOUT$");
   if (out == INVALID_HANDLE_VALUE) return screen;
   std::vector<CHAR_INFO> cells(kRows * kColumns);
   SMALL_RECT region{0, 0, kColumns - 1, kRows - 1};
@@ -59,7 +80,7 @@ Screen read_screen() {
       screen.attributes.push_back(attributes);
     }
   }
-  ::CloseHandle(out);
+  if (!kept_output) ::CloseHandle(out);
   return screen;
 }
 
@@ -105,8 +126,7 @@ void press(HANDLE in, wchar_t c, WORD key) {
 }
 
 void type(const std::wstring& text) {
-  HANDLE in = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+  HANDLE in = kept_input ? kept_input : open_console(L"CONIN$");
   for (wchar_t c : text) {
     const SHORT scan = ::VkKeyScanW(c);
     if (c == L'#') {
@@ -115,7 +135,7 @@ void type(const std::wstring& text) {
       press(in, c, c == L'\r' ? VK_RETURN : static_cast<WORD>(scan == -1 ? 0 : scan & 0xFF));
     }
   }
-  ::CloseHandle(in);
+  if (!kept_input) ::CloseHandle(in);
 }
 
 bool write_file(const std::string& name, const std::string& text) {
@@ -133,8 +153,13 @@ int fail(const char* what, const Screen& screen) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const bool alone = argc > 1 && std::wstring(argv[1]) == L"--alone";
+  if (alone) {
+    --argc;
+    ++argv;
+  }
   if (argc != 5) {
-    std::fprintf(stderr, "usage: console_harness KIT_DIR PROGRAM ANSWER OUT_PREFIX\n");
+    std::fprintf(stderr, "usage: console_harness [--alone] KIT_DIR PROGRAM ANSWER OUT_PREFIX\n");
     return 2;
   }
   const std::wstring kit = argv[1], program = argv[2], answer = argv[3];
@@ -159,17 +184,44 @@ int wmain(int argc, wchar_t** argv) {
   if (!wait_for(process.hProcess, [](const Screen& s) { return s.holds(L"Please enter the name"); }, screen)) {
     return fail("no prompt", screen);
   }
+  if (alone) {
+    // The prompt stands on the program's own screen buffer, the console's
+    // active one from now to the end.
+    kept_input = open_console(L"CONIN$");
+    kept_output = open_console(L"CONOUT$");
+    if (kept_input == INVALID_HANDLE_VALUE || kept_output == INVALID_HANDLE_VALUE) {
+      return fail("cannot open the console's handles", screen);
+    }
+    ::FreeConsole();
+  }
   type(answer + L"\r");
-  const std::wstring pause = L"Press any key to continue...";
-  for (int n = 1; n <= 2; ++n) {
+  bool held = false;
+  for (int n = 1; n <= 2 && !held; ++n) {
     // The second pause: the first page's text is gone from the screen's
     // last row, a new pause stands there.
-    auto at_pause = [&pause, n](const Screen& s) {
-      return s.holds(pause) && (n == 1 || s.holds(L"Enjoy capturing!"));
+    auto at_pause = [n, alone](const Screen& s) {
+      return (alone && s.holds(kHold)) || (s.holds(kPause) && (n == 1 || s.holds(L"Enjoy capturing!")));
     };
-    if (!wait_for(process.hProcess, at_pause, screen)) return fail("no pause", screen);
+    if (!wait_for(process.hProcess, at_pause, screen)) {
+      return fail(alone ? "neither a pause nor the closing line" : "no pause", screen);
+    }
+    held = alone && screen.holds(kHold);
+    if (held) break;
     if (!write_file(prefix + std::to_string(n) + ".txt", text_of(screen))) return fail("cannot write", screen);
     type(L" ");
+  }
+  if (alone) {
+    if (!held && !wait_for(process.hProcess, [](const Screen& s) { return s.holds(kHold); }, screen)) {
+      return fail("the run ended without asking for a key to close the window", screen);
+    }
+    if (!write_file(prefix + "end.txt", text_of(screen))) return fail("cannot write", screen);
+    if (::WaitForSingleObject(process.hProcess, 300) != WAIT_TIMEOUT) {
+      return fail("the program ended without waiting for the key", screen);
+    }
+    type(L" ");
+  } else if (wait_for(process.hProcess, [](const Screen& s) { return s.holds(kHold); }, screen)) {
+    ::TerminateProcess(process.hProcess, 99);
+    return fail("the program holds a console that another process shares", screen);
   }
   if (::WaitForSingleObject(process.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
     ::TerminateProcess(process.hProcess, 99);

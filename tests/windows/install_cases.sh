@@ -20,12 +20,19 @@
 #            both pauses: each as the POSIX installer's lines up to that
 #            pause draw it on a DOS screen (the last 25, an earlier pause's
 #            line blanked by the key's inserted line), the pause in light red
+#   alone, alone_enter, alone_missing
+#            the console case, and Enter alone and a missing directory, with
+#            INSTALL.EXE alone on its console (the harness's --alone), as
+#            when started by a double-click: at each of these ends the run
+#            asks for a key before its window goes, on the row below the
+#            last screen's lines, in the pause's light red, and ends only at
+#            that key
 # (A run without an interpreter is not among them: wine sets COMSPEC to its
 # own cmd.exe whatever the environment says.)
 # Wine is set up by the caller (scripts/windows_wine.sh, the environment).
 set -euo pipefail
 
-usage="usage: install_cases.sh POSIX_BIN INSTALL.EXE TILEFIX.EXE whole|enter|missing|console [HARNESS]"
+usage="usage: install_cases.sh POSIX_BIN INSTALL.EXE TILEFIX.EXE whole|enter|missing|console|alone|alone_enter|alone_missing [HARNESS]"
 bin=${1:?$usage}
 install_exe=${2:?$usage}
 tilefix_exe=${3:?$usage}
@@ -59,21 +66,27 @@ cp "$install_exe" "$work/windows-kit/INSTALL.EXE"
 cp "$tilefix_exe" "$work/windows-kit/TILEFIX.EXE"
 
 case $case in
-  whole | console) posix_answer=../posix-game windows_answer='..\windows-game' ;;
-  enter) posix_answer='' windows_answer='' ;;
-  missing) posix_answer=../nogame windows_answer='..\nogame' ;;
+  whole | console | alone) posix_answer=../posix-game windows_answer='..\windows-game' ;;
+  enter | alone_enter) posix_answer='' windows_answer='' ;;
+  missing | alone_missing) posix_answer=../nogame windows_answer='..\nogame' ;;
   *) fail "$usage" ;;
+esac
+on_console=0
+alone=()
+case $case in
+  console) on_console=1 ;;
+  alone*) on_console=1 alone=(--alone) ;;
 esac
 
 posix_status=0
 (cd "$work/posix-kit" && printf '%s\n' "$posix_answer" |
   env PATH=/usr/bin:/bin ./installer >"$work/posix.out" 2>&1) || posix_status=$?
 windows_status=0
-if [[ $case == console ]]; then
+if ((on_console)); then
   [[ -n $harness ]] || fail "$usage"
   kit=$(winepath -w "$work/windows-kit")
   # A slip corrected with Backspace ("#") on the way.
-  harnessed=$(wine "$harness" "$kit" "$kit\\INSTALL.EXE" "${windows_answer}x#" "$(winepath -w "$work/shot")") ||
+  harnessed=$(wine "$harness" "${alone[@]}" "$kit" "$kit\\INSTALL.EXE" "${windows_answer}x#" "$(winepath -w "$work/shot")") ||
     fail "the harness did not get through the run: $harnessed"
   windows_status=${harnessed#status }
   windows_status=${windows_status%$'\r'}
@@ -91,8 +104,10 @@ failed=0
   echo "FAIL: status $windows_status, the POSIX installer's $posix_status"
   failed=1
 }
-if [[ $case == console ]]; then
-  for n in 1 2; do
+pauses=()
+if [[ $case == console || $case == alone ]]; then pauses=(1 2); fi
+if ((on_console)); then
+  for n in "${pauses[@]}"; do
     shot=$work/shot$n.txt
     awk -v n=$n '/Press any key to continue\.\.\./ { if (++c == n) { print; exit } next } { print }' \
       "$work/posix.out" | tail -25 >"$work/expected$n"
@@ -108,6 +123,29 @@ if [[ $case == console ]]; then
       failed=1
     }
   done
+  if ((${#alone[@]})); then
+    # The last screen as the POSIX installer's lines draw it (a pause's
+    # line goes with its key), then the line asking for a key at the start
+    # of the next row: as many rows as the screen shows (at an early end
+    # the whole screen, its frame too).
+    shot=$work/shotend.txt
+    hold='Press any key to close this window...'
+    { grep -v -x -F "Press any key to continue..." "$work/posix.out" | sed "s/ *$//" && echo "$hold"; } >"$work/expected-end"
+    head -25 "$shot" | sed 's/ *$//' | spelled_as_on_posix | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/screen-end"
+    tail -n "$(wc -l <"$work/screen-end")" "$work/expected-end" >"$work/expected-rows"
+    if ! diff -u "$work/expected-rows" "$work/screen-end" >"$work/diff"; then
+      echo "FAIL: the last screen is not the one the lines draw, with the closing line:"
+      head -40 "$work/diff"
+      failed=1
+    fi
+    row=$(grep -n -F "$hold" "$shot" | head -1 | cut -d: -f1)
+    column=$(($(sed -n "${row}p" "$shot" | awk -v t="$hold" '{ print index($0, t) }') - 1))
+    attributes=$(sed -n "$((row + 25))p" "$shot" | cut -c$((column * 2 + 1))-$(((column + ${#hold}) * 2)))
+    [[ -n $row && $attributes == $(printf '0C%.0s' $(seq ${#hold})) ]] || {
+      echo "FAIL: the closing line is not light red on black: row $row: $attributes"
+      failed=1
+    }
+  fi
 else
   sed 's/\r$//' "$work/windows.out" | spelled_as_on_posix >"$work/windows.lines"
   grep -q $'\r$' "$work/windows.out" || [[ ! -s $work/windows.out ]] || {
@@ -129,7 +167,7 @@ if ! diff -r "$work/posix-game" "$work/windows-game" >"$work/diff"; then
   head -20 "$work/diff"
   failed=1
 fi
-if [[ $case == whole || $case == console ]]; then
+if [[ $case == whole || $case == console || $case == alone ]]; then
   cmp -s "$work/windows-game/TILES012.ART" "$work/patch/TILES012.ART" || {
     echo "FAIL: TILES012.ART was not rebuilt as the modified file"
     failed=1
