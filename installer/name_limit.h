@@ -7,10 +7,9 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/directory_search.h"
-#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/host.h"
 #include "platform/programs.h"
 
@@ -19,31 +18,13 @@ namespace installer {
 // `name` without what lies past `limit` characters.
 std::string cut_name(const std::string& name, size_t limit);
 
-class NameLimitFileSystem : public platform::FileSystem {
+class NameLimitFileSystem : public platform::ForwardingFileSystem {
  public:
-  NameLimitFileSystem(platform::FileSystem& inner, size_t limit) : inner_(inner), limit_(limit) {}
-
-  platform::Status open_read(const std::string& name, platform::FilePtr& file) override;
-  platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
-  platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override;
-  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override;
-  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
-                                    std::string& name) override;
-  platform::Status stat(const std::string& name, platform::FileInfo& info) override;
-  platform::Status stat_entry(const std::string& name, platform::FileInfo& info) override;
-  bool exists(const std::string& name) override;
-  platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
-  platform::Status rename(const std::string& from, const std::string& to) override;
-  platform::Status rename_new(const std::string& from, const std::string& to) override;
-  platform::Status link_new(const std::string& from, const std::string& to) override;
-  platform::Status remove(const std::string& name) override;
-  platform::Status change_directory(const std::string& path) override;
-  platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
+  NameLimitFileSystem(platform::FileSystem& inner, size_t limit) : ForwardingFileSystem(inner), limit_(limit) {}
 
  private:
-  std::string cut(const std::string& name) const { return cut_name(name, limit_); }
+  std::string inner_name(const std::string& name) override { return cut_name(name, limit_); }
 
-  platform::FileSystem& inner_;
   size_t limit_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/forwarding_contract.h"
 #include "testing/memory_file_system.h"
 
 namespace {
@@ -79,6 +80,19 @@ TEST(NameLimitFileSystem, EveryCallTakesTheCutName) {
   std::vector<std::string> names;
   ASSERT_TRUE(files.list(dir + "/SUB", names).ok());
   EXPECT_EQ(names, std::vector<std::string>{"INNER.TXT"});
+}
+
+// Every call of FileSystem takes the cut names and only them, those that
+// the calls above do not show (replace_saved, hold_directory) too.
+TEST(NameLimitFileSystem, PassesEveryCallOnWithItsNamesCut) {
+  for (size_t limit : {kLimit, size_t{6}}) {
+    SCOPED_TRACE(limit);
+    test_support::RecordingFileSystem inner;
+    NameLimitFileSystem files(inner, limit);
+    EXPECT_EQ(test_support::calls_not_forwarded(files, inner,
+                                                [&](const std::string& name) { return cut_name(name, limit); }),
+              std::vector<std::string>());
+  }
 }
 
 class RecordingSearch : public platform::DirectorySearch {

@@ -149,14 +149,6 @@ Status CaseFoldingFileSystem::made(const Status& status, const std::string& reso
   return status;
 }
 
-Status CaseFoldingFileSystem::open_read(const std::string& name, FilePtr& file) {
-  return inner_.open_read(resolve(name), file);
-}
-
-Status CaseFoldingFileSystem::open_update(const std::string& name, FilePtr& file) {
-  return inner_.open_update(resolve(name), file);
-}
-
 Status CaseFoldingFileSystem::create(const std::string& name, unsigned mode, FilePtr& file) {
   std::string resolved;
   if (Status s = resolve_for_create(Op::kCreate, name, resolved); !s.ok()) return s;
@@ -175,18 +167,6 @@ Status CaseFoldingFileSystem::create_temporary(const std::string& beside, unsign
   if (Status s = resolve_for_create(Op::kCreateTemporary, beside, resolved); !s.ok()) return s;
   Status s = inner_.create_temporary(resolved, mode, file, name);
   return made(s, s.ok() ? name : resolved);
-}
-
-Status CaseFoldingFileSystem::stat(const std::string& name, FileInfo& info) { return inner_.stat(resolve(name), info); }
-
-Status CaseFoldingFileSystem::stat_entry(const std::string& name, FileInfo& info) {
-  return inner_.stat_entry(resolve(name), info);
-}
-
-bool CaseFoldingFileSystem::exists(const std::string& name) { return inner_.exists(resolve(name)); }
-
-Status CaseFoldingFileSystem::list(const std::string& dir, std::vector<std::string>& names) {
-  return inner_.list(dir.empty() ? dir : resolve(dir), names);
 }
 
 Status CaseFoldingFileSystem::rename_with(Op op, Status (FileSystem::*call)(const std::string&, const std::string&),
@@ -245,14 +225,10 @@ Status CaseFoldingFileSystem::remove(const std::string& name) {
 }
 
 Status CaseFoldingFileSystem::change_directory(const std::string& path) {
-  Status s = inner_.change_directory(path.empty() ? path : resolve(path));
+  Status s = inner_.change_directory(resolve(path));
   // Names of the listings are relative to the directory that was current.
   if (s.ok()) cache_.clear();
   return s;
-}
-
-Status CaseFoldingFileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
-  return inner_.lock_directory(dir.empty() ? dir : resolve(dir), lock);
 }
 
 Status CaseFoldingFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/listing_cache.h"
 
 namespace platform {
@@ -55,19 +56,15 @@ std::string resolve_path(FileSystem& files, const std::string& path, Status* lis
 // (hold_directory) is looked up once, when it is held: names beneath it as
 // the caller spells it are then taken beneath the entry found then, with
 // only the rest looked up.
-class CaseFoldingFileSystem : public FileSystem {
+class CaseFoldingFileSystem : public ForwardingFileSystem {
  public:
-  explicit CaseFoldingFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit CaseFoldingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
-  Status open_read(const std::string& name, FilePtr& file) override;
-  Status open_update(const std::string& name, FilePtr& file) override;
+  // The calls that make or change entries; the others reach `inner` with
+  // their names resolved (inner_name).
   Status create(const std::string& name, unsigned mode, FilePtr& file) override;
   Status create_new(const std::string& name, unsigned mode, FilePtr& file) override;
   Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
-  Status stat(const std::string& name, FileInfo& info) override;
-  Status stat_entry(const std::string& name, FileInfo& info) override;
-  bool exists(const std::string& name) override;
-  Status list(const std::string& dir, std::vector<std::string>& names) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status rename_new(const std::string& from, const std::string& to) override;
   Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
@@ -75,13 +72,13 @@ class CaseFoldingFileSystem : public FileSystem {
   Status link_new(const std::string& from, const std::string& to) override;
   Status remove(const std::string& name) override;
   Status change_directory(const std::string& path) override;
-  Status lock_directory(const std::string& dir, LockPtr& lock) override;
   Status hold_directory(const std::string& dir, LockPtr& hold) override;
 
   // The name under which `name` exists, or would be made.
   std::string resolve(const std::string& name) { return resolved(name, nullptr); }
 
  private:
+  std::string inner_name(const std::string& name) override { return resolve(name); }
   class Hold;
   // A directory held through this file system: its name as the caller
   // spells it and as `inner_` holds it, separators at the end left off.
@@ -102,7 +99,6 @@ class CaseFoldingFileSystem : public FileSystem {
   // Tells the cache how a call that makes the entry `resolved` went.
   Status made(const Status& status, const std::string& resolved);
 
-  FileSystem& inner_;
   ListingCache cache_;
   std::vector<Held> held_;
 };

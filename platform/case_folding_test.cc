@@ -365,16 +365,17 @@ TEST_P(CaseFoldingTest, KeepsItsListingsCurrentWithItsOwnChanges) {
   }
 }
 
-// Changes are kept apart from the listing and merged into it now and then:
-// lookups find the same before and after, with one listing all along.
+// Entries made are kept beside the listing, entries removed are taken out
+// of it: lookups find the same after many changes as after a few, with one
+// listing all along.
 TEST_P(CaseFoldingTest, ManyChangesAreFoundAsAFewAre) {
   test_support::FaultPlan plan;
   test_support::FaultyFileSystem counted(files(), plan);
   platform::CaseFoldingFileSystem folded(counted);
   EXPECT_TRUE(folded.exists("tiles012.ART"));
   FilePtr file;
-  // Names of the first listing, gone before the changes below are merged
-  // in; one of them sorts behind a variant that stays.
+  // Names of the first listing, removed before the changes below; one of
+  // them sorts behind a variant that stays.
   ASSERT_TRUE(folded.remove("TILES012.000").ok());
   ASSERT_TRUE(folded.remove("tiles012.art").ok());
   ASSERT_TRUE(folded.rename("duke3d.grp", "Group.Old").ok());

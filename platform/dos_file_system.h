@@ -29,11 +29,19 @@ class DosFileSystem : public FileSystem {
   Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
   // DOS has no links: the entry is what stat sees.
   Status stat_entry(const std::string& name, FileInfo& info) override { return stat(name, info); }
+  // A saved file needs no care of its own on DOS.
+  Status replace_saved(const std::string& from, const std::string& to, const FileInfo& /*saved*/,
+                       bool& displaced) override {
+    displaced = false;
+    return rename(from, to);
+  }
   // DOS's own rename (56h) never replaces.
   Status rename_new(const std::string& from, const std::string& to) override;
   Status link_new(const std::string& from, const std::string& to) override;
   // DOS runs one program at a time: the directory is held at once.
   Status lock_directory(const std::string& dir, LockPtr& lock) override;
+  // Nor can another program move it away meanwhile.
+  Status hold_directory(const std::string& dir, LockPtr& hold) override { return lock_directory(dir, hold); }
 };
 
 // A DOS file's date and time (function 5700h: CX time, DX date) as a Stamp:

@@ -4,8 +4,10 @@
 // the current directory, and are used exactly as given: the letter-case
 // rules of the kit sit above this interface (case_folding.h), in one place.
 //
-// Implementations: the host's (posix_file_system.h, and one for DOS), and for
-// tests one in memory and one that fails chosen calls (testing/).
+// Implementations: the host's (posix_file_system.h, and one for DOS and one
+// for Windows), and for tests one in memory (testing/).  A file system that
+// wraps another derives from ForwardingFileSystem (forwarding_file_system.h);
+// every call here is pure so that none of them can miss one.
 #pragma once
 
 #include <cstddef>
@@ -198,11 +200,8 @@ class FileSystem {
   // says so, for the caller to keep it.  Where the file system takes no
   // exchange, or `to` is a directory, and on other hosts, rename(), which
   // replaces whatever is there.
-  virtual Status replace_saved(const std::string& from, const std::string& to, const FileInfo& /*saved*/,
-                               bool& displaced) {
-    displaced = false;
-    return rename(from, to);
-  }
+  virtual Status replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
+                               bool& displaced) = 0;
   // Renames `from` to `to` only where `to` names nothing at all: kExists
   // when any entry has that name (a file, a directory, a dangling link, a
   // FIFO), even one that another process makes at the same moment; nothing
@@ -239,10 +238,10 @@ class FileSystem {
   // be entered but not read), `hold` holds it unlocked and the failure of
   // the lock is returned.  `hold` goes before the FileSystem does.  On
   // POSIX the directory is opened once and the names are taken relative to
-  // that descriptor (openat, renameat2, linkat, fchdir).  By default only
-  // locked: a host that runs one program at a time (DOS) has no other
-  // process to move the directory meanwhile.
-  virtual Status hold_directory(const std::string& dir, LockPtr& hold) { return lock_directory(dir, hold); }
+  // that descriptor (openat, renameat2, linkat, fchdir).  A host that runs
+  // one program at a time (DOS) only locks: no other process moves the
+  // directory meanwhile.
+  virtual Status hold_directory(const std::string& dir, LockPtr& hold) = 0;
 };
 
 }  // namespace platform

@@ -59,67 +59,31 @@ void erase(Names& names, const std::string& name) {
   if (it != names.end() && *it == name) names.erase(it);
 }
 
-// The first name of `names` in their order that folds as `name` does and
-// that `skipped` does not hold.
-const std::string* first_alike(const Names& names, const std::string& name, const Names& skipped) {
+// The first name of `names` in their order that folds as `name` does.
+const std::string* first_alike(const Names& names, const std::string& name) {
   auto it = std::lower_bound(names.begin(), names.end(), name,
                              [](const std::string& entry, const std::string& n) { return compare_folded(entry, n) < 0; });
-  for (; it != names.end() && compare_folded(*it, name) == 0; ++it) {
-    if (!holds(skipped, *it)) return &*it;
-  }
-  return nullptr;
+  return it != names.end() && compare_folded(*it, name) == 0 ? &*it : nullptr;
 }
 
 }  // namespace
 
+// A name's variants stand in one of the two lists only: a new entry takes
+// the spelling of a variant that is there, so it is made only where every
+// variant of its name was removed.
 std::optional<std::string> ListingCache::Listing::first_variant(const std::string& name) const {
-  const std::string* listed = first_alike(names, name, gone);
-  const std::string* made = first_alike(added, name, Names());
-  if (!listed && !made) return std::nullopt;
-  if (!listed || (made && *made < *listed)) return *made;
-  return *listed;
+  if (const std::string* found = first_alike(listed, name)) return *found;
+  if (const std::string* found = first_alike(made, name)) return *found;
+  return std::nullopt;
 }
 
 void ListingCache::Listing::add(const std::string& name) {
-  if (holds(gone, name)) {
-    erase(gone, name);
-  } else if (!holds(names, name) && !holds(added, name)) {
-    insert(added, name);
-  }
-  merge_when_due();
+  if (!holds(listed, name) && !holds(made, name)) insert(made, name);
 }
 
 void ListingCache::Listing::remove(const std::string& name) {
-  if (holds(added, name)) {
-    erase(added, name);
-  } else if (holds(names, name) && !holds(gone, name)) {
-    insert(gone, name);
-  }
-  merge_when_due();
-}
-
-// A change moves only the changes pending before it, and the names move
-// once for every 64 + n/256 changes: with 50,000 names, a few hundred moves
-// of a name for each change, where a change made in the names would move
-// 25,000.
-void ListingCache::Listing::merge_when_due() {
-  if (added.size() + gone.size() <= 64 + names.size() / 256) return;
-  Names merged;
-  merged.reserve(names.size() - gone.size() + added.size());
-  size_t g = 0;
-  size_t a = 0;
-  for (std::string& name : names) {
-    if (g < gone.size() && gone[g] == name) {
-      ++g;
-      continue;
-    }
-    while (a < added.size() && folded_before(added[a], name)) merged.push_back(std::move(added[a++]));
-    merged.push_back(std::move(name));
-  }
-  while (a < added.size()) merged.push_back(std::move(added[a++]));
-  names.swap(merged);
-  added.clear();
-  gone.clear();
+  erase(made, name);
+  erase(listed, name);
 }
 
 ListingCache::Listing* ListingCache::find(const std::string& dir) {
@@ -145,37 +109,39 @@ void ListingCache::keep(const std::string& dir, std::vector<std::string> names) 
   std::sort(names.begin(), names.end(), folded_before);
   Listing listing;
   listing.dir = as_directory(dir);
-  listing.names = std::move(names);
+  listing.listed = std::move(names);
   listings_.push_back(std::move(listing));
 }
 
-void ListingCache::added(FileSystem& files, const std::string& path) {
-  std::string dir, leaf;
+// The listing of the directory of `path`, if kept, once the listings that a
+// change of `path` may have made wrong are gone; `leaf` is the entry's name.
+ListingCache::Listing* ListingCache::touched(FileSystem& files, const std::string& path, std::string& leaf) {
+  std::string dir;
   split(path, dir, leaf);
-  if (!names_an_entry(leaf)) return clear();
+  if (!names_an_entry(leaf)) {
+    clear();
+    return nullptr;
+  }
   drop_beneath(path);
   drop_others_of(files, dir);
-  if (Listing* listing = find(dir)) listing->add(leaf);
+  return find(dir);
+}
+
+void ListingCache::added(FileSystem& files, const std::string& path) {
+  std::string leaf;
+  if (Listing* listing = touched(files, path, leaf)) listing->add(leaf);
 }
 
 void ListingCache::removed(FileSystem& files, const std::string& path) {
-  std::string dir, leaf;
-  split(path, dir, leaf);
-  if (!names_an_entry(leaf)) return clear();
-  drop_beneath(path);
-  drop_others_of(files, dir);
-  Listing* listing = find(dir);
+  std::string leaf;
+  Listing* listing = touched(files, path, leaf);
   // A rename between two names of one file leaves both in place.
   if (listing && !files.exists(path)) listing->remove(leaf);
 }
 
 void ListingCache::forget(FileSystem& files, const std::string& path) {
-  std::string dir, leaf;
-  split(path, dir, leaf);
-  if (!names_an_entry(leaf)) return clear();
-  drop_beneath(path);
-  drop_others_of(files, dir);
-  drop(dir);
+  std::string leaf;
+  if (Listing* listing = touched(files, path, leaf)) drop(std::string(listing->dir));
 }
 
 bool ListingCache::identify(FileSystem& files, Listing& listing) {

@@ -8,7 +8,10 @@
 // entries its own file system makes, renames and removes); changes made by
 // anyone else are not seen until the run changes directory.  Where the
 // cache cannot tell what a change did, it drops what the change may have
-// touched, and the next lookup lists that directory again.
+// touched, and the next lookup lists that directory again.  A run makes a
+// few dozen entries: they are kept beside the listing, which a new entry
+// therefore does not move, while an entry listed and then removed is taken
+// out of the listing itself.
 #pragma once
 
 #include <cstdint>
@@ -39,26 +42,23 @@ class ListingCache {
   void clear() { listings_.clear(); }
 
  private:
-  // The names of a directory as listed, and the changes since then kept
-  // apart, so that a change costs no move of every name: they are merged
-  // in once there are enough of them.  All three are sorted by their folded
-  // spelling, then by their bytes.
+  // The names of a directory, both lists sorted by their folded spelling,
+  // then by their bytes.
   struct Listing {
-    std::string dir;                 // as the lookups spell it, with a separator at its end
-    std::vector<std::string> names;  // including those in `gone`
-    std::vector<std::string> added;  // none of them in `names`
-    std::vector<std::string> gone;   // all of them in `names`
-    bool identified = false;         // whether device and inode are known
+    std::string dir;                  // as the lookups spell it, with a separator at its end
+    std::vector<std::string> listed;  // as listed, less those removed since
+    std::vector<std::string> made;    // made since, none of them in `listed`
+    bool identified = false;          // whether device and inode are known
     uint64_t device = 0;
     uint64_t inode = 0;
 
     std::optional<std::string> first_variant(const std::string& name) const;
     void add(const std::string& name);
     void remove(const std::string& name);
-    void merge_when_due();
   };
 
   Listing* find(const std::string& dir);
+  Listing* touched(FileSystem& files, const std::string& path, std::string& leaf);
   bool identify(FileSystem& files, Listing& listing);
   void drop_others_of(FileSystem& files, const std::string& dir);
   void drop_beneath(const std::string& path);

@@ -44,6 +44,9 @@ class Win32FileSystem : public FileSystem {
   Status change_directory(const std::string& path) override;
   // The directory held through a named mutex; see win32_file_system.cc.
   Status lock_directory(const std::string& dir, LockPtr& lock) override;
+  // Only locked: a directory that another program moves away meanwhile is
+  // not followed.
+  Status hold_directory(const std::string& dir, LockPtr& hold) override { return lock_directory(dir, hold); }
 
   // The path that `name` names under the root, as the calls take it.
   std::string path(const std::string& name) const;

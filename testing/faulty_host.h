@@ -14,6 +14,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/host.h"
 #include "platform/programs.h"
 #include "platform/status.h"
@@ -99,9 +100,9 @@ class FaultPlan {
 
 // A FileSystem that passes every call to `inner` unless `plan` says it
 // fails; the files it opens are wrapped likewise.
-class FaultyFileSystem : public platform::FileSystem {
+class FaultyFileSystem : public platform::ForwardingFileSystem {
  public:
-  FaultyFileSystem(platform::FileSystem& inner, FaultPlan& plan) : inner_(inner), plan_(plan) {}
+  FaultyFileSystem(platform::FileSystem& inner, FaultPlan& plan) : ForwardingFileSystem(inner), plan_(plan) {}
 
   platform::Status open_read(const std::string& name, platform::FilePtr& file) override;
   platform::Status open_update(const std::string& name, platform::FilePtr& file) override;
@@ -125,7 +126,6 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override;
 
  private:
-  platform::FileSystem& inner_;
   FaultPlan& plan_;
 };
 

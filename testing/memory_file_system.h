@@ -50,6 +50,10 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::Status remove(const std::string& name) override;
   platform::Status change_directory(const std::string& path) override;
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
+  // Only locked: no other process moves a directory in memory.
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    return lock_directory(dir, hold);
+  }
 
   struct Node {
     Bytes bytes;

@@ -7,13 +7,13 @@
 
 #include <cerrno>
 
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
-#include "testing/forwarding_file_system.h"
 #include "tileview/posix_main.h"
 
 namespace {
 
-class HoldingFileSystem : public test_support::ForwardingFileSystem {
+class HoldingFileSystem : public platform::ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
 

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
-#include "testing/forwarding_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
@@ -15,6 +15,7 @@ namespace tilefix::testing {
 namespace {
 
 using namespace test_support;
+using platform::ForwardingFileSystem;
 
 using sample::Art;
 using sample::Bytes;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
 #include "testing/faulty_host.h"
-#include "testing/forwarding_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
@@ -22,6 +22,7 @@ namespace tilefix::testing {
 namespace {
 
 using namespace test_support;
+using platform::ForwardingFileSystem;
 
 using platform::Code;
 using platform::Op;

@@ -8,10 +8,10 @@
 
 #include <memory>
 
+#include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
 #include "platform/stream.h"
 #include "testdata/sample_data.h"
-#include "testing/forwarding_file_system.h"
 #include "testing/sample_game.h"
 #include "testing/temp_dir.h"
 #include "testing/tool_run.h"
@@ -20,6 +20,7 @@ namespace tilefix::testing {
 namespace {
 
 using namespace test_support;
+using platform::ForwardingFileSystem;
 
 using platform::FilePtr;
 using platform::Status;

@@ -38,6 +38,12 @@ class DosDrives : public platform::FileSystem {
   bool exists(const std::string& name) override;
   platform::Status list(const std::string& dir, std::vector<std::string>& names) override;
   platform::Status rename(const std::string& from, const std::string& to) override;
+  // As DOS's host does: a saved file needs no care of its own.
+  platform::Status replace_saved(const std::string& from, const std::string& to, const platform::FileInfo& /*saved*/,
+                                 bool& displaced) override {
+    displaced = false;
+    return rename(from, to);
+  }
   platform::Status rename_new(const std::string& from, const std::string& to) override;
   // DOS has no hard links.
   platform::Status link_new(const std::string& from, const std::string& to) override;
@@ -47,6 +53,9 @@ class DosDrives : public platform::FileSystem {
   platform::Status change_directory(const std::string& path) override;
   // Held at once: DOS runs one program at a time.
   platform::Status lock_directory(const std::string& dir, platform::LockPtr& lock) override;
+  platform::Status hold_directory(const std::string& dir, platform::LockPtr& hold) override {
+    return lock_directory(dir, hold);
+  }
 
  private:
   platform::Status no_drive(platform::Op op, const std::string& name) const;
