@@ -229,7 +229,8 @@ Status find_newest_journal(platform::Host& host, const std::string& directory, s
   return Status();
 }
 
-JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t wanted, JournalStep* step) {
+JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t first, size_t count,
+                            JournalStep* steps) {
   JournalReading reading;
   platform::FilePtr file;
   if (reading.status = files.open_read(path, file); !reading.status.ok()) return reading;
@@ -265,7 +266,7 @@ JournalReading read_journal(platform::FileSystem& files, const std::string& path
       return reading;
     }
     reading.steps += opens ? 1 : 0;
-    if (step && reading.steps == wanted + 1) gather(*step, record);
+    if (steps && reading.steps > first && reading.steps <= first + count) gather(steps[reading.steps - 1 - first], record);
   }
   reading.line = 0;
   reading.finished = check.finished();

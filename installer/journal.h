@@ -108,9 +108,10 @@ struct JournalStep {
 // whether it has its end mark (a journal without one is of an installation
 // that stopped before it was complete).  A last line without its line feed
 // is one that a stop cut short, whose step therefore never began: it is
-// left out.  With `step`, the records of step `wanted` (from 0, oldest
-// first) are gathered there: an undo reads the journal again for each step,
-// newest first, and so needs no room for more than one.
+// left out.  With `steps`, the records of the `count` steps from step
+// `first` on (from 0, oldest first) are gathered there, one JournalStep
+// each: an undo reads the journal again for each batch of steps, newest
+// first, and so needs room for no more than a batch.
 struct JournalReading {
   platform::Status status;  // a failed call: the journal could not be read
   JournalProblem problem = JournalProblem::kNone;
@@ -119,7 +120,12 @@ struct JournalReading {
   size_t steps = 0;
   bool ok() const { return status.ok() && problem == JournalProblem::kNone; }
 };
-JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t wanted = 0,
-                            JournalStep* step = nullptr);
+JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t first, size_t count,
+                            JournalStep* steps);
+// The same for one step, `wanted`, gathered into `step` where there is one.
+inline JournalReading read_journal(platform::FileSystem& files, const std::string& path, size_t wanted = 0,
+                                   JournalStep* step = nullptr) {
+  return read_journal(files, path, wanted, step ? 1 : 0, step);
+}
 
 }  // namespace installer

@@ -12,6 +12,9 @@ namespace {
 using platform::Status;
 using Put = JournalStep::Put;
 
+// The steps an undo holds at once.
+constexpr size_t kUndoBatch = 32;
+
 // What an entry of the game directory is now.
 struct Entry {
   bool missing = true;
@@ -121,17 +124,25 @@ UndoResult undo_installation(platform::FileSystem& files, const std::string& dir
   result.problem = reading.problem;
   result.problem_line = reading.line;
   if (!reading.ok()) return result;
-  for (size_t i = reading.steps; i > 0; --i) {
-    JournalStep step;
-    JournalReading again = read_journal(files, journal_path, i - 1, &step);
+  // A batch of steps at a time, newest first: one reading of the journal
+  // a step would make the undo of a large installation quadratic.
+  std::vector<JournalStep> batch;
+  for (size_t end = reading.steps; end > 0;) {
+    const size_t first = end > kUndoBatch ? end - kUndoBatch : 0;
+    batch.assign(end - first, JournalStep{});
+    JournalReading again = read_journal(files, journal_path, first, batch.size(), batch.data());
     Status s = again.status;
     if (s.ok() && again.steps != reading.steps) s = Status::failure(platform::Op::kRead, platform::Code::kFailure, journal_path);
-    if (s.ok()) s = undo_step(files, directory, step, result);
+    for (size_t i = end; s.ok() && i > first; --i) {
+      s = undo_step(files, directory, batch[i - 1 - first], result);
+      if (!s.ok()) end = i;
+    }
     if (!s.ok()) {
       result.failure = s;
-      result.steps_left = i;
+      result.steps_left = end;
       return result;
     }
+    end = first;
   }
   result.failure = files.remove(journal_path);
   return result;
