@@ -8,9 +8,12 @@
 #     entries against the same into an empty directory: the letter-case
 #     lookups must cost in proportion to the files and entries, not to
 #     their product.
-# The installer runs whole (answer piped in, command.com along PATH, which
-# finds no TILEFIX there); its fixed part, a run that copies nothing, is
-# shown on its own.  Runs and their partners alternate after one warm-up
+# The installer runs whole and completes: answer piped in, command.com and
+# TILEFIX along PATH, a small generated game (mksample) in every game
+# directory and its patch in every kit, so that the tool rebuilds
+# TILES012.ART and the installation keeps its copies (a failed one is rolled
+# back).  Its fixed part, a run that copies only the patch, is shown on its
+# own.  Runs and their partners alternate after one warm-up
 # round; the ratio is the median of the RUNS ratios of a run to its partner
 # (default 5), the times are medians.  Each run starts from the same
 # directory, made again outside the timing.  Peak memory is the peak
@@ -26,7 +29,7 @@ if [[ $# -ne 1 || ! -d $1 ]]; then
 fi
 build=$(cd "$1" && pwd)
 bin=$build/bin
-for program in $bin/installer $bin/command.com; do
+for program in $bin/installer $bin/command.com $bin/TILEFIX $bin/mksample; do
   if [[ ! -x $program ]]; then
     echo "$0: $program is missing; build the tree first (cmake --build $1)" >&2
     exit 2
@@ -44,6 +47,16 @@ work=$(mktemp -d "$build/installer-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/path"
 ln -s "$bin/command.com" "$work/path/command.com"
+ln -s "$bin/TILEFIX" "$work/path/TILEFIX"
+# The game every game directory holds (a second name of its group file,
+# which the installer only reads) and the patch every kit ships.
+mkdir "$work/sample"
+"$bin/mksample" pair "$work/sample" >/dev/null
+(cd "$work/sample" && "$bin/TILEFIX" 12 /make >/dev/null)
+game_in() { mkdir -p "$1" && ln "$work/sample/DUKE3D.GRP" "$1/DUKE3D.GRP"; }
+patch_in() { mkdir -p "$1" && cp "$work/sample/tiles012.dff" "$1/TILES012.DFF"; }
+# What an installation leaves beside the copies it was timed for.
+clear_rest() { (cd "$1" && rm -f TILES012.* INSTJRNL.*); }
 # The runs as programs of their own, for time(1) to measure: the installer
 # run in the current directory (the kit) into game directory $1, and the
 # backup of $2/$1 as $2/NAME.000 by a rename followed by cp -p of $1.
@@ -101,29 +114,33 @@ if ! /usr/bin/time -f %M true >/dev/null 2>&1; then
   exit 2
 fi
 
-echo "the installer's fixed part (a run that copies nothing):"
+echo "the installer's fixed part (a run that copies only the patch):"
 # Every game directory holds the group file, as the installer asks.
-mkdir "$work/nokit" "$work/nogame"
-: >"$work/nogame/DUKE3D.GRP"
+patch_in "$work/nokit"
+game_in "$work/nogame"
 t_fixed=()
 for ((i = 0; i <= runs; i++)); do
+  clear_rest "$work/nogame"
   t=$(seconds "$work/nokit" "$work/install" "$work/nogame")
   ((i == 0)) || t_fixed+=("$t")
 done
 fixed=$(med "${t_fixed[@]}")
-row "installer, nothing to copy" "$fixed" "" "" "$(peak_kib "$work/nokit" "$work/install" "$work/nogame")"
+clear_rest "$work/nogame"
+row "installer, only the patch" "$fixed" "" "" "$(peak_kib "$work/nokit" "$work/install" "$work/nogame")"
 
 summary=()
 for size_mb in $sizes; do
   dir=$work/large$size_mb
-  mkdir -p "$dir/kit" "$dir/game" "$dir/plain"
-  : >"$dir/game/DUKE3D.GRP"
+  mkdir -p "$dir/plain"
+  game_in "$dir/game"
+  patch_in "$dir/kit"
   head -c "$((size_mb * 1048576))" /dev/urandom >"$dir/kit/BIG.DAT"
   head -c "$((size_mb * 1048576))" /dev/urandom >"$dir/old"
   touch -d '1996-01-29 12:00' "$dir/old"
   # The game directory, and the one for mv and cp, as they were before.
   reset_large() {
     rm -f "$dir/game/BIG.DAT" "$dir/game/BIG.000" "$dir/plain/BIG.DAT" "$dir/plain/BIG.000"
+    clear_rest "$dir/game"
     cp -p "$dir/old" "$dir/game/BIG.DAT"
     cp -p "$dir/old" "$dir/plain/BIG.DAT"
   }
@@ -156,12 +173,12 @@ done
 # Small new files: a kit of $file_count maps, a game directory holding
 # $entry_count other entries, and an empty one.
 dir=$work/many
-mkdir -p "$dir/kit" "$dir/full" "$dir/empty"
-: >"$dir/full/DUKE3D.GRP"
-: >"$dir/empty/DUKE3D.GRP"
+game_in "$dir/full"
+game_in "$dir/empty"
+patch_in "$dir/kit"
 for ((i = 0; i < file_count; i++)); do printf 'level %d\n' "$i" >"$dir/kit/L$i.MAP"; done
 for ((i = 0; i < entry_count; i++)); do : >"$dir/full/OLD$i.DAT"; done
-clear_installed() { (cd "$1" && find . -maxdepth 1 -name 'L*.MAP' -delete); }
+clear_installed() { (cd "$1" && find . -maxdepth 1 -name 'L*.MAP' -delete) && clear_rest "$1"; }
 t_full=() t_empty=()
 for ((i = 0; i <= runs; i++)); do
   clear_installed "$dir/full"
