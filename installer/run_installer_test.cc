@@ -1007,6 +1007,23 @@ class JournalRun : public RunInstaller {
   Outcome install() {
     return install([](test_support::FaultPlan&) {});
   }
+  // The wait status of an installation with `faults`, killed by SIGKILL
+  // just before file call `n`, in a child process of its own.
+  template <typename Faults>
+  int killed_before(size_t n, Faults faults) {
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+      install([&](test_support::FaultPlan& plan) {
+        faults(plan);
+        plan.kill_at(n);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return status;
+  }
   // installer --undo, answering the prompt with the game directory.
   Outcome undo() {
     screen = ScreenModel();
@@ -1228,17 +1245,7 @@ TEST_F(JournalRun, AKillAtEveryCallIsUndoneWhole) {
     for (size_t n = 1; n <= calls; ++n) {
       SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
       prepare();
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        install([&](test_support::FaultPlan& plan) {
-          host_kind(plan);
-          plan.kill_at(n);
-        });
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const int status = killed_before(n, host_kind);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
       ++kills;
       if (!fs::exists(fs::path(game_) / "INSTJRNL.000")) {
@@ -1341,17 +1348,7 @@ TEST_F(JournalRun, AFileThatAnotherProgramSavedMeanwhileIsNeverLost) {
   for (size_t n = exchange + 1; n <= exchange + 8; ++n) {
     SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
     prepare();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      install([&](test_support::FaultPlan& plan) {
-        saved_meanwhile(plan);
-        plan.kill_at(n);
-      });
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = killed_before(n, saved_meanwhile);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(undo().status, 0);
     EXPECT_NE(holds_the_other(), "") << "another program's file was removed";
