@@ -14,6 +14,10 @@
 # players run it: under root, as user and group 65534 (nobody), who must be
 # able to write the folders (the caller makes them so), and to whom a host
 # file without write permission for others is one that cannot be written.
+#
+# Status 0 when DOSBox ran the batch; 124 when it was killed, DOSBox's own
+# status when it failed; 1 on anything else.  mkkit proves a kit through it
+# too (installed as libexec/mkkit/run_dosbox.sh).
 set -euo pipefail
 
 dir=${1:?usage: run_dosbox.sh DIR BATCH [SECONDS]}
@@ -73,10 +77,10 @@ HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   >"$work/dosbox.log" 2>&1 || status=$?
 if [[ $status == 124 || $status == 137 ]]; then
   echo "run_dosbox.sh: DOSBox did not finish within $seconds s (a DOS program hung?)" >&2
-  exit 1
+  exit 124
 fi
 if [[ $status != 0 ]]; then
   echo "run_dosbox.sh: DOSBox failed with status $status:" >&2
   cat "$work/dosbox.log" >&2
-  exit 1
+  exit "$status"
 fi

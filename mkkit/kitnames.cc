@@ -1,0 +1,135 @@
+// kitnames: what the kit's programs make of a name, for mkkit and an
+// add-on's author: the tile file the installer rebuilds, the pattern of its
+// copy list that takes a file, whether a name is a DOS name, and the entry a
+// name means in any letter case.  Each answer comes from the code the
+// installer and TILEFIX run, so a kit is checked by the rules it is
+// installed by.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/file_names.h"
+#include "installer/copy_list.h"
+#include "installer/tile_file.h"
+#include "platform/case_folding.h"
+#include "platform/posix_file_system.h"
+#include "platform/program_flags.h"
+#include "platform/text.h"
+#include "platform/wildcard.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: kitnames tile\n"
+    "       kitnames copy-list\n"
+    "       kitnames copied-by NAME...\n"
+    "       kitnames dos-name NAME\n"
+    "       kitnames find DIR NAME\n"
+    "Says what the installer and TILEFIX make of names, as mkkit asks:\n"
+    "\n"
+    "  tile          the tile file the installer rebuilds: its number, its ART\n"
+    "                file and its patch as the kit holds it (12 TILES012.ART\n"
+    "                TILES012.DFF)\n"
+    "  copy-list     the patterns of the installer's copy list, in its order\n"
+    "  copied-by     for each NAME a line: the first pattern of the copy list\n"
+    "                that takes it, empty when none does\n"
+    "  dos-name      NAME in upper case when it is a DOS name (up to 8\n"
+    "                characters, a dot and up to 3); status 1 when not\n"
+    "  find          DIR/ENTRY: the entry of DIR that NAME means, its own\n"
+    "                spelling first, else in any letter case; status 1 when none\n"
+    "  --help        show this text and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "A wrong command line ends with status 2.\n";
+
+void print_line(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+std::string upper_case(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = platform::ascii_upper(c);
+  return upper;
+}
+
+// The characters a DOS file name may hold besides letters and digits.
+bool is_dos_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr("_!#$%&'()@^{}~-", c) != nullptr);
+}
+
+bool is_dos_part(std::string_view part, size_t longest) {
+  if (part.empty() || part.size() > longest) return false;
+  for (char c : part) {
+    if (!is_dos_name_char(c)) return false;
+  }
+  return true;
+}
+
+// One to eight characters, then optionally a dot and one to three.
+bool is_dos_name(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return is_dos_part(name, 8);
+  return is_dos_part(name.substr(0, dot), 8) && is_dos_part(name.substr(dot + 1), 3);
+}
+
+// The first pattern of the copy list that takes `name`: the one the
+// installer copies it by.
+const char* copying_pattern(std::string_view name) {
+  for (const char* pattern : installer::kCopyList) {
+    if (platform::wildcard_matches(pattern, name)) return pattern;
+  }
+  return nullptr;
+}
+
+int tile() {
+  constexpr int16_t number = installer::kTileFileNumber;
+  std::printf("%d %s %s\n", number, installer::kTileFile.art, upper_case(tilefix::patch_file_name(number)).c_str());
+  return 0;
+}
+
+int copy_list() {
+  std::string line;
+  for (const char* pattern : installer::kCopyList) line += (line.empty() ? "" : " ") + std::string(pattern);
+  print_line(line);
+  return 0;
+}
+
+int find(const std::string& dir, const std::string& name) {
+  platform::PosixFileSystem files;
+  platform::EntryLookup found = platform::look_up_entry(files, dir, name);
+  if (!found.name) return 1;
+  print_line(platform::join_path(dir, *found.name, '/'));
+  return 0;
+}
+
+int usage_error() {
+  std::fputs("kitnames: wrong command line (kitnames --help shows the usage)\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (platform::answer_standard_flag(argc, argv, "kitnames", kHelp)) return 0;
+  if (argc < 2) return usage_error();
+  const std::string_view command = argv[1];
+  if (command == "tile" && argc == 2) return tile();
+  if (command == "copy-list" && argc == 2) return copy_list();
+  if (command == "copied-by" && argc >= 3) {
+    for (int i = 2; i < argc; ++i) {
+      const char* pattern = copying_pattern(argv[i]);
+      print_line(pattern ? pattern : "");
+    }
+    return 0;
+  }
+  if (command == "dos-name" && argc == 3) {
+    if (!is_dos_name(argv[2])) return 1;
+    print_line(upper_case(argv[2]));
+    return 0;
+  }
+  if (command == "find" && argc == 4) return find(argv[2], argv[3]);
+  return usage_error();
+}
