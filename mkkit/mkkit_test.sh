@@ -327,7 +327,7 @@ done
 begin failed_proofs
 fake=$work/fake-bin
 mkdir "$fake" "$work/out-proof"
-cp "$mkkit" "$bin/installer" "$bin/command.com" "$fake/"
+cp "$mkkit" "$bin/kitnames" "$bin/installer" "$bin/command.com" "$fake/"
 broken_apply() {  # TILEFIX whose /apply rebuilds a file with one pixel byte wrong (its tables right)
   printf '#!/bin/sh\n"%s" "$@" || exit\n' "$bin/TILEFIX"
   # shellcheck disable=SC2016  # the stand-in's own $2
@@ -530,31 +530,67 @@ else
 fi
 end
 
-# --- the copy list's wildcards, as the installer matches them ---------------------------
+# --- what mkkit asks kitnames ------------------------------------------------------------
 
+# The pattern mkkit names for a file is the first of the copy list that the
+# installer's wildcard match takes it by.
 begin wildcard_match_is_the_installers
-patterns=("${kit_copy_list[@]}" '*.*' '*' '?' '??.?' 'A*.C?N' 'TILES0??.ART' 'a?b' '*.' '.*' 'X.*' 'READ*.T*')
+read -r -a copy_list <<<"$("$bin/kitnames" copy-list)"
 names=(GAME.CON game.con game.Con GAME.CONX GAME.CO GAME TILEFIX.EXE tilefix.exe TILEFIX.EX TILEFIX.EXE.BAK
   A.B.ART a.art .ART ART . .. .hidden x. X.Y ab abc a ACON.CN ACN.CON TILES012.ART TILES12.ART README.TXT)
-: >"$work/pairs"
-for pattern in "${patterns[@]}"; do
-  for name in "${names[@]}"; do printf '%s\t%s\n' "$pattern" "$name" >>"$work/pairs"; done
-done
+for name in "${names[@]}"; do
+  for pattern in "${copy_list[@]}"; do printf '%s\t%s\n' "$pattern" "$name"; done
+done >"$work/pairs"
 "$probe" <"$work/pairs" >"$work/installer-says" || fail "the probe failed"
+mapfile -t installer_says <"$work/installer-says"
 # mkkit sourced defines its functions only; its shell options stay in the
 # subshell.
-(
-  # shellcheck source=/dev/null
-  source "$mkkit"
-  set +e
-  while IFS=$'\t' read -r pattern name && read -r installer <&3; do
-    mine=0
-    wildcard_matches "$pattern" "$name" && mine=1
-    [[ $mine == "$installer" ]] || echo "\"$pattern\" against \"$name\": mkkit says $mine, the installer $installer"
-  done <"$work/pairs" 3<"$work/installer-says"
-) >"$work/mismatches"
-[[ ! -s $work/mismatches ]] || fail "$(cat "$work/mismatches")"
-(($(wc -l <"$work/installer-says") == $(wc -l <"$work/pairs"))) || fail "the probe answered $(wc -l <"$work/installer-says") pairs"
+# shellcheck source=/dev/null
+mapfile -t mkkit_says <<<"$(source "$mkkit" && copying_pattern "${names[@]}")"
+for i in "${!names[@]}"; do
+  expected=
+  for j in "${!copy_list[@]}"; do
+    [[ ${installer_says[i * ${#copy_list[@]} + j]} == 1 ]] && expected=${copy_list[j]} && break
+  done
+  [[ ${mkkit_says[i]:-} == "$expected" ]] ||
+    fail "\"${names[i]}\": mkkit says \"${mkkit_says[i]:-}\", the installer \"$expected\""
+done
+((${#installer_says[@]} == ${#names[@]} * ${#copy_list[@]})) || fail "the probe answered ${#installer_says[@]} pairs"
+end
+
+# DOS names (an add-on file's, the kit folder's) and the entry a name means
+# in any letter case: the exact spelling first, else the first in byte order.
+begin kitnames_answers
+dos_names=(README.TXT:README.TXT flags.con:FLAGS.CON ABCDEFGH.ABC:ABCDEFGH.ABC A:A "{A}~1.\$%&:{A}~1.\$%&"
+  "_(!#@^'):_(!#@^')" ABCDEFGHI: A.ABCD: .CON: X.: A.B.C: "A B.TXT:" A+B.TXT: A*.CON: $'\xc3\x89.TXT:' .: ..:)
+for pair in "${dos_names[@]}"; do
+  name=${pair%:*} expected=${pair##*:} status=0
+  said=$("$bin/kitnames" dos-name "$name") || status=$?
+  if [[ -n $expected ]]; then
+    [[ $status == 0 && $said == "$expected" ]] || fail "dos-name \"$name\": status $status, \"$said\""
+  else
+    [[ $status == 1 && -z $said ]] || fail "dos-name \"$name\" is no DOS name: status $status, \"$said\""
+  fi
+done
+mkdir "$work/cases"
+touch "$work/cases/ReadMe.TXT" "$work/cases/README.txt" "$work/cases/readme.TXT"
+finds=("README.TXT:cases/README.txt" "readme.TXT:cases/readme.TXT" "readme.txt:cases/README.txt" "README.TX:")
+for pair in "${finds[@]}"; do
+  name=${pair%%:*} expected=${pair#*:} status=0
+  said=$(cd "$work" && "$bin/kitnames" find cases "$name") || status=$?
+  [[ $said == "$expected" && $status == $([[ -n $expected ]] && echo 0 || echo 1) ]] ||
+    fail "find cases $name: status $status, \"$said\""
+done
+status=0
+"$bin/kitnames" find "$work/missing" README.TXT >/dev/null || status=$?
+[[ $status == 1 ]] || fail "find in a missing folder: status $status"
+for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "colour"; do
+  status=0
+  # shellcheck disable=SC2086  # the words of each case
+  said=$("$bin/kitnames" $args 2>&1 >/dev/null) || status=$?
+  [[ $status == 2 && $said == "kitnames: wrong command line (kitnames --help shows the usage)" ]] ||
+    fail "kitnames $args: status $status, $said"
+done
 end
 
 # --- installed -----------------------------------------------------------------------
@@ -614,7 +650,7 @@ copy=$work/source-copy
 mkdir "$copy"
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
 "$cmake" -S "$copy" -B "$copy/build" -DKIT_TESTS=OFF >"$work/configure.log" 2>&1 || fail "the configure failed: $(tail -n 3 "$work/configure.log")"
-cp "$bin/installer" "$bin/TILEFIX" "$bin/command.com" "$copy/build/bin/"
+cp "$bin/kitnames" "$bin/installer" "$bin/TILEFIX" "$bin/command.com" "$copy/build/bin/"
 mkdir -p "$copy/build/dos/bin"
 cp "$work/dos/install.exe" "$copy/build/dos/bin/INSTALL.EXE"
 cp "$work/dos/TILEFIX.EXE" "$copy/build/dos/bin/TILEFIX.EXE"
