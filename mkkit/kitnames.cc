@@ -1,13 +1,19 @@
 // kitnames: what the kit's programs make of a name, for mkkit and an
 // add-on's author: the tile file the installer rebuilds, the pattern of its
-// copy list that takes a file, whether a name is a DOS name, and the entry a
-// name means in any letter case.  Each answer comes from the code the
+// copy list that takes a file, whether a name is a DOS name, the entry a
+// name means in any letter case, and whether a game directory holds what an
+// installation of a kit copies.  Each answer comes from the code the
 // installer and TILEFIX run, so a kit is checked by the rules it is
 // installed by.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/file_names.h"
 #include "installer/copy_list.h"
@@ -26,6 +32,8 @@ const char kHelp[] =
     "       kitnames copied-by NAME...\n"
     "       kitnames dos-name NAME\n"
     "       kitnames find DIR NAME\n"
+    "       kitnames compare FILE1 FILE2 NAME1 NAME2\n"
+    "       kitnames copied KIT GAME NAME...\n"
     "Says what the installer and TILEFIX make of names, as mkkit asks:\n"
     "\n"
     "  tile          the tile file the installer rebuilds: its number, its ART\n"
@@ -38,6 +46,11 @@ const char kHelp[] =
     "                characters, a dot and up to 3); status 1 when not\n"
     "  find          DIR/ENTRY: the entry of DIR that NAME means, its own\n"
     "                spelling first, else in any letter case; status 1 when none\n"
+    "  compare       status 0 when the files are equal; else 1 and where they\n"
+    "                differ (\"at byte N\", or their sizes, named NAME1 and NAME2)\n"
+    "  copied        the number of the files of the folder KIT that the copy list\n"
+    "                takes, when the game directory GAME holds each of them, equal,\n"
+    "                and nothing else but the NAMEs; else status 1 and what is wrong\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -105,6 +118,77 @@ int find(const std::string& dir, const std::string& name) {
   return 0;
 }
 
+// The bytes of file `name`, or nothing when it cannot be read.
+std::optional<std::string> contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Empty when files `a` and `b` are equal; else where they differ: the first
+// differing byte, counted from 1, or their sizes when one is a prefix of the
+// other (`a_name` and `b_name` name them there).
+std::string difference(const std::string& a, const std::string& b, const std::string& a_name,
+                       const std::string& b_name) {
+  std::optional<std::string> first = contents(a), second = contents(b);
+  if (!first || !second) return "(" + (first ? b : a) + " cannot be read)";
+  if (*first == *second) return "";
+  auto [at, other] = std::mismatch(first->begin(), first->end(), second->begin(), second->end());
+  if (at != first->end() && other != second->end()) return "at byte " + std::to_string(at - first->begin() + 1);
+  return "(one is a prefix of the other: " + a_name + " has " + std::to_string(first->size()) + " bytes, " + b_name +
+         " has " + std::to_string(second->size()) + ")";
+}
+
+int compare(const std::string& a, const std::string& b, const std::string& a_name, const std::string& b_name) {
+  std::string where = difference(a, b, a_name, b_name);
+  if (where.empty()) return 0;
+  print_line(where);
+  return 1;
+}
+
+// The names of directory `dir` in byte order, entries whose names begin with
+// a dot left out; nothing when it cannot be listed.
+std::vector<std::string> listing(platform::FileSystem& files, const std::string& dir) {
+  std::vector<std::string> names;
+  if (!files.list(dir, names).ok()) return {};
+  std::erase_if(names, [](const std::string& name) { return name[0] == '.'; });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What an installation of the kit in folder `kit` left in `game`: each file
+// of the kit that the copy list takes, equal to the kit's, and beside them
+// only the names `kept` (in any letter case).
+int copied(const std::string& kit, const std::string& game, std::vector<std::string> kept) {
+  platform::PosixFileSystem files;
+  int count = 0;
+  for (const std::string& name : listing(files, kit)) {
+    platform::FileInfo info;
+    const std::string path = kit + "/" + name;
+    if (!files.stat(path, info).ok() || info.kind != platform::EntryKind::kFile || !copying_pattern(name)) continue;
+    kept.push_back(name);
+    platform::EntryLookup found = platform::look_up_entry(files, game, name);
+    if (!found.name) {
+      print_line(name + " was not copied into the game directory");
+      return 1;
+    }
+    if (!difference(game + "/" + *found.name, path, "", "").empty()) {
+      print_line("the copy of " + name + " differs from the kit's");
+      return 1;
+    }
+    ++count;
+  }
+  for (const std::string& name : listing(files, game)) {
+    auto same = [&name](const std::string& k) { return platform::equal_ignoring_case(k, name); };
+    if (std::none_of(kept.begin(), kept.end(), same)) {
+      print_line(name + " in the game directory, which mkkit did not expect there");
+      return 1;
+    }
+  }
+  print_line(std::to_string(count));
+  return 0;
+}
+
 int usage_error() {
   std::fputs("kitnames: wrong command line (kitnames --help shows the usage)\n", stderr);
   return 2;
@@ -131,5 +215,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "find" && argc == 4) return find(argv[2], argv[3]);
+  if (command == "compare" && argc == 6) return compare(argv[2], argv[3], argv[4], argv[5]);
+  if (command == "copied" && argc >= 4) return copied(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   return usage_error();
 }

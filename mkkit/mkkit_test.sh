@@ -337,8 +337,8 @@ broken_apply >"$fake/TILEFIX"
 chmod +x "$fake/TILEFIX"
 # The lines hold no other program's words, so they are the same in every
 # locale: none, C and C.UTF-8.  A rebuilt file cut short (which the
-# installer itself now refuses) is told by its size, as mkkit's own
-# first_difference says.
+# installer itself now refuses) is told by its size, as kitnames compare,
+# which mkkit asks, says.
 head -c -10 "$art" >"$work/short.art"
 for locale in '' C C.UTF-8; do
   status=0
@@ -348,14 +348,10 @@ for locale in '' C C.UTF-8; do
   [[ $status == 1 ]] || fail "status $status with a TILEFIX that rebuilds a wrong file (locale \"$locale\")"
   [[ $(cat "$work/err.txt") == "mkkit: proof failed (POSIX installer): the TILES012.ART rebuilt in the scratch game directory differs from art/TILES012.ART at byte 3001" ]] ||
     fail "standard error (locale \"$locale\"): $(cat "$work/err.txt")"
-  said=$(
-    # shellcheck source=/dev/null
-    source "$mkkit"
-    env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
-      bash -c "$(declare -f first_difference); first_difference \"\$@\"" sh "$work/short.art" "$art" short whole
-  )
+  said=$(env -u LANG -u LANGUAGE -u LC_ALL -u LC_MESSAGES ${locale:+LC_ALL=$locale} \
+    "$bin/kitnames" compare "$work/short.art" "$art" short whole)
   [[ $said == "(one is a prefix of the other: short has $(($(stat -c %s "$art") - 10)) bytes, whole has $(stat -c %s "$art"))" ]] ||
-    fail "first_difference of a file cut short (locale \"$locale\"): $said"
+    fail "kitnames compare of a file cut short (locale \"$locale\"): $said"
 done
 printf '#!/bin/sh\necho "Runtime error 101 at 0001:0AE4."\nexit 101\n' >"$fake/installer"
 status=0
@@ -584,7 +580,28 @@ done
 status=0
 "$bin/kitnames" find "$work/missing" README.TXT >/dev/null || status=$?
 [[ $status == 1 ]] || fail "find in a missing folder: status $status"
-for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "colour"; do
+# What an installation left: each file the copy list takes, equal, found in
+# any letter case, and only the names given beside them.
+mkdir -p "$work/copied/kit/SUB.CON" "$work/copied/game"
+printf 'a\n' >"$work/copied/kit/A.CON"
+printf 'b\n' >"$work/copied/kit/B.TXT"
+printf 'notes\n' >"$work/copied/kit/NOTES.DOC"
+cp "$work/copied/kit/A.CON" "$work/copied/game/a.con"
+cp "$work/copied/kit/B.TXT" "$work/copied/game/"
+: >"$work/copied/game/duke3d.grp"
+copied() {  # copied EXPECTED_STATUS EXPECTED_LINE: kitnames copied on the folders as they are now
+  status=0
+  said=$(cd "$work/copied" && "$bin/kitnames" copied kit game DUKE3D.GRP) || status=$?
+  [[ $status == "$1" && $said == "$2" ]] || fail "copied, expecting \"$2\": status $status, \"$said\""
+}
+copied 0 2
+printf 'B\n' >"$work/copied/game/B.TXT"
+copied 1 "the copy of B.TXT differs from the kit's"
+rm "$work/copied/game/B.TXT"
+copied 1 "B.TXT was not copied into the game directory"
+cp "$work/copied/kit/B.TXT" "$work/copied/kit/NOTES.DOC" "$work/copied/game/"
+copied 1 "NOTES.DOC in the game directory, which mkkit did not expect there"
+for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "compare a b c" "copied kit" "colour"; do
   status=0
   # shellcheck disable=SC2086  # the words of each case
   said=$("$bin/kitnames" $args 2>&1 >/dev/null) || status=$?
