@@ -30,6 +30,7 @@ const Program kPrograms[] = {
     {"tileview", TILEVIEW_PATH, "Usage: tileview list [--group GRP] [--art NAME] FILE...\n",
      "tileview (tile kit) " KIT_VERSION "\n"},
     {"mkkit", MKKIT_PATH, "Usage: mkkit --group GROUP_FILE --out KIT", "mkkit (tile kit) " KIT_VERSION "\n"},
+    {"kitnames", KITNAMES_PATH, "Usage: kitnames tile\n", "kitnames (tile kit) " KIT_VERSION "\n"},
 };
 
 // In an empty scratch directory, so that a program that took a flag for
