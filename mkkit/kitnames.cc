@@ -5,6 +5,8 @@
 // installation of a kit copies.  Each answer comes from the code the
 // installer and TILEFIX run, so a kit is checked by the rules it is
 // installed by.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,7 @@ const char kHelp[] =
     "       kitnames copied-by NAME...\n"
     "       kitnames dos-name NAME\n"
     "       kitnames find DIR NAME\n"
+    "       kitnames add-on DIR GROUP_FILE OWN...\n"
     "       kitnames compare FILE1 FILE2 NAME1 NAME2\n"
     "       kitnames copied KIT GAME NAME...\n"
     "Says what the installer and TILEFIX make of names, as mkkit asks:\n"
@@ -46,6 +49,10 @@ const char kHelp[] =
     "                characters, a dot and up to 3); status 1 when not\n"
     "  find          DIR/ENTRY: the entry of DIR that NAME means, its own\n"
     "                spelling first, else in any letter case; status 1 when none\n"
+    "  add-on        for each file of the add-on folder DIR (byte order) a line:\n"
+    "                its name and its name in the kit, in upper case; status 1 and\n"
+    "                why, for the first that the kit cannot hold (a folder, a long\n"
+    "                name, GROUP_FILE, one of the OWN names the kit holds itself)\n"
     "  compare       status 0 when the files are equal; else 1 and where they\n"
     "                differ (\"at byte N\", or their sizes, named NAME1 and NAME2)\n"
     "  copied        the number of the files of the folder KIT that the copy list\n"
@@ -189,6 +196,64 @@ int copied(const std::string& kit, const std::string& game, std::vector<std::str
   return 0;
 }
 
+// Why the kit cannot hold the add-on file `name` (in upper case) beside the
+// names `own` of its own and its tile file's; empty when it can.
+std::string conflict(const std::string& name, const std::vector<std::string>& own) {
+  const std::string patch = upper_case(tilefix::patch_file_name(installer::kTileFileNumber));
+  if (std::find(own.begin(), own.end(), name) != own.end()) return "the kit holds its own " + name;
+  if (name == patch) return "the kit makes " + name + " itself";
+  if (name == installer::kTileFile.art) {
+    return "that is the file the patch " + patch + " rebuilds: give it as a modified ART file, the kit never ships it whole";
+  }
+  return "";
+}
+
+// Why the kit cannot hold the entry `name` of the add-on folder `dir`;
+// empty when it can.
+std::string unfit(platform::FileSystem& files, const std::string& dir, const std::string& name,
+                  const platform::FileInfo& group, const std::vector<std::string>& own) {
+  const std::string entry = dir + "/" + name;
+  platform::FileInfo info;
+  const bool there = files.stat(entry, info).ok();
+  if (there && info.kind == platform::EntryKind::kDirectory) {
+    return entry + ": a folder; the installer copies only the files of the kit folder";
+  }
+  if (!there || info.kind != platform::EntryKind::kFile) return entry + ": not a regular file";
+  if (access(entry.c_str(), R_OK) != 0) return entry + ": cannot read it";
+  if (info.same_file(group)) return entry + ": that is the group file, which the kit never ships";
+  if (!is_dos_name(name)) return entry + ": not a DOS file name (up to 8 characters, a dot and up to 3)";
+  std::string why = conflict(upper_case(name), own);
+  return why.empty() ? why : entry + ": " + why;
+}
+
+// The files of the add-on folder `dir`, as the kit holds them.
+int add_on(const std::string& dir, const std::string& group_file, const std::vector<std::string>& own) {
+  platform::PosixFileSystem files;
+  std::vector<std::string> names;
+  platform::FileInfo group;
+  if (!files.list(dir, names).ok() || !files.stat(group_file, group).ok()) {
+    print_line(dir + ": cannot list it");
+    return 1;
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string why = unfit(files, dir, names[i], group, own);
+    for (size_t j = 0; why.empty() && j < i; ++j) {
+      if (platform::equal_ignoring_case(names[i], names[j])) {
+        why = dir + "/" + names[i] + ": a second file named " + upper_case(names[i]) + " in another letter case";
+      }
+    }
+    if (!why.empty()) {
+      print_line(why);
+      return 1;
+    }
+    lines.push_back(names[i] + " " + upper_case(names[i]));
+  }
+  for (const std::string& line : lines) print_line(line);
+  return 0;
+}
+
 int usage_error() {
   std::fputs("kitnames: wrong command line (kitnames --help shows the usage)\n", stderr);
   return 2;
@@ -215,6 +280,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "find" && argc == 4) return find(argv[2], argv[3]);
+  if (command == "add-on" && argc >= 4) {
+    return add_on(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+  }
   if (command == "compare" && argc == 6) return compare(argv[2], argv[3], argv[4], argv[5]);
   if (command == "copied" && argc >= 4) return copied(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   return usage_error();
