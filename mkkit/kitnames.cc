@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "formats/file_names.h"
 #include "installer/copy_list.h"
+#include "installer/texts.h"
 #include "installer/tile_file.h"
 #include "platform/case_folding.h"
 #include "platform/posix_file_system.h"
@@ -37,6 +39,7 @@ const char kHelp[] =
     "       kitnames add-on DIR GROUP_FILE OWN...\n"
     "       kitnames compare FILE1 FILE2 NAME1 NAME2\n"
     "       kitnames copied KIT GAME NAME...\n"
+    "       kitnames why < OUTPUT\n"
     "Says what the installer and TILEFIX make of names, as mkkit asks:\n"
     "\n"
     "  tile          the tile file the installer rebuilds: its number, its ART\n"
@@ -58,6 +61,7 @@ const char kHelp[] =
     "  copied        the number of the files of the folder KIT that the copy list\n"
     "                takes, when the game directory GAME holds each of them, equal,\n"
     "                and nothing else but the NAMEs; else status 1 and what is wrong\n"
+    "  why           the line of an installer's OUTPUT that tells why it failed\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -254,6 +258,28 @@ int add_on(const std::string& dir, const std::string& group_file, const std::vec
   return 0;
 }
 
+// The line of the installer's output on standard input that TILEFIX,
+// command.com or the installer failed with, else its last line that tells
+// why: the line of a rollback, which follows it, says only that the game
+// directory is as it was.
+int why() {
+  static const char* const kFailures[] = {"Error", "Unable", "Warning", "Bad command", "Runtime error"};
+  const std::string put_back = installer::texts::put_back();
+  std::string line, last;
+  while (std::getline(std::cin, line)) {
+    std::erase(line, '\r');
+    for (const char* failure : kFailures) {
+      if (line.starts_with(failure)) {
+        print_line("it said: " + line);
+        return 0;
+      }
+    }
+    if (line.find_first_not_of(" \t\f\v") != std::string::npos && line != put_back) last = line;
+  }
+  print_line("its last line: " + (last.empty() ? std::string("(none)") : last));
+  return 0;
+}
+
 int usage_error() {
   std::fputs("kitnames: wrong command line (kitnames --help shows the usage)\n", stderr);
   return 2;
@@ -283,6 +309,7 @@ int main(int argc, char** argv) {
   if (command == "add-on" && argc >= 4) {
     return add_on(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   }
+  if (command == "why" && argc == 2) return why();
   if (command == "compare" && argc == 6) return compare(argv[2], argv[3], argv[4], argv[5]);
   if (command == "copied" && argc >= 4) return copied(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   return usage_error();
