@@ -35,7 +35,7 @@ const char kHelp[] =
     "       kitnames copy-list\n"
     "       kitnames copied-by NAME...\n"
     "       kitnames dos-name NAME\n"
-    "       kitnames find DIR NAME\n"
+    "       kitnames find DIR NAME...\n"
     "       kitnames add-on DIR GROUP_FILE OWN...\n"
     "       kitnames compare FILE1 FILE2 NAME1 NAME2\n"
     "       kitnames copied KIT GAME NAME...\n"
@@ -49,8 +49,9 @@ const char kHelp[] =
     "                that takes it, empty when none does\n"
     "  dos-name      NAME in upper case when it is a DOS name (up to 8\n"
     "                characters, a dot and up to 3); status 1 when not\n"
-    "  find          DIR/ENTRY: the entry of DIR that NAME means, its own\n"
-    "                spelling first, else in any letter case; status 1 when none\n"
+    "  find          for each NAME a line DIR/ENTRY: the entry of DIR that NAME\n"
+    "                means, its own spelling first, else in any letter case;\n"
+    "                status 1 at the first that has none\n"
     "  add-on        for each file of the add-on folder DIR (byte order) a line:\n"
     "                its name and its name in the kit, in upper case; status 1 and\n"
     "                why, for the first that the kit cannot hold (a folder, a long\n"
@@ -120,11 +121,16 @@ int copy_list() {
   return 0;
 }
 
-int find(const std::string& dir, const std::string& name) {
+// Each name's entry of `dir` that exists (a link leading somewhere), in
+// lines; status 1, after the ones before it, at the first without one.
+int find(const std::string& dir, const std::vector<std::string>& names) {
   platform::PosixFileSystem files;
-  platform::EntryLookup found = platform::look_up_entry(files, dir, name);
-  if (!found.name) return 1;
-  print_line(platform::join_path(dir, *found.name, '/'));
+  for (const std::string& name : names) {
+    platform::EntryLookup found = platform::look_up_entry(files, dir, name);
+    platform::FileInfo info;
+    if (!found.name || !files.stat(platform::join_path(dir, *found.name, '/'), info).ok()) return 1;
+    print_line(platform::join_path(dir, *found.name, '/'));
+  }
   return 0;
 }
 
@@ -304,7 +310,7 @@ int main(int argc, char** argv) {
     print_line(upper_case(argv[2]));
     return 0;
   }
-  if (command == "find" && argc == 4) return find(argv[2], argv[3]);
+  if (command == "find" && argc >= 4) return find(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   if (command == "add-on" && argc >= 4) {
     return add_on(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   }

@@ -577,9 +577,15 @@ for pair in "${finds[@]}"; do
   [[ $said == "$expected" && $status == $([[ -n $expected ]] && echo 0 || echo 1) ]] ||
     fail "find cases $name: status $status, \"$said\""
 done
-status=0
-"$bin/kitnames" find "$work/missing" README.TXT >/dev/null || status=$?
-[[ $status == 1 ]] || fail "find in a missing folder: status $status"
+ln -s missing "$work/cases/GONE.CON"
+for args in "$work/missing README.TXT" "$work/cases gone.con" "$work/cases GONE.CON"; do
+  status=0
+  # shellcheck disable=SC2086  # the words of each case
+  "$bin/kitnames" find $args >/dev/null || status=$?
+  [[ $status == 1 ]] || fail "find $args, which finds nothing that exists: status $status"
+done
+said=$(cd "$work" && "$bin/kitnames" find cases readme.TXT README.TXT)
+[[ $said == $'cases/readme.TXT\ncases/README.txt' ]] || fail "find of two names: $said"
 # What an installation left: each file the copy list takes, equal, found in
 # any letter case, and only the names given beside them.
 mkdir -p "$work/copied/kit/SUB.CON" "$work/copied/game"
