@@ -79,7 +79,7 @@ TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
   ASSERT_TRUE(files_.create_temporary("B.DAT", 0644, placed, placed_name).ok());
   placed.reset();
   ASSERT_TRUE(files_.rename(placed_name, "B.DAT").ok());
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   EXPECT_FALSE(fs::exists(at(pending_name)));
   EXPECT_TRUE(fs::exists(at("B.DAT")));
   // Through the letter-case rules: the directory as it is spelled on disk.
@@ -89,7 +89,7 @@ TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
   std::string name;
   ASSERT_TRUE(folding.create_temporary("GAME/NEW.DAT", 0644, file, name).ok());
   EXPECT_EQ(name.rfind("game/", 0), 0u) << name;
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   EXPECT_TRUE(fs::is_empty(at("game")));
 }
 
@@ -108,7 +108,7 @@ TEST_F(PosixContract, TemporariesBeyondPathMaxAreRemovedOnASignal) {
   // From the directory above, where the temporary's relative name means
   // nothing.
   ASSERT_EQ(::chdir(".."), 0);
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   ASSERT_EQ(::chdir(deep.step().c_str()), 0);
   EXPECT_NE(::access(name.c_str(), F_OK), 0) << "the temporary was left";
 }

@@ -7,6 +7,7 @@
 #include "dos/int21.h"
 #include "dos/runtime.h"
 #include "platform/dos_file_system.h"
+#include "platform/temporaries.h"
 #include "tool/line_sink.h"
 #include "tool/run.h"
 
@@ -26,15 +27,15 @@ int main(int argc, char** argv) {
   // its temporary left beside the target; the run is bounded and ends
   // through the steps that remove the temporary instead.
   dosrt::ignore_break();
+  // A run that cannot go on (no memory) ends through dosrt::exit, past the
+  // steps that remove its temporary.
+  dosrt::at_exit(platform::remove_temporaries);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::DosFileSystem files;
   StandardOutput out;
   // The switch is quoted as typed: DOS's console shows bytes 80h-9Fh as
-  // letters of its code page, not as controls, and nothing can end the run
-  // half-way, so no host needs telling of the temporaries.
+  // letters of its code page, not as controls.
   tilefix::HostTerms host;
   host.terminal = tilefix::Terminal::kNone;
-  // DOS has no process numbers; the program's segment is one that no other
-  // program loaded at the same time has.
-  return tilefix::run(args, files, dosrt::program_segment(), out, host);
+  return tilefix::run(args, files, out, host);
 }
