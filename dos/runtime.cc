@@ -12,7 +12,6 @@
 
 // The handler of int 23h that ignore_break installs (dos/crt0.cc).
 extern "C" void kit_ignore_break();
-extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void*);
 
 namespace dosrt {
 
@@ -48,10 +47,6 @@ void exit(int status) {
   }
   Registers r = registers_for(static_cast<uint16_t>(0x4C00 | (status & 0xFF)));
   for (;;) int21(r);
-}
-
-void at_exit(void (*function)()) {
-  __cxa_atexit([](void* f) { reinterpret_cast<void (*)()>(f)(); }, reinterpret_cast<void*>(function), nullptr);
 }
 
 void ignore_break() {

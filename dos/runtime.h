@@ -21,10 +21,6 @@ inline void write_stdout(std::string_view text) { write_handle(1, text); }
 // status `status` (DOS keeps its low byte).
 [[noreturn]] void exit(int status);
 
-// `function` runs at exit, before what ran before it was registered, as a
-// static destructor would.
-void at_exit(void (*function)());
-
 // Writes "Error: " + `message` + "." as one line and exits with status 1:
 // the end of a program that cannot go on (no memory, a broken invariant).
 [[noreturn]] void fail(std::string_view message);

@@ -146,20 +146,16 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
   return Outcome::go_on();
 }
 
-// All of `in` in `temporary`, made beside `beside`; a failure removes it
-// again, closed first, as DOS removes no open file.
+// All of `in` in `temporary`, made beside `beside`.  After a failure the
+// file is closed as this returns, and the caller's `temporary` removed as
+// the caller returns: closed first, as DOS removes no open file.
 Outcome write_temporary(platform::WholeFile& temporary, platform::File& in, const std::string& beside,
                         const Bits& bits, InstallRecord* record) {
   FilePtr out;
   if (Status s = temporary.create(beside, bits.create, out); !s.ok()) return failed(s, kCreateDestination);
   // Recorded before the first write, so that an undo finds whatever a kill
   // leaves of it.
-  Outcome o = record && !record->temporary(temporary.name()) ? record->stopped() : fill(in, *out, bits);
-  if (o.ends_run()) {
-    out.reset();
-    temporary.drop();
-  }
-  return o;
+  return record && !record->temporary(temporary.name()) ? record->stopped() : fill(in, *out, bits);
 }
 
 // A program copied without its execute bits could not run here; nothing
@@ -188,10 +184,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   bool displaced = false;
   Status placed = existing == Existing::replace ? temporary.replace_saved(destination, replacing.saved, displaced)
                                                 : temporary.rename_new(destination);
-  if (!placed.ok()) {
-    temporary.drop();
-    return failed(placed, kRenameDestination);
-  }
+  if (!placed.ok()) return failed(placed, kRenameDestination);
   if (displaced) {
     replacing.displaced = temporary.name();
     temporary.leave();

@@ -58,16 +58,16 @@ unsigned first_untaken(FileSystem& files, const std::string& destination) {
   return number;
 }
 
-// Gives a file the first backup name of `destination` from `number` on that
-// nothing has, through `name_new` (a link_new or a rename_new: they make a
-// name only where there is none); a name that something took meanwhile,
-// even another process, is passed over, never replaced.  `backup` receives
-// the name, or is empty when every one was taken.  `record` is told of each
-// name before it is tried; `refused` is set when it refuses one, which is
-// then not tried.
-template <typename NameNew>
-Status name_backup(NameNew name_new, const std::string& destination, unsigned number, std::string& backup,
-                   InstallRecord* record, bool& refused) {
+// link_new or rename_new: they make a name only where there is none.
+using NameNew = Status (FileSystem::*)(const std::string& from, const std::string& to);
+
+// Gives `from` the first backup name of `destination` from `number` on that
+// nothing has; a name that something took meanwhile, even another process,
+// is passed over, never replaced.  `backup` receives the name, or is empty
+// when every one was taken.  `record` is told of each name before it is
+// tried; `refused` is set when it refuses one, which is then not tried.
+Status name_backup(FileSystem& files, NameNew name_new, const std::string& from, const std::string& destination,
+                   unsigned number, std::string& backup, InstallRecord* record, bool& refused) {
   refused = false;
   for (; number <= kLastBackupNumber; ++number) {
     backup = backup_name(destination, number);
@@ -75,18 +75,11 @@ Status name_backup(NameNew name_new, const std::string& destination, unsigned nu
       refused = true;
       return Status();
     }
-    Status s = name_new(backup);
+    Status s = (files.*name_new)(from, backup);
     if (s.code() != platform::Code::kExists) return s;
   }
   backup.clear();
   return Status();
-}
-
-// Gives `from` a backup name by a rename.
-Status rename_to_backup(FileSystem& files, const std::string& from, const std::string& destination, unsigned number,
-                        std::string& backup, InstallRecord* record, bool& refused) {
-  return name_backup([&](const std::string& to) { return files.rename_new(from, to); }, destination, number, backup,
-                     record, refused);
 }
 
 // Where there are no hard links, or the destination is a link or a special
@@ -99,9 +92,10 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
     return o;
   }
   bool refused = false;
-  Status named = name_backup([&](const std::string& to) { return temporary.rename_new(to); }, destination, first,
-                             backup, record, refused);
-  if (!named.ok() || backup.empty() || refused) temporary.drop();
+  Status named =
+      name_backup(files, &FileSystem::rename_new, temporary.name(), destination, first, backup, record, refused);
+  // Named as a backup; otherwise it goes as this returns.
+  if (named.ok() && !backup.empty() && !refused) temporary.leave();
   if (refused) return record->stopped();
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   return Outcome::go_on();
@@ -124,8 +118,7 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
     Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
     if (is_regular_entry(files, destination)) {
       bool refused = false;
-      named = name_backup([&](const std::string& to) { return files.link_new(destination, to); }, destination, first,
-                          backup, record, refused);
+      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup, record, refused);
       if (refused) return record->stopped();
       if (named.ok() && !backup.empty() && !files.stat_entry(backup, saved).ok()) saved = platform::FileInfo{};
     }
@@ -157,7 +150,7 @@ Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& di
                        const std::string& destination) {
   std::string backup;
   bool refused = false;
-  Status named = rename_to_backup(files, displaced, destination, first_untaken(files, destination),
+  Status named = name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination),
                              backup, nullptr, refused);
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   if (!backup.empty()) {
@@ -197,7 +190,7 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
     }
     std::string backup;
     bool refused = false;
-    Status named = rename_to_backup(files, variant, variant, first_untaken(files, variant), backup,
+    Status named = name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup,
                                record, refused);
     if (refused) return record->stopped();
     if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);

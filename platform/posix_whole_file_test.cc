@@ -114,3 +114,28 @@ TEST_F(PosixContract, TemporariesBeyondPathMaxAreRemovedOnASignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name taken by an entry that is not the run's (a leftover of an earlier
+// process that had our id) is passed over, and the next one is held.
+TEST_F(PosixContract, ATakenTemporaryNameIsPassedOverAndTheNextHeld) {
+  FilePtr first, second;
+  std::string taken, name;
+  ASSERT_TRUE(files_.create_temporary("A.DAT", 0644, first, taken).ok());
+  first.reset();
+  ASSERT_TRUE(files_.remove(taken).ok());
+  const std::string prefix = taken.substr(0, taken.rfind('-') + 1);
+  const std::string next = prefix + std::to_string(std::stoi(taken.substr(prefix.size())) + 1);
+  put(files_, next, "not the run's");
+  ASSERT_TRUE(files_.create_temporary("A.DAT", 0644, second, name).ok());
+  EXPECT_NE(name, next);
+  EXPECT_TRUE(platform::holds_temporary(name));
+  EXPECT_FALSE(platform::holds_temporary(next));
+  second.reset();
+  platform::remove_temporaries();
+  EXPECT_FALSE(fs::exists(at(name)));
+  EXPECT_EQ(content_of(files_, next), "not the run's");
+}
+
+}  // namespace

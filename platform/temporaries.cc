@@ -1,7 +1,5 @@
 #include "platform/temporaries.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstring>
 #include <new>
 
@@ -15,13 +13,21 @@ namespace {
 // reads half a name or a freed one.
 constexpr int kSlots = 4;
 struct Slot {
-  volatile sig_atomic_t used;
+  volatile int used;  // one store: the handler sees it before or after
   const TemporaryHost* host;
   intptr_t directory;
   char* name;
   const char* leaf;
 };
 Slot g_slots[kSlots];
+
+// Keeps the compiler from moving the stores of a slot across its mark.
+inline void fence() { __atomic_signal_fence(__ATOMIC_SEQ_CST); }
+
+bool same(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
 
 const char* leaf_of(const char* path) {
   const char* leaf = path;
@@ -42,7 +48,7 @@ bool hold_temporary(const TemporaryHost& host, intptr_t directory, const std::st
     slot.leaf = leaf_of(slot.name);
     slot.host = &host;
     slot.directory = directory;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    fence();
     slot.used = 1;
     return true;
   }
@@ -52,9 +58,9 @@ bool hold_temporary(const TemporaryHost& host, intptr_t directory, const std::st
 void forget_temporary(const std::string& path) {
   const char* leaf = leaf_of(path.c_str());
   for (Slot& slot : g_slots) {
-    if (!slot.used || std::strcmp(slot.leaf, leaf) != 0) continue;
+    if (!slot.used || !same(slot.leaf, leaf)) continue;
     slot.used = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    fence();
     if (slot.host->let_go) slot.host->let_go(slot.directory);
     delete[] slot.name;
     slot.name = nullptr;
@@ -64,7 +70,7 @@ void forget_temporary(const std::string& path) {
 bool holds_temporary(const std::string& path) {
   const char* leaf = leaf_of(path.c_str());
   for (const Slot& slot : g_slots) {
-    if (slot.used && std::strcmp(slot.leaf, leaf) == 0) return true;
+    if (slot.used && same(slot.leaf, leaf)) return true;
   }
   return false;
 }

@@ -4,8 +4,9 @@
 // it; the rename or removal that ends one lets go of it), and each
 // program's main hands remove_temporaries() to whatever may end the
 // process half-way: the POSIX ending signals (posix_signals.h), the Windows
-// console's control events, DOS's end of a program that cannot go on.  Only
-// a kill that nothing sees then leaves a temporary behind.
+// console's control events.  Only a kill that nothing sees then leaves a
+// temporary behind.  DOS, where Break is ignored, holds none: each of its
+// 64 KiB images has no room to spare for the table.
 #pragma once
 
 #include <cstdint>

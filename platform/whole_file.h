@@ -23,10 +23,15 @@ class WholeFile {
   // destroyed first, as DOS removes no open file.
   ~WholeFile() { drop(); }
 
-  // A new temporary beside `target`, with permission bits `mode` narrowed
+  // A new temporary beside `target` (there is none yet), with permission bits `mode` narrowed
   // as the host narrows a new file's; `file` receives it.  The caller gives
   // it the bits that it keeps of the file it replaces (set_mode).
-  Status create(const std::string& target, unsigned mode, FilePtr& file);
+  Status create(const std::string& target, unsigned mode, FilePtr& file) {
+    Status s = files_.create_temporary(target, mode, file, name_);
+    // A name that was tried is no temporary of the run's.
+    if (!s.ok()) name_.clear();
+    return s;
+  }
 
   // The temporary's name; empty when there is none.
   const std::string& name() const { return name_; }
@@ -37,19 +42,41 @@ class WholeFile {
   // replace_saved finds that another program's file had come to `target`,
   // that file stays under the temporary's name (`displaced`, name()) for
   // the caller to keep, and is no temporary any more: the caller then
-  // calls leave().
-  Status rename(const std::string& target);
-  Status replace_saved(const std::string& target, const FileInfo& saved, bool& displaced);
-  Status rename_new(const std::string& target);
+  // calls leave().  A temporary still there when the WholeFile goes is
+  // removed then.
+  Status rename(const std::string& target) {
+    Status s = files_.rename(name_, target);
+    settle(s);
+    return s;
+  }
+  Status replace_saved(const std::string& target, const FileInfo& saved, bool& displaced) {
+    Status s = files_.replace_saved(name_, target, saved, displaced);
+    if (!displaced) settle(s);
+    return s;
+  }
+  Status rename_new(const std::string& target) {
+    Status s = files_.rename_new(name_, target);
+    settle(s);
+    return s;
+  }
 
   // Removes the temporary, if there is one.
-  void drop();
+  void drop() { end(true); }
+  // The caller's own rename (or replace_saved's exchange) took the
+  // temporary's name: nothing is left to remove.
+  void leave() { name_.clear(); }
   // The temporary's name holds what is no longer the run's (another
-  // program's entry came under it): it is left there, and forgotten.
-  void leave();
+  // program's entry came under it): it is left there, and no ending signal
+  // removes it either.
+  void disown();
 
  private:
-  Status placed(Status s);
+  // After a rename: the temporary is in its place, or is removed.
+  void settle(const Status& s) {
+    if (s.code() != Code::kExists) end(!s.ok());
+  }
+  // The temporary is no more the WholeFile's, removed first if `remove`.
+  void end(bool remove);
 
   FileSystem& files_;
   std::string name_;

@@ -7,7 +7,6 @@
 #include "dos/int21.h"
 #include "dos/runtime.h"
 #include "platform/dos_file_system.h"
-#include "platform/temporaries.h"
 #include "tool/line_sink.h"
 #include "tool/run.h"
 
@@ -27,9 +26,6 @@ int main(int argc, char** argv) {
   // its temporary left beside the target; the run is bounded and ends
   // through the steps that remove the temporary instead.
   dosrt::ignore_break();
-  // A run that cannot go on (no memory) ends through dosrt::exit, past the
-  // steps that remove its temporary.
-  dosrt::at_exit(platform::remove_temporaries);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::DosFileSystem files;
   StandardOutput out;

@@ -63,7 +63,7 @@ bool OutputFile::commit() {
     return fail(OutputFailure::kNotMade);
   }
   if (now.kind != platform::EntryKind::kFile || !now.same_file(made_)) {
-    temporary_.leave();
+    temporary_.disown();
     return fail(OutputFailure::kNotMade);
   }
   if (!temporary_.rename(target_).ok()) return fail(OutputFailure::kNotMade);
