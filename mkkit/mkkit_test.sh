@@ -5,10 +5,11 @@
 # makes, the proof it prints, the warning for an add-on file that no
 # pattern copies, the failures (one line, status 1, nothing left, in any
 # locale and on a full disk), publishing both names or neither against a
-# process that takes one and against signals, its wildcard match against
-# the installer's, and an installed mkkit and that of a plain build finding
-# the programs; the Windows kit beside the DOS one, made and published
-# with it.
+# process that takes one and against signals, the copy-list patterns it
+# names against the installer's match, what it asks kitnames (DOS names,
+# letter case, what an installation left), and an installed mkkit and that
+# of a plain build finding the programs; the Windows kit beside the DOS
+# one, made and published with it.
 set -uo pipefail
 
 usage='usage: mkkit_test.sh CMAKE BUILD_DIR WILDCARD_PROBE SOURCE_DIR'
