@@ -608,6 +608,13 @@ rm "$work/copied/game/B.TXT"
 copied 1 "B.TXT was not copied into the game directory"
 cp "$work/copied/kit/B.TXT" "$work/copied/kit/NOTES.DOC" "$work/copied/game/"
 copied 1 "NOTES.DOC in the game directory, which mkkit did not expect there"
+# Why an installation failed: the line a program failed with, else the last
+# that tells anything (not the rollback's), carriage returns left off.
+said=$(printf 'Copying\r\nUnable to make diff: files are too different.\r\nError: x\r\n' | "$bin/kitnames" why)
+[[ $said == "it said: Unable to make diff: files are too different." ]] || fail "why of a failed tool: $said"
+said=$(printf '   TILEFIX failed.\r\n \t\r\n   The game directory was put back as it was.\r\n' | "$bin/kitnames" why)
+[[ $said == "its last line:    TILEFIX failed." ]] || fail "why of a rolled-back run: $said"
+[[ $("$bin/kitnames" why </dev/null) == "its last line: (none)" ]] || fail "why of no output"
 for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "compare a b c" "copied kit" "colour"; do
   status=0
   # shellcheck disable=SC2086  # the words of each case
