@@ -3,8 +3,8 @@
 #include "installer/backup_name.h"
 #include "installer/copy_file.h"
 #include "installer/dos_error_code.h"
+#include "installer/other_spellings.h"
 #include "installer/texts.h"
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -12,6 +12,7 @@ namespace installer {
 namespace {
 
 using platform::FileSystem;
+using platform::HostRules;
 using platform::Status;
 
 // NAME.000 to NAME.999: the three-digit extensions.
@@ -52,9 +53,11 @@ Outcome compare(FileSystem& files, const std::string& a, const std::string& b, b
 
 // The first backup number of `destination` whose name no entry of any kind
 // has (in any letter case), or one past the last when all are taken.
-unsigned first_untaken(FileSystem& files, const std::string& destination) {
+unsigned first_untaken(FileSystem& files, const HostRules& rules, const std::string& destination) {
   unsigned number = 0;
-  while (number <= kLastBackupNumber && files.exists(backup_name(destination, number))) ++number;
+  while (number <= kLastBackupNumber && files.exists(backup_name(destination, number, rules.directory_separator))) {
+    ++number;
+  }
   return number;
 }
 
@@ -66,11 +69,12 @@ using NameNew = Status (FileSystem::*)(const std::string& from, const std::strin
 // is passed over, never replaced.  `backup` receives the name, or is empty
 // when every one was taken.  `record` is told of each name before it is
 // tried; `refused` is set when it refuses one, which is then not tried.
-Status name_backup(FileSystem& files, NameNew name_new, const std::string& from, const std::string& destination,
-                   unsigned number, std::string& backup, InstallRecord* record, bool& refused) {
+Status name_backup(FileSystem& files, const HostRules& rules, NameNew name_new, const std::string& from,
+                   const std::string& destination, unsigned number, std::string& backup, InstallRecord* record,
+                   bool& refused) {
   refused = false;
   for (; number <= kLastBackupNumber; ++number) {
-    backup = backup_name(destination, number);
+    backup = backup_name(destination, number, rules.directory_separator);
     if (record && !record->backup(destination, backup)) {
       refused = true;
       return Status();
@@ -84,15 +88,17 @@ Status name_backup(FileSystem& files, NameNew name_new, const std::string& from,
 
 // Where there are no hard links, or the destination is a link or a special
 // file: its content copied whole to a temporary, which then takes the name.
-Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup,
-                        InstallRecord* record) {
+Outcome back_up_by_copy(FileSystem& files, const HostRules& rules, const std::string& destination, unsigned first,
+                        std::string& backup, InstallRecord* record) {
   std::string temporary;
-  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary, record);
+  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first, rules.directory_separator),
+                                    temporary, record);
       o.ends_run()) {
     return o;
   }
   bool refused = false;
-  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup, record, refused);
+  Status named =
+      name_backup(files, rules, &FileSystem::rename_new, temporary, destination, first, backup, record, refused);
   if (!named.ok() || backup.empty() || refused) files.remove(temporary);
   if (refused) return record->stopped();
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
@@ -107,22 +113,23 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
 // backup holds, for the copy to tell it from one that comes after: the
 // backup itself where it is a link, the entry that was copied otherwise;
 // nothing (no file's device and inode) where a look failed.
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, platform::FileInfo& saved,
-                InstallRecord* record) {
+Outcome back_up(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& destination,
+                platform::FileInfo& saved, InstallRecord* record) {
   saved = platform::FileInfo{};
-  const unsigned first = first_untaken(files, destination);
+  const unsigned first = first_untaken(files, rules, destination);
   std::string backup;
   if (first <= kLastBackupNumber) {
     Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
     if (is_regular_entry(files, destination)) {
       bool refused = false;
-      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup, record, refused);
+      named =
+          name_backup(files, rules, &FileSystem::link_new, destination, destination, first, backup, record, refused);
       if (refused) return record->stopped();
       if (named.ok() && !backup.empty() && !files.stat_entry(backup, saved).ok()) saved = platform::FileInfo{};
     }
     if (named.code() == platform::Code::kNotSupported) {
       if (!files.stat_entry(destination, saved).ok()) saved = platform::FileInfo{};
-      if (Outcome o = back_up_by_copy(files, destination, first, backup, record); o.ends_run()) return o;
+      if (Outcome o = back_up_by_copy(files, rules, destination, first, backup, record); o.ends_run()) return o;
     } else if (!named.ok()) {
       return Outcome::runtime_error(dos_error_code(named), kNameBackup);
     }
@@ -144,12 +151,12 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
 // which no undo may take; an undo that finds it still under the copy's
 // temporary name keeps it there (journal_undo.h), and one that comes after
 // finds it under a backup number that no record names, and leaves it.
-Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& displaced,
+Outcome keep_displaced(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& displaced,
                        const std::string& destination) {
   std::string backup;
   bool refused = false;
-  Status named = name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination),
-                             backup, nullptr, refused);
+  Status named = name_backup(files, rules, &FileSystem::rename_new, displaced, destination,
+                             first_untaken(files, rules, destination), backup, nullptr, refused);
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   if (!backup.empty()) {
     write_line(out, texts::backed_up(destination, backup));
@@ -162,16 +169,46 @@ Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& di
   return Outcome::exit(kBackupsUsedUpStatus);
 }
 
+Outcome copy_match(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& source,
+                   const std::string& destination, InstallRecord* record) {
+  // A file that file_exists does not see (it failed to open it) is never
+  // replaced: the copy then goes only where nothing is.
+  const bool replacing = file_exists(files, destination);
+  Replacing replaced;
+  if (replacing) {
+    bool same = false;
+    if (Outcome o = compare(files, source, destination, same); o.ends_run()) return o;
+    // Its own source needs neither a copy nor a backup of itself.
+    if (same) {
+      write_line(out, texts::in_place(destination));
+      return Outcome::go_on();
+    }
+    if (Outcome o = back_up(files, rules, out, destination, replaced.saved, record); o.ends_run()) return o;
+  }
+  if (record && !record->copy(source, destination)) return record->stopped();
+  Outcome copied =
+      copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep, replaced, record);
+  if (copied.ends_run()) return copied;
+  if (record && !record->written(destination)) return record->stopped();
+  if (!replaced.displaced.empty()) {
+    if (Outcome o = keep_displaced(files, rules, out, replaced.displaced, destination); o.ends_run()) return o;
+  }
+  return replacing && kOtherSpellingsStep ? kOtherSpellingsStep(files, rules, out, destination, record)
+                                          : Outcome::go_on();
+}
+
+}  // namespace
+
 // The other spellings of `destination`'s name in its directory, where names
 // have letter case: a program that looks the name up may open one of them
 // instead of the copy (the exact spelling it asks for comes first), so each
 // one that is no directory is moved to a backup name of its own, and said so.
 // The copy is told by its device and inode; a look that fails leaves the
 // spellings as they are.
-Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination,
-                                InstallRecord* record) {
-  if constexpr (!platform::kNamesHaveCase) return Outcome::go_on();
-  const PathParts parts = split_path(destination);
+Outcome back_up_other_spellings(FileSystem& files, const HostRules& rules, TextOutput& out,
+                                const std::string& destination, InstallRecord* record) {
+  if (!rules.names_have_case) return Outcome::go_on();
+  const PathParts parts = split_path(destination, rules.directory_separator);
   const std::string name = parts.name + parts.extension;
   platform::FileInfo copy;
   std::vector<std::string> names;
@@ -188,8 +225,8 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
     }
     std::string backup;
     bool refused = false;
-    Status named = name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup,
-                               record, refused);
+    Status named = name_backup(files, rules, &FileSystem::rename_new, variant, variant,
+                               first_untaken(files, rules, variant), backup, record, refused);
     if (refused) return record->stopped();
     if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
     if (backup.empty()) {
@@ -201,38 +238,10 @@ Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::s
   return Outcome::go_on();
 }
 
-Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination,
-                   InstallRecord* record) {
-  // A file that file_exists does not see (it failed to open it) is never
-  // replaced: the copy then goes only where nothing is.
-  const bool replacing = file_exists(files, destination);
-  Replacing replaced;
-  if (replacing) {
-    bool same = false;
-    if (Outcome o = compare(files, source, destination, same); o.ends_run()) return o;
-    // Its own source needs neither a copy nor a backup of itself.
-    if (same) {
-      write_line(out, texts::in_place(destination));
-      return Outcome::go_on();
-    }
-    if (Outcome o = back_up(files, out, destination, replaced.saved, record); o.ends_run()) return o;
-  }
-  if (record && !record->copy(source, destination)) return record->stopped();
-  Outcome copied =
-      copy_file(files, source, destination, replacing ? Existing::replace : Existing::keep, replaced, record);
-  if (copied.ends_run()) return copied;
-  if (record && !record->written(destination)) return record->stopped();
-  if (!replaced.displaced.empty()) {
-    if (Outcome o = keep_displaced(files, out, replaced.displaced, destination); o.ends_run()) return o;
-  }
-  return replacing ? back_up_other_spellings(files, out, destination, record) : Outcome::go_on();
-}
-
-}  // namespace
-
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, InstallRecord* record) {
+Outcome back_up(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& destination,
+                InstallRecord* record) {
   platform::FileInfo saved;
-  return back_up(files, out, destination, saved, record);
+  return back_up(files, rules, out, destination, saved, record);
 }
 
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
@@ -243,12 +252,12 @@ Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::stri
   do {
     std::string destination = target;
     if (target_is_directory) {
-      if (destination.empty() || destination.back() != platform::kDirectorySeparator) {
-        destination.push_back(platform::kDirectorySeparator);
+      if (destination.empty() || destination.back() != host.rules.directory_separator) {
+        destination.push_back(host.rules.directory_separator);
       }
       destination += found.name;
     }
-    if (Outcome o = copy_match(host.files, out, found.name, destination, record); o.ends_run()) return o;
+    if (Outcome o = copy_match(host.files, host.rules, out, found.name, destination, record); o.ends_run()) return o;
   } while (host.search.find_next(found).ok());
   return Outcome::go_on();
 }

@@ -328,9 +328,9 @@ struct MemoryHost {
   };
   MemoryFileSystem memory;
   platform::CaseFoldingFileSystem files{memory};
-  platform::ListingSearch search{files};
+  platform::ListingSearch search{files, platform::kPosixRules};
   NoPrograms programs;
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, platform::kPosixRules}; }
 };
 
 MemoryFileSystem::Bytes bytes_of(const std::string& text) { return MemoryFileSystem::Bytes(text.begin(), text.end()); }

@@ -49,7 +49,7 @@ class RunCommandFake : public ::testing::Test {
               const std::string& command = "TILEFIX 12 /APPLY") {
     loader_.path_value = path_value;
     loader_.outcomes = std::move(outcomes);
-    last_ = run_command(loader_, command);
+    last_ = run_command(loader_, platform::kPosixRules, command);
     return loader_.programs;
   }
   FakePrograms loader_;
@@ -148,7 +148,7 @@ TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::setenv("PROBE_STATUS", "3", 1);  // not looked at
-  run_command(host_.programs, "TILEFIX 12 /APPLY");
+  run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/tilefix.exe").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -157,7 +157,7 @@ TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
 TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/COMMAND.COM");  // stands in for an interpreter
-  run_command(host_.programs, "TILEFIX 12 /APPLY");
+  run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/COMMAND.COM").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=command.com\narg=/c\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -166,7 +166,7 @@ TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
 TEST_F(RunCommandReal, NoInterpreterAnywhereReturnsSilently) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::testing::internal::CaptureStdout();
-  CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
+  CommandRun run = run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fs::exists(root_ / "probe.out"));
   EXPECT_FALSE(run.started);
@@ -178,7 +178,7 @@ TEST_F(RunCommandReal, TheToolsStatusComesBack) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   for (int status : {0, 3}) {
     ::setenv("PROBE_STATUS", std::to_string(status).c_str(), 1);
-    CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
+    CommandRun run = run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exit_status, status);
   }

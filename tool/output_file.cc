@@ -1,7 +1,5 @@
 #include "tool/output_file.h"
 
-#include "platform/case_folding.h"
-#include "tool/temporary_name.h"
 
 namespace tilefix {
 
@@ -17,7 +15,11 @@ bool OutputFile::create(const std::string& name) {
   // Where the directory cannot be listed, a case variant of the name may be
   // there unseen, and a file under the tool's own spelling would stand beside it.
   platform::Status listing;
-  target_ = platform::resolve_path(files_, name, &listing);
+  if (resolve_) {
+    target_ = resolve_(files_, name, &listing);
+  } else {
+    target_ = name;
+  }
   if (!listing.ok()) return fail(OutputFailure::kNotMade);
   bool keep_mode = false;
   unsigned mode = 0;
@@ -58,7 +60,7 @@ bool OutputFile::look_at_target(bool& keep_mode, unsigned& mode) {
 bool OutputFile::create_temporary(platform::FilePtr& file) {
   platform::Status made;
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    temporary_ = temporary_name(target_, process_id_, serial_++);
+    temporary_ = temporary_name_(target_, process_id_, serial_++);
     if (listener_) listener_->may_exist(temporary_);
     made = files_.create_new(temporary_, 0666, file);
     if (made.code() != platform::Code::kExists) break;

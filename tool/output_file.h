@@ -14,16 +14,22 @@
 #include "platform/file_system.h"
 #include "platform/stream.h"
 #include "tool/failure.h"
+#include "tool/session.h"
 #include "tool/temporary_listener.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
-  // `files` takes names exactly as given; `process_id` goes into the names
-  // of temporaries; `listener`, when there is one, is told of each of them.
-  OutputFile(platform::FileSystem& files, int64_t process_id, TemporaryListener* listener = nullptr)
-      : files_(files), process_id_(process_id), listener_(listener) {}
+  // Through the session's file system that takes names exactly as given;
+  // its process number goes into the names of temporaries, named by the
+  // host's rules; its listener, when there is one, is told of each of them.
+  explicit OutputFile(const Session& session)
+      : files_(session.as_spelled),
+        process_id_(session.process_id),
+        listener_(session.temporaries),
+        temporary_name_(session.temporary_name),
+        resolve_(session.resolve) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
@@ -60,6 +66,8 @@ class OutputFile {
   platform::FileSystem& files_;
   int64_t process_id_;
   TemporaryListener* listener_;
+  TemporaryName* temporary_name_;
+  ResolveName* resolve_;
   int serial_ = 0;
   platform::Writer writer_;
   std::string target_;

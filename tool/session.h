@@ -4,10 +4,17 @@
 #include <cstdint>
 
 #include "platform/file_system.h"
+#include "platform/status.h"
 #include "tool/line_sink.h"
 #include "tool/temporary_listener.h"
+#include "tool/temporary_name.h"
 
 namespace tilefix {
+
+// The entry that an output's name means under the letter-case rules
+// (platform::resolve_path); `listing` receives a failure of a directory
+// listing that may have hidden a case variant.
+using ResolveName = std::string(platform::FileSystem& files, const std::string& name, platform::Status* listing);
 
 struct Session {
   // Names used exactly as given: the temporaries, which the tool names itself.
@@ -20,8 +27,14 @@ struct Session {
   // from those of another run in the same directory.
   int64_t process_id;
   LineSink& out;
+  // How the host names temporaries.
+  TemporaryName* temporary_name;
   // Told of each temporary; none when the host needs no telling.
   TemporaryListener* temporaries = nullptr;
+  // How an output's name is matched to the entries there where names have
+  // letter case; none where the host ignores case, and every name means
+  // itself.
+  ResolveName* resolve = nullptr;
 };
 
 }  // namespace tilefix
