@@ -69,7 +69,7 @@ struct NameLimitHost {
   NameLimitFileSystem files;
   NameLimitSearch search;
   NameLimitPrograms programs;
-  const platform::HostRules& rules;
+  platform::HostRules rules;
 
   platform::Host host() { return platform::Host{files, search, programs, rules}; }
 };

@@ -2,7 +2,7 @@
 // directory, where names have letter case, each moved to a backup name of
 // its own (copy_with_backups.cc).  The copies reach the step through
 // kOtherSpellingsStep, which each host's build defines in a file of its own
-// (other_spellings_step.cc; other_spellings_step_dos.cc, none): DOS's file
+// (other_spellings.cc; other_spellings_step_dos.cc, none): DOS's file
 // system ignores letter case, and its one 64 KiB segment has no room for
 // code that would never run there.
 #pragma once

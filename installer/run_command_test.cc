@@ -49,9 +49,10 @@ class RunCommandFake : public ::testing::Test {
               const std::string& command = "TILEFIX 12 /APPLY") {
     loader_.path_value = path_value;
     loader_.outcomes = std::move(outcomes);
-    last_ = run_command(loader_, platform::kPosixRules, command);
+    last_ = run_command(loader_, rules_, command);
     return loader_.programs;
   }
+  platform::HostRules rules_ = platform::kPosixRules;
   FakePrograms loader_;
   CommandRun last_;
 };
@@ -99,6 +100,15 @@ TEST_F(RunCommandFake, TheProgramsOwnDirectoryComesAfterPath) {
     EXPECT_EQ(run(c.path, c.outcomes), c.attempts);
     EXPECT_EQ(last_.started, c.started);
   }
+}
+
+// The same walk under DOS's rules, handed over as a value: PATH split at
+// ";" alone, names joined with a backslash.
+TEST_F(RunCommandFake, TheHostsRulesSplitPathAndJoinNames) {
+  rules_ = platform::kDosRules;
+  loader_.own_directory = "A:\\KIT";
+  EXPECT_EQ(run("C:\\DOS;\\;C:/UTIL:X;", {}),
+            (Strings{"command.com", "C:\\DOS\\command.com", "C:/UTIL:X\\command.com", "A:\\KIT\\command.com"}));
 }
 
 TEST_F(RunCommandFake, TellsWhetherItStartedAndTheStatus) {

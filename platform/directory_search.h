@@ -47,7 +47,7 @@ Status next_pending(FindData& data);
 // pattern's directory.
 class ListingSearch : public DirectorySearch {
  public:
-  ListingSearch(FileSystem& files, const HostRules& rules) : files_(files), separator_(rules.directory_separator) {}
+  ListingSearch(FileSystem& files, HostRules rules) : files_(files), separator_(rules.directory_separator) {}
   Status find_first(const std::string& pattern, uint8_t mask, FindData& data) override;
   Status find_next(FindData& data) override;
 

@@ -13,7 +13,7 @@ struct Host {
   FileSystem& files;
   DirectorySearch& search;
   Programs& programs;
-  const HostRules& rules;
+  HostRules rules;
 };
 
 }  // namespace platform

@@ -167,7 +167,7 @@ class FaultyHost {
   FaultyFileSystem files_;
   FaultySearch search_;
   FaultyPrograms programs_;
-  const platform::HostRules& rules_;
+  platform::HostRules rules_;
 };
 
 }  // namespace test_support

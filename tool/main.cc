@@ -54,7 +54,7 @@ int run_tool(int argc, char** argv) {
   tilefix::HostTerms host;
   host.terminal = standard_output_terminal();
   host.temporaries = &temporaries;
-  host.rules = &platform::kPosixRules;
+  host.rules = platform::kPosixRules;
   return tilefix::run(args, files, ::getpid(), out, host);
 }
 

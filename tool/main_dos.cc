@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // The switch is quoted as typed: DOS's console shows bytes 80h-9Fh as
   // letters of its code page, not as controls, and nothing can end the run
   // half-way, so no host needs telling of the temporaries.
-  const tilefix::HostTerms host{tilefix::Terminal::kNone, nullptr, &platform::kDosRules,
+  const tilefix::HostTerms host{tilefix::Terminal::kNone, nullptr, platform::kDosRules,
                                  &tilefix::short_temporary_name};
   // DOS has no process numbers; the program's segment is one that no other
   // program loaded at the same time has.

@@ -94,7 +94,7 @@ int wmain(int argc, wchar_t** argv) {
     // A console takes the text as UTF-16, converted from the core's UTF-8.
     host.terminal = out.console() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kNone;
     host.temporaries = &temporaries;
-    host.rules = &platform::kWindowsRules;
+    host.rules = platform::kWindowsRules;
     return tilefix::run(args, files, ::GetCurrentProcessId(), out, host);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {

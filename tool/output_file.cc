@@ -15,11 +15,7 @@ bool OutputFile::create(const std::string& name) {
   // Where the directory cannot be listed, a case variant of the name may be
   // there unseen, and a file under the tool's own spelling would stand beside it.
   platform::Status listing;
-  if (resolve_) {
-    target_ = resolve_(files_, name, &listing);
-  } else {
-    target_ = name;
-  }
+  target_ = resolve_(files_, name, &listing);
   if (!listing.ok()) return fail(OutputFailure::kNotMade);
   bool keep_mode = false;
   unsigned mode = 0;

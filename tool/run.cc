@@ -49,6 +49,8 @@ std::string resolve_output(platform::FileSystem& files, const std::string& name,
   return platform::resolve_path(files, name, listing);
 }
 
+std::string as_spelled(platform::FileSystem&, const std::string& name, platform::Status*) { return name; }
+
 // `names` is `files` under the letter-case rules, or `files` itself where
 // the host ignores case; `resolve` as Session's.
 int run_with(const std::vector<std::string>& args, platform::FileSystem& files, platform::FileSystem& names,
@@ -77,14 +79,14 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
         const HostTerms& host) {
   // Where the file system ignores letter case itself, it finds every input
   // under the tool's spelling.
-  if (!host.rules->names_have_case) return run_as_spelled(args, files, process_id, out, host);
+  if (!host.rules.names_have_case) return run_as_spelled(args, files, process_id, out, host);
   platform::CaseFoldingFileSystem names(files);
   return run_with(args, files, names, &resolve_output, process_id, out, host);
 }
 
 int run_as_spelled(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id,
                    LineSink& out, const HostTerms& host) {
-  return run_with(args, files, files, nullptr, process_id, out, host);
+  return run_with(args, files, files, &as_spelled, process_id, out, host);
 }
 
 }  // namespace tilefix

@@ -26,7 +26,7 @@ struct HostTerms {
   // Told of each temporary (may be none).
   TemporaryListener* temporaries = nullptr;
   // How the host spells its names: the main of each host gives its own.
-  const platform::HostRules* rules = &platform::kPosixRules;
+  platform::HostRules rules = platform::kPosixRules;
   // How the host names temporaries (a DOS main gives every member, so that
   // the long names stay out of its program).
   TemporaryName* temporary_name = &long_temporary_name;

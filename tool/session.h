@@ -31,10 +31,10 @@ struct Session {
   TemporaryName* temporary_name;
   // Told of each temporary; none when the host needs no telling.
   TemporaryListener* temporaries = nullptr;
-  // How an output's name is matched to the entries there where names have
-  // letter case; none where the host ignores case, and every name means
-  // itself.
-  ResolveName* resolve = nullptr;
+  // How an output's name is matched to the entries there: under the
+  // letter-case rules where names have case, as spelled where the host
+  // ignores it.
+  ResolveName* resolve;
 };
 
 }  // namespace tilefix
