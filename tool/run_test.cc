@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
 #include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
@@ -225,6 +226,49 @@ TEST(InvalidSwitch, OnATerminalControlCharactersShowAsQuestionMarks) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.lines, (std::vector<std::string>{"TILEFIX v1.00", "Invalid switch - '" + shown + "'",
                                                     "(TILEFIX /? for help)"}));
+  }
+}
+
+// What each host's main hands over: on POSIX the letter-case rules and long
+// temporaries; on DOS, whose file system finds every spelling itself, the
+// names as spelled and DOS's 8.3 temporaries (the last three digits of the
+// process number, then the attempt's two).
+TEST(HostTerms, TheMainsRulesNameTemporariesAndFindInputs) {
+  struct Names : TemporaryListener {
+    void may_exist(const std::string& name) override { made.push_back(name); }
+    void gone() override {}
+    std::vector<std::string> made;
+  };
+  const struct {
+    bool dos;
+    const char* group;
+    const char* art;
+    int status;
+    std::vector<std::string> temporaries;
+  } rows[] = {
+      {false, "DUKE3D.GRP", "tiles012.art", 0, {".tiles012.dff.tmp4242-0"}},
+      {true, "duke3d.grp", "TILES012.ART", 0, {"TIL24200.TMP"}},
+      {true, "duke3d.grp", "tiles012.art", 1, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.dos ? "DOS " : "POSIX ") + row.art);
+    TempDir dir;
+    sample::write_file(dir / row.group, group_of(small_art()));
+    sample::write_file(dir / row.art, sample::encode_art(changed_art()));
+    platform::PosixFileSystem files(dir.path());
+    Names names;
+    LineList out;
+    HostTerms host;
+    host.temporaries = &names;
+    if (row.dos) {
+      host.rules = platform::kDosRules;
+      host.temporary_name = &short_temporary_name;
+    }
+    const std::vector<std::string> args{"12", "/make"};
+    const int status = row.dos ? run_as_spelled(args, files, kToolProcessId, out, host)
+                               : run(args, files, kToolProcessId, out, host);
+    EXPECT_EQ(status, row.status) << out.lines.back();
+    EXPECT_EQ(names.made, row.temporaries);
   }
 }
 
