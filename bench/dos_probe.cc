@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
   {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     platform::DosFileSystem files;
-    const tilefix::HostTerms host{tilefix::Terminal::kNone, nullptr, platform::kDosRules,
-                                   &tilefix::short_temporary_name};
-    status = tilefix::run_as_spelled(args, files, dosrt::program_segment(), out, host);
+    tilefix::HostTerms host;
+    host.rules = platform::kDosRules;
+    status = tilefix::run_as_spelled(args, files, out, host);
   }
 
   uint32_t heap_high = heap_to;

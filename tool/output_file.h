@@ -1,35 +1,28 @@
-// An output file that appears whole or not at all.  The bytes go into a
-// temporary beside the target (temporary_name.h); only a complete, closed
-// temporary is renamed over the target, and every other end removes it, so
-// an existing file of the target's name stays as it was until the new one is
-// finished.  The temporary is written through the one descriptor that made
-// it, and never opened again by its name: another program may have put an
-// entry of its own there meanwhile (a link to a file of its choosing), and
-// such an entry is neither written through nor put in the target's place.
+// An output of the tool, which appears whole or not at all
+// (platform/whole_file.h): the letter case of the file it replaces, the
+// permission bits it keeps of it, and the failures the tool's messages tell
+// apart.  The temporary is never opened again by its name: another program
+// may have put an entry of its own there meanwhile (a link to a file of its
+// choosing), and such an entry is neither written through nor put in the
+// target's place.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/stream.h"
+#include "platform/whole_file.h"
 #include "tool/failure.h"
 #include "tool/session.h"
-#include "tool/temporary_listener.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
-  // Through the session's file system that takes names exactly as given;
-  // its process number goes into the names of temporaries, named by the
-  // host's rules; its listener, when there is one, is told of each of them.
+  // Through the session's file system that takes names exactly as given,
+  // the target found as the session resolves names.
   explicit OutputFile(const Session& session)
-      : files_(session.as_spelled),
-        process_id_(session.process_id),
-        listener_(session.temporaries),
-        temporary_name_(session.temporary_name),
-        resolve_(session.resolve) {}
+      : files_(session.as_spelled), resolve_(session.resolve), temporary_(session.as_spelled) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
@@ -60,18 +53,12 @@ class OutputFile {
     return false;
   }
   bool look_at_target(bool& keep_mode, unsigned& mode);
-  bool create_temporary(platform::FilePtr& file);
-  void forget_temporary();
 
   platform::FileSystem& files_;
-  int64_t process_id_;
-  TemporaryListener* listener_;
-  TemporaryName* temporary_name_;
   ResolveName* resolve_;
-  int serial_ = 0;
   platform::Writer writer_;
   std::string target_;
-  std::string temporary_;
+  platform::WholeFile temporary_;
   platform::FileInfo made_;  // the temporary's entry as it was made
   OutputFailure failure_ = OutputFailure::kNone;
 };

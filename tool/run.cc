@@ -54,7 +54,7 @@ std::string as_spelled(platform::FileSystem&, const std::string& name, platform:
 // `names` is `files` under the letter-case rules, or `files` itself where
 // the host ignores case; `resolve` as Session's.
 int run_with(const std::vector<std::string>& args, platform::FileSystem& files, platform::FileSystem& names,
-             ResolveName* resolve, int64_t process_id, LineSink& out, const HostTerms& host) {
+             ResolveName* resolve, LineSink& out, const HostTerms& host) {
   out.line(kBannerLine);
   bool asks_help = !args.empty() && second_char(args[0]) == '?';
   if (args.size() < 2 || asks_help) {
@@ -69,24 +69,23 @@ int run_with(const std::vector<std::string>& args, platform::FileSystem& files, 
     return 1;
   }
   int16_t tile_file_num = parse_tile_file_num(args[0]);
-  Session session{files, names, tile_file_num, process_id, out, host.temporary_name, host.temporaries, resolve};
+  Session session{files, names, tile_file_num, out, resolve};
   return run_action(session, action);
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out,
-        const HostTerms& host) {
+int run(const std::vector<std::string>& args, platform::FileSystem& files, LineSink& out, const HostTerms& host) {
   // Where the file system ignores letter case itself, it finds every input
   // under the tool's spelling.
-  if (!host.rules.names_have_case) return run_as_spelled(args, files, process_id, out, host);
+  if (!host.rules.names_have_case) return run_as_spelled(args, files, out, host);
   platform::CaseFoldingFileSystem names(files);
-  return run_with(args, files, names, &resolve_output, process_id, out, host);
+  return run_with(args, files, names, &resolve_output, out, host);
 }
 
-int run_as_spelled(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id,
-                   LineSink& out, const HostTerms& host) {
-  return run_with(args, files, files, &as_spelled, process_id, out, host);
+int run_as_spelled(const std::vector<std::string>& args, platform::FileSystem& files, LineSink& out,
+                   const HostTerms& host) {
+  return run_with(args, files, files, &as_spelled, out, host);
 }
 
 }  // namespace tilefix

@@ -222,53 +222,43 @@ TEST(InvalidSwitch, OnATerminalControlCharactersShowAsQuestionMarks) {
     LineList out;
     HostTerms host;
     host.terminal = terminal;
-    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, kToolProcessId, out, host);
+    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, out, host);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.lines, (std::vector<std::string>{"TILEFIX v1.00", "Invalid switch - '" + shown + "'",
                                                     "(TILEFIX /? for help)"}));
   }
 }
 
-// What each host's main hands over: on POSIX the letter-case rules and long
-// temporaries; on DOS, whose file system finds every spelling itself, the
-// names as spelled and DOS's 8.3 temporaries (the last three digits of the
-// process number, then the attempt's two).
-TEST(HostTerms, TheMainsRulesNameTemporariesAndFindInputs) {
-  struct Names : TemporaryListener {
-    void may_exist(const std::string& name) override { made.push_back(name); }
-    void gone() override {}
-    std::vector<std::string> made;
-  };
+// What each host's main hands over: on POSIX the letter-case rules, under
+// which the inputs are found and an output keeps the spelling of the file it
+// replaces; on DOS, whose file system finds every spelling itself, the names
+// as spelled.
+TEST(HostTerms, TheMainsRulesFindInputsAndOutputs) {
   const struct {
     bool dos;
     const char* group;
     const char* art;
     int status;
-    std::vector<std::string> temporaries;
+    std::vector<std::string> listed;  // afterwards
   } rows[] = {
-      {false, "DUKE3D.GRP", "tiles012.art", 0, {".tiles012.dff.tmp4242-0"}},
-      {true, "duke3d.grp", "TILES012.ART", 0, {"TIL24200.TMP"}},
-      {true, "duke3d.grp", "tiles012.art", 1, {}},
+      {false, "DUKE3D.GRP", "tiles012.art", 0, {"DUKE3D.GRP", "TILES012.DFF", "tiles012.art"}},
+      {true, "duke3d.grp", "TILES012.ART", 0, {"TILES012.ART", "TILES012.DFF", "duke3d.grp", "tiles012.dff"}},
+      {true, "duke3d.grp", "tiles012.art", 1, {"TILES012.DFF", "duke3d.grp", "tiles012.art"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.dos ? "DOS " : "POSIX ") + row.art);
     TempDir dir;
     sample::write_file(dir / row.group, group_of(small_art()));
     sample::write_file(dir / row.art, sample::encode_art(changed_art()));
+    sample::write_file(dir / "TILES012.DFF", sample::Bytes{1, 2, 3});
     platform::PosixFileSystem files(dir.path());
-    Names names;
     LineList out;
     HostTerms host;
-    host.temporaries = &names;
-    if (row.dos) {
-      host.rules = platform::kDosRules;
-      host.temporary_name = &short_temporary_name;
-    }
+    if (row.dos) host.rules = platform::kDosRules;
     const std::vector<std::string> args{"12", "/make"};
-    const int status = row.dos ? run_as_spelled(args, files, kToolProcessId, out, host)
-                               : run(args, files, kToolProcessId, out, host);
+    const int status = row.dos ? run_as_spelled(args, files, out, host) : run(args, files, out, host);
     EXPECT_EQ(status, row.status) << out.lines.back();
-    EXPECT_EQ(names.made, row.temporaries);
+    EXPECT_EQ(list_dir(dir.path()), row.listed);
   }
 }
 
