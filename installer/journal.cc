@@ -38,13 +38,14 @@ int journal_number(const std::string& name) {
 Status highest_journal(platform::Host& host, const std::string& directory, int& highest, std::string& path) {
   highest = -1;
   platform::FindData found;
-  Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???", host.rules.directory_separator),
+  const char separator = host.rules.directory_separator;
+  Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???", separator),
                                     platform::kReadOnly | platform::kHidden | platform::kArchive, found);
   for (; s.ok(); s = host.search.find_next(found)) {
     const int number = journal_number(found.name);
     if (number <= highest) continue;
     highest = number;
-    path = in_directory(directory, found.name, host.rules.directory_separator);
+    path = in_directory(directory, found.name, separator);
   }
   if (s.code() == Code::kNoMoreFiles || s.is_missing()) return Status();
   return s;
@@ -155,7 +156,8 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
     failed_ = !s.ok();
     return s;
   }
-  return Status::failure(Op::kCreateNew, Code::kExists, in_directory(directory, journal_name(kLastJournalNumber), host.rules.directory_separator));
+  return Status::failure(Op::kCreateNew, Code::kExists,
+                         in_directory(directory, journal_name(kLastJournalNumber), host.rules.directory_separator));
 }
 
 // Each record is made in the one that the writer keeps, field by field:
@@ -224,7 +226,10 @@ Status JournalWriter::close() {
 Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path) {
   int highest = -1;
   if (Status s = highest_journal(host, directory, highest, path); !s.ok()) return s;
-  if (highest < 0) return Status::failure(Op::kFindFirst, Code::kNotFound, in_directory(directory, kJournalBaseName, host.rules.directory_separator));
+  if (highest < 0) {
+    return Status::failure(Op::kFindFirst, Code::kNotFound,
+                           in_directory(directory, kJournalBaseName, host.rules.directory_separator));
+  }
   return Status();
 }
 

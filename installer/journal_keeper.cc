@@ -126,7 +126,8 @@ bool JournalKeeper::written(const std::string& destination) {
   // The copy is made: its record goes in whatever is pending.
   if (!failure_.ok()) return false;
   FileMark mark;
-  platform::Status s = read_mark(host_.files, in_directory(directory_, entry_of(destination), host_.rules.directory_separator), mark);
+  platform::Status s =
+      read_mark(host_.files, in_directory(directory_, entry_of(destination), host_.rules.directory_separator), mark);
   if (s.ok()) s = writer_.written(entry_of(destination), mark);
   return done(s);
 }

@@ -32,7 +32,9 @@ CommandRun run_command(platform::Programs& programs, const platform::HostRules& 
        !run.started && walk.next(kInterpreter, candidate);) {
     run.started = starts(candidate);
   }
-  if (!run.started && !own.empty()) run.started = starts(platform::join_path(own, kInterpreter, rules.directory_separator));
+  if (!run.started && !own.empty()) {
+    run.started = starts(platform::join_path(own, kInterpreter, rules.directory_separator));
+  }
   if (!run.started) run.exit_status = -1;
   return run;
 }

@@ -183,10 +183,11 @@ std::string in_directory(const std::string& dir, const std::string& name, char s
 Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory,
                           InstallRecord* record) {
   platform::FindData found;
-  for (platform::Status s = host.search.find_first(in_directory(game_directory, kTileFile.art, host.rules.directory_separator), platform::kAnyEntry,
-                                                   found);
+  const char separator = host.rules.directory_separator;
+  for (platform::Status s =
+           host.search.find_first(in_directory(game_directory, kTileFile.art, separator), platform::kAnyEntry, found);
        s.ok(); s = host.search.find_next(found)) {
-    const std::string name = in_directory(game_directory, found.name, host.rules.directory_separator);
+    const std::string name = in_directory(game_directory, found.name, separator);
     if (!file_exists(host.files, name)) continue;
     if (Outcome o = back_up(host.files, host.rules, console, name, record); o.ends_run()) return o;
   }
