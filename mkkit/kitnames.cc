@@ -32,6 +32,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: kitnames tile\n"
+    "       kitnames tile-of NAME\n"
     "       kitnames copy-list\n"
     "       kitnames copied-by NAME...\n"
     "       kitnames dos-name NAME\n"
@@ -44,6 +45,8 @@ const char kHelp[] =
     "\n"
     "  tile          the tile file the installer rebuilds: its number, its ART\n"
     "                file and its patch as the kit holds it, on one line\n"
+    "  tile-of       the number of the tile file whose ART file NAME is, in any\n"
+    "                letter case (TILESnnn.ART); status 1 when it is none\n"
     "  copy-list     the patterns of the installer's copy list, in its order\n"
     "  copied-by     for each NAME a line: the first pattern of the copy list\n"
     "                that takes it, empty when none does\n"
@@ -111,6 +114,18 @@ const char* copying_pattern(std::string_view name) {
 int tile() {
   constexpr int16_t number = installer::kTileFileNumber;
   std::printf("%d %s %s\n", number, installer::kTileFile.art, upper_case(tilefix::patch_file_name(number)).c_str());
+  return 0;
+}
+
+// The number of the tile file whose ART file `name` is: three digits, as
+// TILEFIX names the ART file of each number from 0 to 999.
+int tile_of(std::string_view name) {
+  if (name.size() != 12) return 1;
+  const std::string_view digits = name.substr(5, 3);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 1;
+  const int16_t number = static_cast<int16_t>(std::stoi(std::string(digits)));
+  if (!platform::equal_ignoring_case(tilefix::art_file_name(number), name)) return 1;
+  std::printf("%d\n", number);
   return 0;
 }
 
@@ -297,6 +312,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage_error();
   const std::string_view command = argv[1];
   if (command == "tile" && argc == 2) return tile();
+  if (command == "tile-of" && argc == 3) return tile_of(argv[2]);
   if (command == "copy-list" && argc == 2) return copy_list();
   if (command == "copied-by" && argc >= 3) {
     for (int i = 2; i < argc; ++i) {

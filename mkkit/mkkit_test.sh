@@ -569,6 +569,14 @@ for pair in "${dos_names[@]}"; do
     [[ $status == 1 && -z $said ]] || fail "dos-name \"$name\" is no DOS name: status $status, \"$said\""
   fi
 done
+# The tile file of an ART file's name, as TILEFIX names them.
+for pair in TILES012.ART:12 tiles005.art:5 TILES999.ART:999 TILES-05.ART: TILES12.ART: TILES0123.ART: TILES01X.ART: \
+  TILES012.DFF: XILES012.ART: :; do
+  name=${pair%:*} expected=${pair##*:} status=0
+  said=$("$bin/kitnames" tile-of "$name") || status=$?
+  [[ $said == "$expected" && $status == $([[ -n $expected ]] && echo 0 || echo 1) ]] ||
+    fail "tile-of \"$name\": status $status, \"$said\""
+done
 mkdir "$work/cases"
 touch "$work/cases/ReadMe.TXT" "$work/cases/README.txt" "$work/cases/readme.TXT"
 finds=("README.TXT:cases/README.txt" "readme.TXT:cases/readme.TXT" "readme.txt:cases/README.txt" "README.TX:")
