@@ -9,14 +9,6 @@
 
 namespace installer {
 
-namespace {
-
-// The place that the run-time error report gives when the journal cannot
-// be written: the run is then rolled back.
-constexpr Place kJournalWrite{0x0001, 0x0C12};
-
-}  // namespace
-
 bool JournalKeeper::found(const std::string& game_directory) {
   directory_ = game_directory;
   return find_newest_journal(host_, game_directory, path_).ok();

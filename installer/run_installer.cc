@@ -400,4 +400,17 @@ Outcome run_installer(Console& console, platform::Host& host, InstallRecord& rec
   return run<true>(console, host, &record);
 }
 
+// The run's first steps, as run() takes them, without the installation.
+Outcome run_undo(Console& console, platform::Host& host, JournalKeeper& journal) {
+  journal.undo_only();
+  const std::string game_directory = ask_for_game_directory(console, journal.heading());
+  if (game_directory.empty()) return Outcome::go_on();
+  platform::LockPtr lock;
+  const bool in_use = host.files.hold_directory(game_directory, lock).code() == platform::Code::kLocked;
+  if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
+  if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
+  if (in_use) return stop(console, texts::another_installation(game_directory));
+  return undo_newest(console, journal, game_directory);
+}
+
 }  // namespace installer

@@ -1,0 +1,187 @@
+#include "installer/dos_journal.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "dos/int21.h"
+#include "dos/runtime.h"
+#include "installer/dos_error_code.h"
+#include "installer/journal_keeper.h"
+#include "installer/run_installer.h"
+#include "platform/dos_file_system.h"
+#include "platform/text.h"
+
+namespace installer {
+
+namespace {
+
+using platform::Code;
+using platform::Status;
+
+
+// The entry of `path`, after its directory.
+const char* entry_of(const std::string& path) {
+  const size_t separator = path.find_last_of("\\/:");
+  return path.c_str() + (separator == std::string::npos ? 0 : separator + 1);
+}
+
+// The run-time error of a start that failed, written as the run's own
+// report is.
+void report_start(const Outcome& outcome) {
+  if (outcome.kind == Outcome::Kind::kRuntimeError) dosrt::write_stdout(runtime_error_report(outcome) + "\r\n");
+}
+
+}  // namespace
+
+void Line::put(char c) {
+  if (size_ < sizeof text_) text_[size_++] = c;
+}
+
+void Line::put(const char* s) {
+  while (*s) put(*s++);
+}
+
+void Line::field(const char* s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  put(' ');
+  for (; *s; ++s) {
+    const auto c = static_cast<unsigned char>(*s);
+    if (c > 0x20 && c != 0x7F && c != '%') {
+      put(*s);
+      continue;
+    }
+    put('%');
+    put(kHex[c >> 4]);
+    put(kHex[c & 0x0F]);
+  }
+}
+
+void Line::digits(uint32_t value, int width) {
+  char reversed[10];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 || n < width);
+  while (n > 0) put(reversed[--n]);
+}
+
+Outcome start_undo(const Line& tail) {
+  platform::DosPrograms programs;
+  int status = 0;
+  const Status s =
+      programs.run(programs.program_directory() + kUndoProgram, std::string(tail.text(), tail.size()), status);
+  if (!s.ok()) return Outcome::runtime_error(dos_error_code(s), kStartUndo);
+  return status == 0 ? Outcome::go_on() : Outcome::exit(status);
+}
+
+// The undo program makes the journal, after its offer to undo one that
+// never ended, and writes its fully qualified name into `made`.
+Outcome DosJournal::begin(Console& console, const std::string& game_directory) {
+  directory_ = platform::canonical_name(game_directory);
+  if (directory_.back() != '\\') directory_ += '\\';
+  char made[kMadeLimit] = {};
+  Line tail;
+  tail.put("/B ");
+  tail.digits(dosrt::program_segment());
+  tail.put(':');
+  tail.digits(dosrt::near_offset(made));
+  tail.put(' ');
+  tail.put(directory_.c_str());
+  const Outcome o = start_undo(tail);
+  if (o.kind == Outcome::Kind::kRuntimeError || o.status == kOfferStopped) return o;
+  journal_ = made;
+  int64_t size = 0;
+  if (o.ends_run() || !(failure_ = host_.files.open_update(journal_, file_)).ok() ||
+      !(failure_ = file_->size(size)).ok() || !(failure_ = file_->seek(size)).ok()) {
+    return journal_not_written(console, game_directory);
+  }
+  return Outcome::go_on();
+}
+
+bool DosJournal::put(RecordKind kind, const char* name, const char* text, const std::string* marked, int status) {
+  if (!failure_.ok()) return false;
+  Line line;
+  line.put(record_keyword(kind));
+  if (name) line.field(name);
+  if (text) line.field(text);
+  if (marked) {
+    FileMark mark;
+    // A copy's source that cannot be read is the copy's own failure: its
+    // record goes without the mark.
+    if (Status s = read_mark(host_.files, *marked, mark); !s.ok() && kind != RecordKind::kCopy) failure_ = s;
+    line.put(' ');
+    line.digits(static_cast<uint32_t>(mark.size));
+    line.put(' ');
+    line.digits(static_cast<uint32_t>(mark.stamp.seconds));
+    line.put('.');
+    line.digits(static_cast<uint32_t>(mark.stamp.nanoseconds), 9);
+  }
+  if (status >= 0) {
+    line.put(' ');
+    line.digits(static_cast<uint32_t>(status));
+  }
+  line.put('\n');
+  if (!line.whole()) failure_ = Status::failure(platform::Op::kWrite, Code::kFailure, journal_);
+  if (failure_.ok()) failure_ = file_->write(line.text(), line.size());
+  if (failure_.ok()) failure_ = file_->sync();
+  return failure_.ok();
+}
+
+bool DosJournal::backup(const std::string& destination, const std::string& backup) {
+  return put(RecordKind::kBackup, entry_of(destination), entry_of(backup), &destination);
+}
+
+bool DosJournal::temporary(const std::string& path) { return put(RecordKind::kTemporary, entry_of(path)); }
+
+bool DosJournal::copy(const std::string& source, const std::string& destination) {
+  return put(RecordKind::kCopy, entry_of(destination), nullptr, &source);
+}
+
+bool DosJournal::written(const std::string& destination) {
+  const std::string path = directory_ + entry_of(destination);
+  return put(RecordKind::kWritten, entry_of(destination), nullptr, &path);
+}
+
+bool DosJournal::run(const std::string& name, const std::string& command) {
+  return put(RecordKind::kRun, name.c_str(), command.c_str());
+}
+
+bool DosJournal::command_status(int status) { return put(RecordKind::kStatus, nullptr, nullptr, nullptr, status); }
+
+bool DosJournal::end() {
+  const bool ended = put(RecordKind::kEnd);
+  close();
+  return ended;
+}
+
+// DOS's Ctrl-C is ignored for the whole run: only a journal that cannot be
+// written stops it.
+Outcome DosJournal::stopped() { return Outcome::runtime_error(dos_error_code(failure_), kJournalWrite); }
+
+void DosJournal::close() {
+  if (file_) file_->close();
+  file_.reset();
+}
+
+void DosJournal::roll_back(Console&, const Outcome& why) {
+  close();
+  if (why.kind == Outcome::Kind::kRuntimeError) {
+    report_waits_ = true;
+    return;
+  }
+  undo_now("/R ");
+}
+
+void DosJournal::after_report() {
+  if (report_waits_) undo_now("/E ");
+}
+
+void DosJournal::undo_now(const char* mode) {
+  Line tail;
+  tail.put(mode);
+  tail.put(journal_.c_str());
+  report_start(start_undo(tail));
+}
+
+}  // namespace installer

@@ -1,0 +1,99 @@
+// INSTUNDO.EXE, the undo of an installation on DOS, for INSTALL.EXE to start
+// (dos_journal.h tells its command tails): the rollback of a run that
+// failed, INSTALL /U, and the undo of a run that never ended, on the BIOS
+// screen where INSTALL.EXE left it.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "dos/far_memory.h"
+#include "dos/runtime.h"
+#include "installer/bios_console.h"
+#include "installer/dos_host.h"
+#include "installer/dos_journal.h"
+#include "installer/journal_keeper.h"
+#include "installer/run_installer.h"
+
+namespace {
+
+// The status of a tail that is none of INSTALL.EXE's.
+constexpr int kNotStartedRight = 255;
+
+bool is(const char* word, const char* option) {
+  return word[0] == option[0] && (word[1] == option[1] || word[1] == option[1] + ('a' - 'A')) && word[2] == '\0';
+}
+
+// The directory of the journal at `journal`, its separator kept ("D:\GAME\").
+std::string directory_of(const std::string& journal) {
+  const size_t separator = journal.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string() : journal.substr(0, separator + 1);
+}
+
+// The decimal number at `digits`, up to the first byte that is no digit
+// (`digits` then points there).
+uint16_t number_at(const char*& digits) {
+  uint16_t value = 0;
+  for (; *digits >= '0' && *digits <= '9'; ++digits) value = static_cast<uint16_t>(value * 10 + (*digits - '0'));
+  return value;
+}
+
+// INSTUNDO /B: the offer, then the next journal, its name written into
+// INSTALL.EXE's memory at `where` ("SSSS:OOOO").
+int begin_installation(platform::Host& host, installer::JournalKeeper& journal, const char* where,
+                       const std::string& directory) {
+  {
+    installer::BiosConsole console;
+    if (installer::offer_to_undo(console, journal, directory).ends_run()) return installer::kOfferStopped;
+  }
+  installer::JournalWriter writer;
+  const platform::Status made = writer.create(host, directory);
+  // A journal that the create made, without its whole first line, holds no
+  // step: it goes.  (After numbers that ran out, the path names an older
+  // journal, which stays.)
+  if (!made.ok()) {
+    installer::FileMark mark;
+    if (made.code() != platform::Code::kExists && installer::read_mark(host.files, writer.path(), mark).ok() &&
+        mark.size < static_cast<int64_t>(installer::encode_journal_header().size())) {
+      host.files.remove(writer.path());
+    }
+    return installer::kJournalNotMade;
+  }
+  writer.close();
+  const std::string& name = writer.path();
+  const uint16_t segment = number_at(where);
+  if (*where++ != ':') return installer::kJournalNotMade;
+  const uint16_t offset = number_at(where);
+  if (*where != '\0' || name.size() >= installer::kMadeLimit) return installer::kJournalNotMade;
+  for (size_t i = 0; i <= name.size(); ++i) dosrt::far_write8(segment, static_cast<uint16_t>(offset + i), name.c_str()[i]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // As in INSTALL.EXE: an undo stopped halfway by Ctrl-C would only leave
+  // more for the next one to do.
+  dosrt::ignore_break();
+  installer::DosHost dos_host;
+  platform::Host host = dos_host.host();
+  installer::JournalKeeper journal(host);
+  journal.set_undo_command("INSTALL /U");
+  if (argc == 2 && is(argv[1], "/U")) {
+    installer::BiosConsole console;
+    return installer::run_undo(console, host, journal).status;
+  }
+  if (argc == 4 && is(argv[1], "/B")) return begin_installation(host, journal, argv[2], argv[3]);
+  if (argc != 3) return kNotStartedRight;
+  const std::string directory = directory_of(argv[2]);
+  const bool after_report = is(argv[1], "/E");
+  if (!after_report && !is(argv[1], "/R")) return kNotStartedRight;
+  if (!journal.found(directory)) return kNotStartedRight;
+  const installer::UndoResult result = journal.undo(directory);
+  if (after_report) {
+    for (const std::string& line : installer::rollback_lines(result, journal)) dosrt::write_stdout(line + "\r\n");
+  } else {
+    installer::BiosConsole console;
+    installer::write_rollback(console, result, journal);
+  }
+  return result.complete() ? 0 : 1;
+}
