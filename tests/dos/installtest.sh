@@ -37,6 +37,18 @@
 #                   which the kit replaces; DOSBox run as a user, not root):
 #                   its backup, then the run-time error report of the create
 #                   with code 5, the file as it was
+#   full            the game drive a small host tmpfs (DOSBox 0.74 does not
+#                   enforce mount -freesize), too small for the kit's large
+#                   README.TXT: its copy fails as on a full disk, the
+#                   run-time error report, then the rollback's line; the
+#                   game directory as before, byte for byte, the journal
+#                   gone (skipped, status 77, where mounting is not allowed)
+#   undo            INSTALL /U after a whole installation (the player's own
+#                   TILES012.ART in the game directory, saved by it): the
+#                   game directory as before, journal gone
+#   resume          a journal without its end mark, as a killed run leaves
+#                   it, found by the next INSTALL: the offer (Y), the undo,
+#                   then the installation
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
 #                   MEMFREE in place of the tool: the memory the installer
 #                   keeps, and what the tool gets; the answer "d:game" in
@@ -59,8 +71,9 @@ command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian 
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for f in bin/INSTALL.EXE bin/TILEFIX.EXE test-bin/INSTMEM.COM test-bin/INSTSHOT.COM test-bin/SCRDUMP.COM \
+mounted=
+trap '[[ -z $mounted ]] || umount "$mounted"; rm -rf "$work"' EXIT
+for f in bin/INSTALL.EXE bin/INSTUNDO.EXE bin/TILEFIX.EXE test-bin/INSTMEM.COM test-bin/INSTSHOT.COM test-bin/SCRDUMP.COM \
   test-bin/KEYSTUFF.COM test-bin/MEMFREE.COM; do
   [[ -f $build/$f ]] || fail "the DOS build in $build has no $f"
 done
@@ -71,7 +84,14 @@ d=$work/d
 kit=$c/KIT
 game=$d/GAME
 oracle=$work/oracle
-mkdir -p "$kit" "$game" "$oracle"
+mkdir -p "$kit" "$d" "$oracle"
+if [[ $case == full ]]; then
+  # Room for the game, the copies but the large README.TXT, and the
+  # journal, in pages of 4 KiB as tmpfs counts them.
+  mount -t tmpfs -o size=320k tmpfs "$d" 2>/dev/null || { echo "SKIP: $case: cannot mount a tmpfs here"; exit 77; }
+  mounted=$d
+fi
+mkdir -p "$game"
 
 # --- The game and the kit ----------------------------------------------------
 # Attribute-only changes never reach a patch; without them the rebuilt
@@ -95,7 +115,7 @@ printf 'an older backup\r\n' >"$game/GAME.000"
 printf 'the game'"'"'s first level\r\n' >"$game/CTF1.MAP"
 printf 'the game'"'"'s read-me\r\n' >"$game/README.TXT"
 
-cp "$build/bin/INSTALL.EXE" "$kit/"
+cp "$build/bin/INSTALL.EXE" "$build/bin/INSTUNDO.EXE" "$kit/"
 cp "$dos_tilefix" "$kit/TILEFIX.EXE"
 cp "$oracle/tiles012.dff" "$kit/TILES012.DFF"
 printf '// capture the flag game code\r\n' >"$kit/GAME.CON"
@@ -135,6 +155,16 @@ case $case in
     chmod -R a+rwX "$c" "$d"
     chmod a-w "$game/README.TXT"
     ;;
+  full) head -c 400000 /dev/zero | tr '\0' 'r' >"$kit/README.TXT" ;;
+  undo)
+    printf 'the player'"'"'s own tiles\r\n' >"$game/TILES012.ART"
+    ;;
+  resume)
+    # What a run killed as its first copy began leaves: a journal without
+    # its end mark, whose one step made nothing yet.
+    printf 'INSTALL-JOURNAL 1\nCOPY TILEFIX.EXE %s 0.000000000\n' "$(stat -c %s "$kit/TILEFIX.EXE")" \
+      >"$game/INSTJRNL.000"
+    ;;
   memory)
     answer='d:game'
     program='INSTMEM C:\INSTMEM.TXT'
@@ -144,6 +174,7 @@ case $case in
     ;;
   *) fail "no such case" ;;
 esac
+[[ $case != resume ]] || answer+=$'\r\nY'
 printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 # The batch: the run, its status by `if errorlevel` (highest first, as each
@@ -160,7 +191,9 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
     echo 'set MEMFREE=C:\MEMCHILD.TXT'
   fi
   echo 'cd \KIT'
-  if [[ -n $typed ]]; then
+  if [[ $case == undo ]]; then
+    echo 'INSTALL /U < C:\KEYS.TXT'
+  elif [[ -n $typed ]]; then
     echo "C:\\KEYSTUFF $typed"
     echo "$program"
   else
@@ -176,6 +209,16 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 cp -a "$c" "$work/c_before"
 cp -a "$d" "$work/d_before"
+if [[ $case == undo ]]; then
+  # The installation first, in a run of its own; INSTALL /U's model starts
+  # from what it left.
+  printf 'D:\\GAME\r\nxy' >"$c/KEYS1.TXT"
+  printf '@echo off\r\nset PATH=%s\r\nset COMSPEC=Z:\\COMMAND.COM\r\ncd \\KIT\r\nINSTALL < C:\\KEYS1.TXT\r\n' "$path" >"$c/RUN1.BAT"
+  "$here/run_dosbox.sh" "$c" RUN1.BAT 20 "$d" || fail "DOSBox did not run the installation"
+  rm "$c/RUN1.BAT" "$c/KEYS1.TXT"
+  [[ -f $game/INSTJRNL.000 ]] || fail "the installation left no journal"
+  cp -a "$d" "$work/d_installed"
+fi
 DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
 
 [[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
@@ -197,8 +240,15 @@ shots=()
 [[ $case != screens && $case != saved ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
-if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
-  --path "$path" --program-directory 'C:\KIT\' "${programs[@]}" "${tool[@]}" "${shots[@]}" \
+extra=()
+[[ $case != full ]] || extra=(--write-limit 100000)
+model_d=$work/d_before
+if [[ $case == undo ]]; then
+  extra=(--undo 1)
+  model_d=$work/d_installed
+fi
+if ! "$model" --drive "C=$work/c_before" --drive "D=$model_d" --cd 'C:\KIT' "${input[@]}" \
+  --path "$path" --program-directory 'C:\KIT\' "${programs[@]}" "${tool[@]}" "${shots[@]}" "${extra[@]}" \
   --compare "$c/SCREEN.BIN" >"$work/model.txt"; then
   cat "$work/model.txt"
   fail "the screen differs from the model's"
@@ -249,19 +299,21 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens | saved)
+  whole | typed | screens | saved | resume | undo)
     [[ $status == 0 ]] || fail "status $status, not 0"
     ;;&
-  whole | typed | screens | saved | no_interpreter | memory)
+  whole | typed | screens | saved | resume)
     check_copies "${all_copies[@]}"
+    grep -q '^END' "$game/INSTJRNL.000" || fail "no journal INSTJRNL.000 with its end mark"
     ;;&
-  whole | typed | screens)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
+  whole | typed | screens | resume)
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+      fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
     echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"
     ;;
   saved)
-    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
       fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.000" "$game_before/TILES012.ART" "TILES012.000 does not hold the TILES012.ART that was there"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
@@ -272,9 +324,23 @@ case $case in
       fail "no line of the backup of TILES012.ART on the screen"
     echo "ok the old TILES012.ART saved as TILES012.000, a copy of it, and the rebuilt one in its place"
     ;;
-  no_interpreter | memory)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
+  no_interpreter | memory | unreadable | read_only | full | undo)
+    # Rolled back or undone: every file as before, byte for byte, and no
+    # journal left.
+    unchanged "$game" "$game_before" "the game directory is not as it was"
+    [[ "$(names_in "$game")" == "$(names_in "$game_before")" ]] || fail "the game directory holds: $(names_in "$game")"
+    grep -qF 'The game directory was put back as it was.' <(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }') ||
+      [[ $case == undo ]] || fail "no line that the game directory was put back"
+    echo "ok the game directory as before the run, the journal gone"
     ;;&
+  undo)
+    grep -q 'restored' <(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }') || fail "no closing line of the undo"
+    echo "ok INSTALL /U: the player's TILES012.ART and every replaced file back, the added ones gone"
+    ;;
+  full)
+    grep -q '^report Runtime error 101 ' "$work/model.txt" || fail "not the report of a full disk"
+    echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
+    ;;
   no_interpreter)
     grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
     echo "ok no interpreter: nothing run, status $status as the model's"
@@ -296,14 +362,10 @@ case $case in
     echo "ok nothing copied, status $status"
     ;;
   unreadable)
-    [[ "$(names_in "$game")" == "$(copied_up_to CTF2.MAP)" ]] || fail "the game directory holds: $(names_in "$game")"
-    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP
     grep -q '^report Runtime error' "$work/model.txt" || fail "no run-time error"
     echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
     ;;
   read_only)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
-    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.000
     same_file "$game/README.TXT" "$game_before/README.TXT" "the read-only README.TXT changed"
     [[ $(stat -c %a "$game/README.TXT") == 444 ]] || fail "README.TXT has mode $(stat -c %a "$game/README.TXT")"
     grep -qx 'report Runtime error 005 at 0001:0A6B.' "$work/model.txt" || fail "not the create's report"
