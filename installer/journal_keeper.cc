@@ -126,6 +126,11 @@ bool JournalKeeper::written(const std::string& destination) {
 
 bool JournalKeeper::run(const std::string& name, const std::string& command) {
   if (!may_go_on()) return false;
+  // The run is in the game directory by now: an answer relative to the
+  // directory it was given in names another one from here, and the
+  // rollback works here.
+  directory_.clear();
+  path_ = entry_of(path_);
   return done(writer_.run(name, command));
 }
 
