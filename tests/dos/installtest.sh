@@ -88,7 +88,7 @@ mkdir -p "$kit" "$d" "$oracle"
 if [[ $case == full ]]; then
   # Room for the game, the copies but the large README.TXT, and the
   # journal, in pages of 4 KiB as tmpfs counts them.
-  mount -t tmpfs -o size=320k tmpfs "$d" 2>/dev/null || { echo "SKIP: $case: cannot mount a tmpfs here"; exit 77; }
+  mount -t tmpfs -o size=440k tmpfs "$d" 2>/dev/null || { echo "SKIP: $case: cannot mount a tmpfs here"; exit 77; }
   mounted=$d
 fi
 mkdir -p "$game"
