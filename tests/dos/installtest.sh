@@ -114,6 +114,10 @@ printf '// the game'"'"'s own code\r\n' >"$game/GAME.CON"
 printf 'an older backup\r\n' >"$game/GAME.000"
 printf 'the game'"'"'s first level\r\n' >"$game/CTF1.MAP"
 printf 'the game'"'"'s read-me\r\n' >"$game/README.TXT"
+# Stamps of another day: DOSBox does not keep the stamp that a copy sets, so
+# a backup copy's stamp always differs from its file's, as it does in the
+# players' DOSBox, not only when the run falls in another 2-second step.
+touch -d '2020-01-02 03:04:06' "$game"/*
 
 cp "$build/bin/INSTALL.EXE" "$build/bin/INSTUNDO.EXE" "$kit/"
 cp "$dos_tilefix" "$kit/TILEFIX.EXE"
