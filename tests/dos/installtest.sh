@@ -44,11 +44,14 @@
 #                   game directory as before, byte for byte, the journal
 #                   gone (skipped, status 77, where mounting is not allowed)
 #   undo            INSTALL /U after a whole installation (the player's own
-#                   TILES012.ART in the game directory, saved by it): the
-#                   game directory as before, journal gone
-#   resume          a journal without its end mark, as a killed run leaves
-#                   it, found by the next INSTALL: the offer (Y), the undo,
-#                   then the installation
+#                   TILES012.ART in the game directory, saved by it) and a
+#                   level of the player's written since over one it added:
+#                   that level kept and named, the rest as before, journal
+#                   gone
+#   resume          what a run killed halfway leaves (a copy made, a backup
+#                   copy made, a journal without its end mark), found by the
+#                   next INSTALL: the offer (Y), the undo, then the
+#                   installation
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
 #                   MEMFREE in place of the tool: the memory the installer
 #                   keeps, and what the tool gets; the answer "d:game" in
@@ -129,6 +132,14 @@ printf 'level two\r\n' >"$kit/CTF2.MAP"
 printf 'How to play capture the flag.\r\n' >"$kit/README.TXT"
 cp "$build/test-bin/SCRDUMP.COM" "$build/test-bin/KEYSTUFF.COM" "$c/"
 
+# The stamp DOS gives a file of the host, as the journal writes it: the
+# local date in bits 16-31, the time to two seconds in bits 0-15.
+dos_stamp() {
+  local y mo dd hh mi ss
+  read -r y mo dd hh mi ss < <(date -d "@$(stat -c %Y "$1")" '+%Y %m %d %H %M %S')
+  echo $(((((y - 1980) << 9 | 10#$mo << 5 | 10#$dd) << 16) | (10#$hh << 11 | 10#$mi << 5 | 10#$ss / 2)))
+}
+
 # --- The case ------------------------------------------------------------------
 answer='D:\GAME'
 keys=xy                    # the two key presses after the answer
@@ -164,10 +175,20 @@ case $case in
     printf 'the player'"'"'s own tiles\r\n' >"$game/TILES012.ART"
     ;;
   resume)
-    # What a run killed as its first copy began leaves: a journal without
-    # its end mark, whose one step made nothing yet.
-    printf 'INSTALL-JOURNAL 1\nCOPY TILEFIX.EXE %s 0.000000000\n' "$(stat -c %s "$kit/TILEFIX.EXE")" \
-      >"$game/INSTJRNL.000"
+    # What a run killed while it saved GAME.CON leaves: TILEFIX.EXE copied,
+    # GAME.CON's backup copy made under GAME.001 (DOS has no links), and a
+    # journal without its end mark that says so.
+    cp "$kit/TILEFIX.EXE" "$game/"
+    cp "$game/GAME.CON" "$game/GAME.001"
+    touch -d '2020-01-02 03:04:06' "$game/TILEFIX.EXE"
+    mark() { echo "$(stat -c %s "$1") $(dos_stamp "$1").000000000"; }
+    printf 'INSTALL-JOURNAL 1\nCOPY TILEFIX.EXE %s\nTEMP ~KIT0000.TMP\nWRITTEN TILEFIX.EXE %s\n' \
+      "$(mark "$kit/TILEFIX.EXE")" "$(mark "$game/TILEFIX.EXE")" >"$game/INSTJRNL.000"
+    printf 'BACKUP GAME.CON GAME.001 %s\nTEMP ~KIT0001.TMP\nBACKUP GAME.CON GAME.001 %s\n' \
+      "$(mark "$game/GAME.CON")" "$(mark "$game/GAME.CON")" >>"$game/INSTJRNL.000"
+    # The offer's lines are on the screens taken before the pauses.
+    program='INSTSHOT C:\SHOT'
+    cp "$build/test-bin/INSTSHOT.COM" "$kit/"
     ;;
   memory)
     answer='d:game'
@@ -221,6 +242,8 @@ if [[ $case == undo ]]; then
   "$here/run_dosbox.sh" "$c" RUN1.BAT 20 "$d" || fail "DOSBox did not run the installation"
   rm "$c/RUN1.BAT" "$c/KEYS1.TXT"
   [[ -f $game/INSTJRNL.000 ]] || fail "the installation left no journal"
+  # The player's own level since, in place of one that the add-on added.
+  printf 'the player'"'"'s own level\r\n' >"$game/CTF2.MAP"
   cp -a "$d" "$work/d_installed"
 fi
 DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
@@ -241,7 +264,7 @@ if [[ $case == memory ]]; then
   tool=(--tool-output "$work/none.txt")
 fi
 shots=()
-[[ $case != screens && $case != saved ]] || shots=(--shots "$c/SHOT")
+[[ $case != screens && $case != saved && $case != resume ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
 extra=()
@@ -260,7 +283,7 @@ fi
 cat "$work/model.txt"
 model_status=$(sed -n 's/^status //p' "$work/model.txt")
 [[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
-if [[ $case == screens || $case == saved ]]; then
+if [[ $case == screens || $case == saved || $case == resume ]]; then
   echo "ok screens: every cell of the $(grep -c '^shot ' "$work/model.txt") taken during the run and of the last as the model draws them"
 else
   echo "ok screen: every cell as the model draws it"
@@ -310,6 +333,14 @@ case $case in
     check_copies "${all_copies[@]}"
     grep -q '^END' "$game/INSTJRNL.000" || fail "no journal INSTJRNL.000 with its end mark"
     ;;&
+  resume)
+    od -An -v -tu1 -w2 "$c/SHOT1.BIN" | awk '{ printf "%c", $1 }' >"$work/shot1.txt"
+    for line in '   An installation here did not finish (its journal is "INSTJRNL.000").' \
+      '   Undo it now (Y/N)? Y' '   The game directory was put back as it was.'; do
+      grep -qF "$line" "$work/shot1.txt" || fail "no line \"$line\" on the first screen"
+    done
+    echo "ok the offer, the undo of the killed run (its copy, its backup copy, its journal), then the installation"
+    ;;&
   whole | typed | screens | resume)
     [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
       fail "the game directory holds: $(names_in "$game")"
@@ -328,6 +359,16 @@ case $case in
       fail "no line of the backup of TILES012.ART on the screen"
     echo "ok the old TILES012.ART saved as TILES012.000, a copy of it, and the rebuilt one in its place"
     ;;
+  undo)
+    # Undone: every file as before the installation, byte for byte, but the
+    # level that the player wrote since, which is kept and named.
+    [[ $(tr -d '\r' <"$game/CTF2.MAP") == "the player's own level" ]] || fail "the player's CTF2.MAP was not kept"
+    rm "$game/CTF2.MAP"
+    screen_text=$(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }')
+    grep -qF '"CTF2.MAP" was changed since the installation: it is kept as it is.' <<<"$screen_text" ||
+      fail "no line that names the kept CTF2.MAP"
+    grep -q 'restored' <<<"$screen_text" || fail "no closing line of the undo"
+    ;;&
   no_interpreter | memory | unreadable | read_only | full | undo)
     # Rolled back or undone: every file as before, byte for byte, and no
     # journal left.
@@ -338,8 +379,7 @@ case $case in
     echo "ok the game directory as before the run, the journal gone"
     ;;&
   undo)
-    grep -q 'restored' <(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }') || fail "no closing line of the undo"
-    echo "ok INSTALL /U: the player's TILES012.ART and every replaced file back, the added ones gone"
+    echo "ok INSTALL /U: the player's TILES012.ART and every replaced file back, the added ones gone, CTF2.MAP kept"
     ;;
   full)
     grep -q '^report Runtime error 101 ' "$work/model.txt" || fail "not the report of a full disk"
