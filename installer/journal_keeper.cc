@@ -127,8 +127,9 @@ bool JournalKeeper::written(const std::string& destination) {
 bool JournalKeeper::run(const std::string& name, const std::string& command) {
   if (!may_go_on()) return false;
   // The run is in the game directory by now: an answer relative to the
-  // directory it was given in names another one from here, and the
-  // rollback works here.
+  // directory it was given in names another one from here where the host
+  // does not resolve names beneath a held directory through it (the DOS
+  // rules' model over drives in memory), so the rollback works here.
   directory_.clear();
   path_ = entry_of(path_);
   return done(writer_.run(name, command));
