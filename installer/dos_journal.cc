@@ -8,7 +8,6 @@
 #include "installer/dos_error_code.h"
 #include "installer/journal_keeper.h"
 #include "installer/run_installer.h"
-#include "platform/dos_file_system.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -27,8 +26,9 @@ const char* entry_of(const std::string& path) {
 
 // The run-time error of a start that failed, written as the run's own
 // report is.
-void report_start(const Outcome& outcome) {
+int report_start(const Outcome& outcome) {
   if (outcome.kind == Outcome::Kind::kRuntimeError) dosrt::write_stdout(runtime_error_report(outcome) + "\r\n");
+  return outcome.status;
 }
 
 }  // namespace
@@ -66,6 +66,12 @@ void Line::digits(uint32_t value, int width) {
   while (n > 0) put(reversed[--n]);
 }
 
+int undo_on_dos() {
+  Line tail;
+  tail.put("/U");
+  return report_start(start_undo(tail));
+}
+
 Outcome start_undo(const Line& tail) {
   platform::DosPrograms programs;
   int status = 0;
@@ -76,10 +82,10 @@ Outcome start_undo(const Line& tail) {
 }
 
 // The undo program makes the journal, after its offer to undo one that
-// never ended, and writes its fully qualified name into `made`.
-Outcome DosJournal::begin(Console& console, const std::string& game_directory) {
-  directory_ = platform::canonical_name(game_directory);
-  if (directory_.back() != '\\') directory_ += '\\';
+// never ended, and writes its fully qualified name into `made`: it holds
+// once the run is in the game directory, whatever directory the answer was
+// relative to.
+Outcome DosJournal::begin(Console&, const std::string& game_directory) {
   char made[kMadeLimit] = {};
   Line tail;
   tail.put("/B ");
@@ -87,20 +93,25 @@ Outcome DosJournal::begin(Console& console, const std::string& game_directory) {
   tail.put(':');
   tail.digits(dosrt::near_offset(made));
   tail.put(' ');
-  tail.put(directory_.c_str());
-  const Outcome o = start_undo(tail);
-  if (o.kind == Outcome::Kind::kRuntimeError || o.status == kOfferStopped) return o;
+  tail.put(game_directory.c_str());
+  if (Outcome o = start_undo(tail); o.ends_run()) return o;
   journal_ = made;
+  // A journal made but not opened here is one of no steps, which the next
+  // run offers to undo.
   int64_t size = 0;
-  if (o.ends_run() || !(failure_ = host_.files.open_update(journal_, file_)).ok() ||
-      !(failure_ = file_->size(size)).ok() || !(failure_ = file_->seek(size)).ok()) {
-    return journal_not_written(console, game_directory);
+  if (!done(host_.files.open_update(journal_, file_)) || !done(file_->size(size)) || !done(file_->seek(size))) {
+    return stopped();
   }
   return Outcome::go_on();
 }
 
+bool DosJournal::done(const Status& status) {
+  if (error_ == 0 && !status.ok()) error_ = dos_error_code(status);
+  return error_ == 0;
+}
+
 bool DosJournal::put(RecordKind kind, const char* name, const char* text, const std::string* marked, int status) {
-  if (!failure_.ok()) return false;
+  if (error_ != 0) return false;
   Line line;
   line.put(record_keyword(kind));
   if (name) line.field(name);
@@ -109,7 +120,7 @@ bool DosJournal::put(RecordKind kind, const char* name, const char* text, const 
     FileMark mark;
     // A copy's source that cannot be read is the copy's own failure: its
     // record goes without the mark.
-    if (Status s = read_mark(host_.files, *marked, mark); !s.ok() && kind != RecordKind::kCopy) failure_ = s;
+    if (Status s = read_mark(host_.files, *marked, mark); kind != RecordKind::kCopy) done(s);
     line.put(' ');
     line.digits(static_cast<uint32_t>(mark.size));
     line.put(' ');
@@ -122,10 +133,8 @@ bool DosJournal::put(RecordKind kind, const char* name, const char* text, const 
     line.digits(static_cast<uint32_t>(status));
   }
   line.put('\n');
-  if (!line.whole()) failure_ = Status::failure(platform::Op::kWrite, Code::kFailure, journal_);
-  if (failure_.ok()) failure_ = file_->write(line.text(), line.size());
-  if (failure_.ok()) failure_ = file_->sync();
-  return failure_.ok();
+  if (!line.whole() && error_ == 0) error_ = dos_error_code(Code::kFailure);
+  return done(file_->write(line.text(), line.size())) && done(file_->sync());
 }
 
 bool DosJournal::backup(const std::string& destination, const std::string& backup) {
@@ -138,9 +147,11 @@ bool DosJournal::copy(const std::string& source, const std::string& destination)
   return put(RecordKind::kCopy, entry_of(destination), nullptr, &source);
 }
 
+// The copies name their destinations in the game directory as the answer
+// spelled it, before the run enters it; TILES012.ART comes after, by its
+// name alone.
 bool DosJournal::written(const std::string& destination) {
-  const std::string path = directory_ + entry_of(destination);
-  return put(RecordKind::kWritten, entry_of(destination), nullptr, &path);
+  return put(RecordKind::kWritten, entry_of(destination), nullptr, &destination);
 }
 
 bool DosJournal::run(const std::string& name, const std::string& command) {
@@ -157,7 +168,7 @@ bool DosJournal::end() {
 
 // DOS's Ctrl-C is ignored for the whole run: only a journal that cannot be
 // written stops it.
-Outcome DosJournal::stopped() { return Outcome::runtime_error(dos_error_code(failure_), kJournalWrite); }
+Outcome DosJournal::stopped() { return Outcome::runtime_error(error_, kJournalWrite); }
 
 void DosJournal::close() {
   if (file_) file_->close();

@@ -10,20 +10,21 @@
 //   INSTUNDO /U           the whole undo: title bar, prompt, the newest
 //                         installation undone (INSTALL /U)
 //   INSTUNDO /B SEGMENT:OFFSET DIRECTORY
-//                         the start of an installation into DIRECTORY:
+//                         the start of an installation into DIRECTORY (as
+//                         the player typed it):
 //                         the offer to undo its newest journal if that
 //                         never ended (Y/N; status 1 when its undo stopped,
 //                         after its line), then the next journal made with
 //                         its first line, and its name written at
 //                         SEGMENT:OFFSET (decimal), ended by a NUL, in
-//                         INSTALL.EXE's memory (status 2 when it cannot be
-//                         made)
+//                         INSTALL.EXE's memory (status 1 after the line
+//                         that it cannot be made)
 //   INSTUNDO /R JOURNAL   the rollback of JOURNAL, its lines on the screen
 //   INSTUNDO /E JOURNAL   the same after a run-time error report, its lines
 //                         after the report, on DOS's standard output
 //
-// JOURNAL and DIRECTORY are fully qualified, so that they hold whatever
-// directory is current by then.
+// JOURNAL is fully qualified, so that it holds whatever directory is
+// current by then.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +39,7 @@
 namespace installer {
 
 inline constexpr char kUndoProgram[] = "INSTUNDO.EXE";
-// The statuses of INSTUNDO /B besides 0, and the room for its name.
-inline constexpr int kOfferStopped = 1;
-inline constexpr int kJournalNotMade = 2;
+// The room for the name that INSTUNDO /B writes.
 inline constexpr size_t kMadeLimit = 80;
 // The place of the report when the undo program cannot be started.
 inline constexpr Place kStartUndo{0x0001, 0x0C24};
@@ -69,6 +68,8 @@ class Line {
 // Starts the undo program with `tail`: go_on after status 0, exit with its
 // status otherwise, or the run-time error of a start that failed.
 Outcome start_undo(const Line& tail);
+// INSTALL /U: the undo program's whole run, its exit status.
+int undo_on_dos();
 
 class DosJournal : public InstallRecord {
  public:
@@ -93,6 +94,8 @@ class DosJournal : public InstallRecord {
   // A record of `kind`: its fields (a name, a second text, the size and
   // stamp of the file at `marked`), each given or not, written and
   // committed; false once one has failed.
+  // Whether no record has failed, `status` counted.
+  bool done(const platform::Status& status);
   bool put(RecordKind kind, const char* name = nullptr, const char* text = nullptr,
            const std::string* marked = nullptr, int status = -1);
   void close();
@@ -101,9 +104,8 @@ class DosJournal : public InstallRecord {
 
   platform::Host& host_;
   platform::FilePtr file_;
-  std::string directory_;  // fully qualified, with its separator at the end
   std::string journal_;    // fully qualified
-  platform::Status failure_;
+  int error_ = 0;  // the DOS code of the record that failed
   bool report_waits_ = false;
 };
 

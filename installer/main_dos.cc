@@ -2,7 +2,6 @@
 // DOS host, with its journal.  INSTALL /U undoes the newest installation of
 // the game directory that the player names, through the undo program of the
 // kit (dos_journal.h).
-#include "dos/runtime.h"
 #include "installer/bios_console.h"
 #include "installer/dos_host.h"
 #include "installer/dos_journal.h"
@@ -10,11 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && argv[1][0] == '/' && (argv[1][1] | 0x20) == 'u' && argv[1][2] == '\0') {
-    installer::Line tail;
-    tail.put("/U");
-    const installer::Outcome o = installer::start_undo(tail);
-    if (o.kind == installer::Outcome::Kind::kRuntimeError) dosrt::write_stdout(runtime_error_report(o) + "\r\n");
-    return o.status;
+    return installer::undo_on_dos();
   }
   installer::BiosConsole console;
   installer::DosHost dos_host;

@@ -13,11 +13,14 @@
 #include "installer/dos_journal.h"
 #include "installer/journal_keeper.h"
 #include "installer/run_installer.h"
+#include "platform/dos_file_system.h"
 
 namespace {
 
-// The status of a tail that is none of INSTALL.EXE's.
+// The status of a tail that is none of INSTALL.EXE's, and of a stop after
+// its line.
 constexpr int kNotStartedRight = 255;
+constexpr int kStopped = 1;
 
 bool is(const char* word, const char* option) {
   return word[0] == option[0] && (word[1] == option[1] || word[1] == option[1] + ('a' - 'A')) && word[2] == '\0';
@@ -41,10 +44,8 @@ uint16_t number_at(const char*& digits) {
 // INSTALL.EXE's memory at `where` ("SSSS:OOOO").
 int begin_installation(platform::Host& host, installer::JournalKeeper& journal, const char* where,
                        const std::string& directory) {
-  {
-    installer::BiosConsole console;
-    if (installer::offer_to_undo(console, journal, directory).ends_run()) return installer::kOfferStopped;
-  }
+  installer::BiosConsole console;
+  if (installer::offer_to_undo(console, journal, directory).ends_run()) return kStopped;
   installer::JournalWriter writer;
   const platform::Status made = writer.create(host, directory);
   // A journal that the create made, without its whole first line, holds no
@@ -56,14 +57,14 @@ int begin_installation(platform::Host& host, installer::JournalKeeper& journal, 
         mark.size < static_cast<int64_t>(installer::encode_journal_header().size())) {
       host.files.remove(writer.path());
     }
-    return installer::kJournalNotMade;
+    return installer::journal_not_written(console, directory).status;
   }
   writer.close();
-  const std::string& name = writer.path();
+  const std::string name = platform::canonical_name(writer.path());
   const uint16_t segment = number_at(where);
-  if (*where++ != ':') return installer::kJournalNotMade;
+  if (*where++ != ':') return kNotStartedRight;
   const uint16_t offset = number_at(where);
-  if (*where != '\0' || name.size() >= installer::kMadeLimit) return installer::kJournalNotMade;
+  if (*where != '\0' || name.size() >= installer::kMadeLimit) return installer::journal_not_written(console, directory).status;
   for (size_t i = 0; i <= name.size(); ++i) dosrt::far_write8(segment, static_cast<uint16_t>(offset + i), name.c_str()[i]);
   return 0;
 }
