@@ -1,7 +1,7 @@
 // dos_install_model: what INSTALL.EXE's run in DOSBox must leave on the
-// screen, worked out without DOS: the same installer core, built with DOS's
-// rules (KIT_HOST_DOS: "\" and ";", the name and buffer limits, DOS's codes)
-// and its host built as DOS's is, runs on the in-memory screen that the
+// screen, worked out without DOS: the same installer core, given DOS's
+// rules ("\" and ";", 8.3 names, no letter case, the cut of names) and its
+// host built as DOS's is, runs on the in-memory screen that the
 // POSIX tests hold the console to, over the kit and game directories loaded
 // into memory as DOS drives.  What the real run takes from DOS and DOSBox
 // comes in from outside: the bytes of its standard input, PATH, the programs
@@ -49,7 +49,6 @@
 #include <vector>
 
 #include "installer/console.h"
-#include "installer/host_limits.h"
 #include "installer/journal_keeper.h"
 #include "installer/journal_run.h"
 #include "installer/name_limit.h"
@@ -447,7 +446,7 @@ int run(const Options& options) {
   if (!options.start_directory.empty() && !drives.change_directory(options.start_directory).ok()) {
     throw std::runtime_error("no directory " + options.start_directory);
   }
-  platform::ListingSearch search(drives);
+  platform::ListingSearch search(drives, platform::kDosRules);
   ScreenModel screen;
   RedirectedConsole redirected(screen, options.input);
   for (char c : options.keys) screen.script_key(c == '~' ? "\r" : c == '#' ? "\x08" : std::string(1, c));
@@ -456,7 +455,8 @@ int run(const Options& options) {
   ModelPrograms programs(options, drives, screen, shots);
   // Built as installer/dos_host.h builds DOS's host.
   FullDrive full(drives, options.write_limit);
-  installer::NameLimitHost limited(platform::Host{full, search, programs}, installer::kNameLimit);
+  installer::NameLimitHost limited(platform::Host{full, search, programs, platform::kDosRules},
+                                   installer::kDosNameLimit);
   platform::Host host = limited.host();
 
   // The journal as INSTALL.EXE and INSTUNDO.EXE keep it between them:
