@@ -26,6 +26,18 @@ bool is(const char* word, const char* option) {
   return word[0] == option[0] && (word[1] == option[1] || word[1] == option[1] + ('a' - 'A')) && word[2] == '\0';
 }
 
+// Whether `entry` is a temporary of the DOS host's ("~KITnnnn.TMP"): one
+// that a power cut left empty before its record is removed by the undo.
+bool is_dos_temporary(const std::string& entry) {
+  static constexpr char kModel[] = "~KIT####.TMP";
+  if (entry.size() != sizeof kModel - 1) return false;
+  for (size_t i = 0; i < entry.size(); ++i) {
+    const char c = static_cast<char>(entry[i] & ~0x20), m = kModel[i];
+    if (m == '#' ? entry[i] < '0' || entry[i] > '9' : (m >= 'A' && m <= 'Z' ? c != m : entry[i] != m)) return false;
+  }
+  return true;
+}
+
 // The directory of the journal at `journal`, its separator kept ("D:\GAME\").
 std::string directory_of(const std::string& journal) {
   const size_t separator = journal.find_last_of("\\/:");
@@ -77,7 +89,7 @@ int main(int argc, char** argv) {
   dosrt::ignore_break();
   installer::DosHost dos_host;
   platform::Host host = dos_host.host();
-  installer::JournalKeeper journal(host);
+  installer::JournalKeeper journal(host, nullptr, nullptr, is_dos_temporary);
   journal.set_undo_command("INSTALL /U");
   if (argc == 2 && is(argv[1], "/U")) {
     installer::BiosConsole console;

@@ -49,7 +49,8 @@
 #                   that level kept and named, the rest as before, journal
 #                   gone
 #   resume          what a run killed halfway leaves (a copy made, a backup
-#                   copy made, a journal without its end mark), found by the
+#                   copy made, an empty temporary not yet recorded, a
+#                   journal without its end mark), found by the
 #                   next INSTALL: the offer (Y), the undo, then the
 #                   installation
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
@@ -186,6 +187,9 @@ case $case in
       "$(mark "$kit/TILEFIX.EXE")" "$(mark "$game/TILEFIX.EXE")" >"$game/INSTJRNL.000"
     printf 'BACKUP GAME.CON GAME.001 %s\nTEMP ~KIT0001.TMP\nBACKUP GAME.CON GAME.001 %s\n' \
       "$(mark "$game/GAME.CON")" "$(mark "$game/GAME.CON")" >>"$game/INSTJRNL.000"
+    # The temporary of GAME.CON's copy, made just before the power cut and
+    # empty, without its record.
+    : >"$game/~KIT0002.TMP"
     # The offer's lines are on the screens taken before the pauses.
     program='INSTSHOT C:\SHOT'
     cp "$build/test-bin/INSTSHOT.COM" "$kit/"
@@ -339,7 +343,7 @@ case $case in
       '   Undo it now (Y/N)? Y' '   The game directory was put back as it was.'; do
       grep -qF "$line" "$work/shot1.txt" || fail "no line \"$line\" on the first screen"
     done
-    echo "ok the offer, the undo of the killed run (its copy, its backup copy, its journal), then the installation"
+    echo "ok the offer, the undo of the killed run (its copy, its backup copy, its temporary, its journal), then the installation"
     ;;&
   whole | typed | screens | resume)
     [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
