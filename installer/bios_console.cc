@@ -25,14 +25,6 @@ void BiosConsole::set_background(int colour) {
   apply_colours();
 }
 
-void BiosConsole::write_text(std::string_view text) {
-  std::string cells(text);
-  for (char& c : cells) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  screen_.write(cells);
-}
-
 // A file has a byte to give or has ended; either way a pause passes, as it
 // does at the end of a piped input on POSIX.
 bool BiosConsole::key_waiting() { return keyboard_ ? screen_.key_waiting() : true; }

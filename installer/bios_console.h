@@ -34,7 +34,7 @@ class BiosConsole : public Console {
   void insert_line() override { screen_.insert_line(); }
   int cursor_row() override { return screen_.cursor_row() + 1; }
   void move_cursor(int column, int row) override { screen_.move_cursor(row - 1, column - 1); }
-  void write_text(std::string_view text) override;
+  void write_text(std::string_view text) override { screen_.write(text); }
   void write_line_end() override { screen_.write_line_end(); }
   bool key_waiting() override;
   void take_key() override;
