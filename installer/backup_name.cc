@@ -1,10 +1,12 @@
 #include "installer/backup_name.h"
 
+#include "installer/transient_code.h"
 #include "platform/host_conventions.h"
 #include "platform/text.h"
 
 namespace installer {
 
+KIT_TRANSIENT
 PathParts split_path(const std::string& path) {
   PathParts parts;
   // The host has no drive letters: only the separator ends the directory part.
@@ -18,6 +20,7 @@ PathParts split_path(const std::string& path) {
   return parts;
 }
 
+KIT_TRANSIENT
 std::string backup_name(const std::string& path, unsigned number) {
   PathParts parts = split_path(path);
   return parts.directory + parts.name + "." + platform::decimal(number, 3);
