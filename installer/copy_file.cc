@@ -2,6 +2,7 @@
 
 #include "installer/dos_error_code.h"
 #include "installer/host_limits.h"
+#include "installer/transient_code.h"
 #include "platform/file_copy.h"
 #include "platform/stream.h"
 #include "platform/stream_block.h"
@@ -148,6 +149,7 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
 // All of `in` in a new temporary beside `beside`, whose name `temporary`
 // receives; a failure removes it again, closed first, as DOS removes no
 // open file.
+KIT_TRANSIENT
 Outcome write_temporary(platform::FileSystem& files, platform::File& in, const std::string& beside, const Bits& bits,
                         std::string& temporary, InstallRecord* record) {
   FilePtr out;
@@ -173,6 +175,7 @@ unsigned execute_bits_of(platform::File& file) {
 
 }  // namespace
 
+KIT_TRANSIENT
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
                   Existing existing, Replacing& replacing, InstallRecord* record) {
   replacing.displaced.clear();
@@ -199,6 +202,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   return Outcome::go_on();
 }
 
+KIT_TRANSIENT
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
                           std::string& temporary, InstallRecord* record) {
   FilePtr in;

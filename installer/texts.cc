@@ -1,6 +1,6 @@
 #include "installer/texts.h"
-#include "installer/transient_code.h"
 
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer::texts {
