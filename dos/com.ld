@@ -25,7 +25,9 @@ SECTIONS
   . = 0x100;
   .text : {
     KEEP(*(.text.start))
-    *(.text .text.[!~]*)
+    /* Not .text.0*, the transient code below: no function's own section
+       (.text.NAME) begins with a digit. */
+    *(.text .text.[!0]*)
   }
   .rodata : {
     *(.rodata .rodata.*)
@@ -65,7 +67,7 @@ SECTIONS
   kit_stack_top = kit_resident_size - 16;
   kit_heap_end = kit_resident_size - kit_stack_size;
 
-  /* Transient code (sections .text.~*, installer/transient_code.h): what a
+  /* Transient code (sections .text.0*, installer/transient_code.h): what a
      program runs only before it starts another program.  It follows the
      data in the file and runs above the stack, at the top of the block; the
      start-up code moves it there before it clears .bss, which it overlaps
@@ -73,7 +75,7 @@ SECTIONS
      before a program is started, so that the program started has its room
      too.  Whole 32-bit words, as the start-up code moves them. */
   .transient kit_resident_size : AT(kit_transient_load) {
-    *(.text.~*)
+    *(.text.0*)
     . = ALIGN(4);
   }
   kit_transient_size = SIZEOF(.transient);

@@ -10,4 +10,4 @@
 // share with later steps stays unmarked.
 #pragma once
 
-#define KIT_TRANSIENT __attribute__((section(".text.~transient")))
+#define KIT_TRANSIENT __attribute__((section(".text.0transient")))
