@@ -46,6 +46,35 @@ void put_cell(uint16_t segment, int row, int column, char c, uint8_t attribute) 
                      static_cast<uint16_t>((attribute << 8) | static_cast<uint8_t>(c)));
 }
 
+// `n` (at least 1) characters of `text` as cells of `attribute` from byte
+// `offset` of the screen on, a control character (C0 or DEL) as '?': a few
+// instructions a cell, where a C loop over the cells takes some thirty.
+void put_cells(uint16_t segment, uint16_t offset, uint8_t attribute, const char* text, uint16_t n) {
+  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
+  uint32_t di = offset;
+  uint32_t cx = n;
+  uint32_t ax = static_cast<uint32_t>(attribute) << 8;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[segment], %%es\n"
+      "1:\n\t"
+      "lodsb (%%si), %%al\n\t"
+      "cmpb $0x20, %%al\n\t"
+      "jb 2f\n\t"
+      "cmpb $0x7F, %%al\n\t"
+      "jne 3f\n"
+      "2:\n\t"
+      "movb $0x3F, %%al\n"
+      "3:\n\t"
+      "stosw %%ax, %%es:(%%di)\n\t"
+      "decw %%cx\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx), "+a"(ax)
+      : [segment] "r"(segment)
+      : "memory", "cc");
+}
+
 void set_cursor_position(int row, int column) {
   Registers r = video(0x0200);
   r.dx = position(row, column);
@@ -111,10 +140,13 @@ void DosConsole::write(std::string_view text) {
   int row = at >> 8;
   int column = at & 0xFF;
   const uint16_t segment = screen_segment();
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    put_cell(segment, row, column, c, attribute_);
-    if (++column <= kLastColumn) continue;
+  while (!text.empty()) {
+    const size_t room = static_cast<size_t>(kScreenColumns - column);
+    const uint16_t n = static_cast<uint16_t>(text.size() < room ? text.size() : room);
+    put_cells(segment, static_cast<uint16_t>((row * kScreenColumns + column) * 2), attribute_, text.data(), n);
+    text.remove_prefix(n);
+    column += n;
+    if (column <= kLastColumn) break;
     column = 0;
     if (row == kLastRow) {
       scroll(0x06, 0, kLastRow, 1, attribute_);
