@@ -17,15 +17,11 @@ set(KIT_HOST DOS)
 # function and object let the link drop what nothing calls.  -fno-ipa-sra:
 # GCC's copies of functions with their parameters rearranged (the .isra
 # clones) are made in each object that calls them and never merged, which
-# cost TILEFIX.EXE 1 KiB of its segment.  -mregparm=3: the first three
-# arguments in registers, not pushed and loaded again, 3 KiB less of each
-# image; every function of the images is built so (no libgcc), and the
-# interrupt stubs, which read their argument from the stack, say so
-# (dos/int21.h).  -fomit-frame-pointer: -m16 code keeps EBP as a frame
-# pointer otherwise, another 1.2 to 1.4 KiB of each image.
+# cost TILEFIX.EXE 1 KiB of its segment.  (Two more flags of the code are
+# in the top CMakeLists.txt.)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector \
--fno-asynchronous-unwind-tables -Os -fno-ipa-sra -mregparm=3 -fomit-frame-pointer -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
+-fno-asynchronous-unwind-tables -Os -fno-ipa-sra -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
 -ffunction-sections -fdata-sections -DKIT_HOST_DOS")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 # Release would add -O3: the programs must fit one 64 KiB segment.

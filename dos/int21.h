@@ -23,7 +23,7 @@ struct Registers {
 };
 
 // The stubs take their argument on the stack, whatever -mregparm the rest of
-// the code is built with (cmake/dos-toolchain.cmake).
+// the code is built with (the top CMakeLists.txt).
 extern "C" __attribute__((regparm(0))) void kit_int21(Registers* registers);
 extern "C" __attribute__((regparm(0))) void kit_int10(Registers* registers);
 
