@@ -8,6 +8,7 @@
 #include "installer/dos_error_code.h"
 #include "installer/journal_keeper.h"
 #include "installer/run_installer.h"
+#include "installer/texts.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -26,9 +27,8 @@ const char* entry_of(const std::string& path) {
 
 // The run-time error of a start that failed, written as the run's own
 // report is.
-int report_start(const Outcome& outcome) {
+void report_start(const Outcome& outcome) {
   if (outcome.kind == Outcome::Kind::kRuntimeError) dosrt::write_stdout(runtime_error_report(outcome) + "\r\n");
-  return outcome.status;
 }
 
 }  // namespace
@@ -66,14 +66,8 @@ void Line::digits(uint32_t value, int width) {
   while (n > 0) put(reversed[--n]);
 }
 
-int undo_on_dos() {
-  Line tail;
-  tail.put("/U");
-  return report_start(start_undo(tail));
-}
-
 Outcome start_undo(const Line& tail) {
-  platform::DosPrograms programs;
+  platform::DosPrograms programs(true);
   int status = 0;
   const Status s =
       programs.run(programs.program_directory() + kUndoProgram, std::string(tail.text(), tail.size()), status);
@@ -85,9 +79,16 @@ Outcome start_undo(const Line& tail) {
 // never ended, and writes its fully qualified name into `made`: it holds
 // once the run is in the game directory, whatever directory the answer was
 // relative to.
+const char* DosJournal::heading() const { return undo_only_ ? texts::kUndoHeading : nullptr; }
+
 Outcome DosJournal::begin(Console&, const std::string& game_directory) {
   char made[kMadeLimit] = {};
   Line tail;
+  if (undo_only_) {
+    tail.put("/U ");
+    tail.put(game_directory.c_str());
+    return start_undo(tail);
+  }
   tail.put("/B ");
   tail.digits(dosrt::program_segment());
   tail.put(':');

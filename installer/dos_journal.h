@@ -7,8 +7,9 @@
 // 64 KiB segment has no room for the undo as well.  The two talk through
 // the undo's command tail, its screen lines and its exit status:
 //
-//   INSTUNDO /U           the whole undo: title bar, prompt, the newest
-//                         installation undone (INSTALL /U)
+//   INSTUNDO /U DIRECTORY the newest installation of DIRECTORY undone, once
+//                         INSTALL /U has drawn its title bar, heading and
+//                         prompt and checked the answer
 //   INSTUNDO /B SEGMENT:OFFSET DIRECTORY
 //                         the start of an installation into DIRECTORY (as
 //                         the player typed it):
@@ -67,15 +68,17 @@ class Line {
 
 // Starts the undo program with `tail`: go_on after status 0, exit with its
 // status otherwise, or the run-time error of a start that failed.
+// INSTALL.EXE's transient code stays: the run goes on with it.
 Outcome start_undo(const Line& tail);
-// INSTALL /U: the undo program's whole run, its exit status.
-int undo_on_dos();
 
 class DosJournal : public InstallRecord {
  public:
   explicit DosJournal(platform::Host& host) : host_(host) {}
 
-  const char* heading() const override { return nullptr; }
+  // INSTALL /U: the run draws the undo's heading, and begin() has the undo
+  // program undo the newest installation of the game directory.
+  void undo_only() { undo_only_ = true; }
+  const char* heading() const override;
   Outcome begin(Console& console, const std::string& game_directory) override;
   bool backup(const std::string& destination, const std::string& backup) override;
   bool temporary(const std::string& path) override;
@@ -107,6 +110,7 @@ class DosJournal : public InstallRecord {
   std::string journal_;    // fully qualified
   int error_ = 0;  // the DOS code of the record that failed
   bool report_waits_ = false;
+  bool undo_only_ = false;
 };
 
 }  // namespace installer

@@ -9,11 +9,12 @@
 
 namespace installer {
 
-int run_on_dos(Console& console, platform::Host& host) {
+int run_on_dos(Console& console, platform::Host& host, bool undo) {
   // Ctrl-C would end the run wherever DOS happened to look for it, in the
   // middle of a copy too; Enter alone at the prompt is the way out.
   dosrt::ignore_break();
   DosJournal journal(host);
+  if (undo) journal.undo_only();
   const Outcome outcome = run_installer(console, host, journal);
   // Where the screen left off, in whatever colours its cells have, as a
   // DOS program's last words are written; then what the rollback did.

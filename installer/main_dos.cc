@@ -4,15 +4,12 @@
 // kit (dos_journal.h).
 #include "installer/bios_console.h"
 #include "installer/dos_host.h"
-#include "installer/dos_journal.h"
 #include "installer/dos_run.h"
 
 int main(int argc, char** argv) {
-  if (argc == 2 && argv[1][0] == '/' && (argv[1][1] | 0x20) == 'u' && argv[1][2] == '\0') {
-    return installer::undo_on_dos();
-  }
   installer::BiosConsole console;
   installer::DosHost dos_host;
   platform::Host host = dos_host.host();
-  return installer::run_on_dos(console, host);
+  const bool undo = argc == 2 && argv[1][0] == '/' && (argv[1][1] | 0x20) == 'u' && argv[1][2] == '\0';
+  return installer::run_on_dos(console, host, undo);
 }

@@ -1,7 +1,7 @@
 // INSTUNDO.EXE, the undo of an installation on DOS, for INSTALL.EXE to start
-// (dos_journal.h tells its command tails): the rollback of a run that
-// failed, INSTALL /U, and the undo of a run that never ended, on the BIOS
-// screen where INSTALL.EXE left it.
+// (dos_journal.h tells its command tails): the journal made, the rollback of
+// a run that failed, INSTALL /U's undo, and the undo of a run that never
+// ended, on the BIOS screen where INSTALL.EXE left it.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
   platform::Host host = dos_host.host();
   installer::JournalKeeper journal(host, nullptr, nullptr, is_dos_temporary);
   journal.set_undo_command("INSTALL /U");
-  if (argc == 2 && is(argv[1], "/U")) {
+  if (argc == 3 && is(argv[1], "/U")) {
     installer::BiosConsole console;
-    return installer::run_undo(console, host, journal).status;
+    return installer::undo_newest(console, journal, argv[2]).status;
   }
   if (argc == 4 && is(argv[1], "/B")) return begin_installation(host, journal, argv[2], argv[3]);
   if (argc != 3) return kNotStartedRight;

@@ -41,10 +41,6 @@ class JournalKeeper;
 Outcome run_installer(Console& console, platform::Host& host);
 Outcome run_installer(Console& console, platform::Host& host, InstallRecord& record);
 
-// The same undo without the installation's code, for a program that does
-// nothing else (DOS's, whose installer has no room for the undo).
-Outcome run_undo(Console& console, platform::Host& host, JournalKeeper& journal);
-
 // The lines that tell how a rollback ended: a line for each file kept, then
 // whether the game directory is as it was or how to finish the undo.
 std::vector<std::string> rollback_lines(const UndoResult& result, const JournalKeeper& journal);

@@ -1024,9 +1024,8 @@ class JournalRun : public RunInstaller {
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     return status;
   }
-  // installer --undo, answering the prompt with the game directory; with
-  // `alone`, the run of a program that has only the undo (DOS's).
-  Outcome undo(bool alone = false) {
+  // installer --undo, answering the prompt with the game directory.
+  Outcome undo() {
     screen = ScreenModel();
     screen.script_line(game_);
     platform::CaseFoldingFileSystem folding{posix};
@@ -1034,7 +1033,7 @@ class JournalRun : public RunInstaller {
     platform::Host fresh{folding, listed, loader, platform::kPosixRules};
     JournalKeeper journal(fresh, nullptr, nullptr, platform::is_temporary_name);
     journal.undo_only();
-    Outcome o = alone ? run_undo(screen, fresh, journal) : run_installer(screen, fresh, journal);
+    Outcome o = run_installer(screen, fresh, journal);
     EXPECT_EQ(::chdir(kit_.c_str()), 0);
     return o;
   }
@@ -1070,37 +1069,6 @@ TEST_F(JournalRun, ASuccessfulInstallationLooksAsWithoutAJournalAndIsUndoneLater
   EXPECT_EQ(rows_before_cursor(screen, first),
             "   The game directory \"" + game_ + "\" holds no installation to undo.");
   EXPECT_EQ(screen.cell(4, first).fg, 12);
-}
-
-// The undo alone draws every cell as the installer's undo does: after an
-// installation, and with nothing left to undo.
-TEST_F(JournalRun, TheUndoAloneIsTheInstallersUndo) {
-  const auto cells = [this] {
-    std::vector<int> all;
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
-      for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-        const Cell& c = screen.cell(column, row);
-        all.insert(all.end(), {static_cast<int>(c.ch), c.fg, c.bg});
-      }
-    }
-    return all;
-  };
-  for (const bool installed : {true, false}) {
-    SCOPED_TRACE(installed ? "after an installation" : "nothing to undo");
-    std::vector<int> drawn[2];
-    int status[2];
-    for (const bool alone : {false, true}) {
-      prepare();
-      if (installed) {
-        ASSERT_EQ(install().status, 0);
-      }
-      status[alone] = undo(alone).status;
-      drawn[alone] = cells();
-      EXPECT_EQ(state_of(game_), before_);
-    }
-    EXPECT_EQ(status[1], status[0]);
-    EXPECT_EQ(drawn[1], drawn[0]);
-  }
 }
 
 TEST_F(JournalRun, AnUndoKeepsAndNamesAFileChangedSince) {

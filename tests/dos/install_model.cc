@@ -466,8 +466,8 @@ int run(const Options& options) {
   journal.set_undo_command("INSTALL /U");
   installer::Outcome outcome;
   try {
-    outcome = options.undo ? installer::run_undo(console, host, journal)
-                           : installer::run_installer(console, host, journal);
+    if (options.undo) journal.undo_only();
+    outcome = installer::run_installer(console, host, journal);
   } catch (const ScriptEnded&) {
     throw std::runtime_error("the run waits for a key press that was not typed");
   }
