@@ -9,6 +9,7 @@
 #include "installer/journal_keeper.h"
 #include "installer/run_installer.h"
 #include "installer/texts.h"
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -81,6 +82,7 @@ Outcome start_undo(const Line& tail) {
 // relative to.
 const char* DosJournal::heading() const { return undo_only_ ? texts::kUndoHeading : nullptr; }
 
+KIT_TRANSIENT
 Outcome DosJournal::begin(Console&, const std::string& game_directory) {
   char made[kMadeLimit] = {};
   Line tail;
@@ -111,6 +113,8 @@ bool DosJournal::done(const Status& status) {
   return error_ == 0;
 }
 
+// (begin and the records of the copies and backups run only before the
+// command, as transient code; the rest runs after it too.)
 bool DosJournal::put(RecordKind kind, const char* name, const char* text, const std::string* marked, int status) {
   if (error_ != 0) return false;
   Line line;
@@ -138,12 +142,15 @@ bool DosJournal::put(RecordKind kind, const char* name, const char* text, const 
   return done(file_->write(line.text(), line.size())) && done(file_->sync());
 }
 
+KIT_TRANSIENT
 bool DosJournal::backup(const std::string& destination, const std::string& backup) {
   return put(RecordKind::kBackup, entry_of(destination), entry_of(backup), &destination);
 }
 
+KIT_TRANSIENT
 bool DosJournal::temporary(const std::string& path) { return put(RecordKind::kTemporary, entry_of(path)); }
 
+KIT_TRANSIENT
 bool DosJournal::copy(const std::string& source, const std::string& destination) {
   return put(RecordKind::kCopy, entry_of(destination), nullptr, &source);
 }
