@@ -339,8 +339,29 @@ Status Win32FileSystem::list(const std::string& dir, std::vector<std::string>& n
   return Status();
 }
 
+namespace {
+
+// The name of the entry at `path` as the directory stores it (its letter
+// case), or `path` where no entry has it.  A rename or a replacement onto
+// an entry spelled otherwise leaves it with the spelling asked for (so
+// measured under wine); the other hosts keep the entry's own name, and so
+// must this one, for an undo to give the player's file back under the name
+// it had.
+std::string stored_spelling(const std::string& path) {
+  if (path.find_first_of("*?") != std::string::npos) return path;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(search);
+  const size_t slash = path.find_last_of("\\/:");
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + narrow(found.cFileName);
+}
+
+}  // namespace
+
 Status Win32FileSystem::rename(const std::string& from, const std::string& to) {
-  const std::string f = path(from), t = path(to);
+  const std::string f = path(from), t = stored_spelling(path(to));
   // MoveFileExW replaces a file with a directory (and under wine a
   // directory with a file); a rename of the kit replaces files only.
   if (is_directory_at(t) || (is_directory_at(f) && attributes_at(t) != INVALID_FILE_ATTRIBUTES)) {
@@ -388,7 +409,7 @@ Status Win32FileSystem::replace_saved(const std::string& from, const std::string
   displaced = false;
   FileInfo there;
   if (!stat_entry(to, there).ok() || there.kind != EntryKind::kFile) return rename(from, to);
-  const std::string f = path(from), t = path(to);
+  const std::string f = path(from), t = stored_spelling(path(to));
   const std::string backup = hidden_beside(t, "old");
   if (!::ReplaceFileW(full_path(t).c_str(), full_path(f).c_str(), full_path(backup).c_str(),
                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {

@@ -58,6 +58,31 @@ TEST_F(Win32HostTest, LetterCaseIsTheFileSystemsOwn) {
   EXPECT_TRUE(upper.same_file(lower));
 }
 
+// As on the other hosts, a file put in the place of one spelled otherwise
+// takes the old one's name, by a rename and by a replacement alike: the
+// player's "game.map" stays "game.map" through an installation and its undo.
+TEST_F(Win32HostTest, AFileReplacedKeepsItsName) {
+  for (bool by_replacement : {false, true}) {
+    SCOPED_TRACE(by_replacement ? "replace_saved" : "rename");
+    fs::create_directory(fs::path(platform::wide(temp_ / "game")));
+    put("game/game.map", "old");
+    put("game/.new", "new");
+    platform::FileInfo saved;
+    ASSERT_TRUE(files_.stat_entry("game/game.map", saved).ok());
+    bool displaced = true;
+    const Status s = by_replacement ? files_.replace_saved("game/.new", "game/GAME.MAP", saved, displaced)
+                                    : files_.rename("game/.new", "game/GAME.MAP");
+    ASSERT_TRUE(s.ok()) << s.host_code();
+    std::vector<std::string> names;
+    ASSERT_TRUE(files_.list("game", names).ok());
+    EXPECT_EQ(names, std::vector<std::string>{"game.map"});
+    std::ifstream in(fs::path(platform::wide(temp_ / "game/game.map")), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    in.close();
+    fs::remove_all(fs::path(platform::wide(temp_ / "game")));
+  }
+}
+
 TEST_F(Win32HostTest, FailuresCarryTheWin32Code) {
   FilePtr file;
   Status s = files_.open_read("none", file);
