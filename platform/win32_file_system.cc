@@ -495,12 +495,20 @@ Status Win32FileSystem::change_directory(const std::string& dir) {
 
 // A mutex named after the directory's identity (its volume's serial number
 // and its file index), not a handle of the directory opened with share mode
-// 0: Windows and wine keep the process's current directory open, which
-// refuses that open of it, and such a handle refuses the holder's own
-// listings of the directory (FindFirstFileW) too.  A second process's
-// CreateMutexW finds the name taken; the mutex goes with the last handle,
-// however its holder ends, so no lock outlives it, and nothing is made on
-// disk.
+// 0.  Measured under wine, such a handle refuses with ERROR_SHARING_VIOLATION
+// every listing of the directory (FindFirstFileW), the holder's own and any
+// other process's, and every SetCurrentDirectoryW into it: the installer,
+// which enters the game directory to run TILEFIX there, and TILEFIX, which
+// lists it, could not work in the directory they lock.  It cannot be taken
+// while the process's current directory is there either (Windows keeps that
+// open), and with FILE_READ_ATTRIBUTES alone it excludes nothing.  A handle
+// that asks for FILE_WRITE_DATA and shares all but writing excludes a
+// second one and lets listings, entries and renames through under wine; on
+// Windows a rename opens its target's directory for writing, which that
+// handle would refuse, and that cannot be tried under wine.  A second
+// process's CreateMutexW finds the name taken; the mutex goes with the last
+// handle, however its holder ends, so no lock outlives it, and nothing is
+// made on disk.
 Status Win32FileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
   HANDLE handle = ::CreateFileW(wide(path(dir)).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
