@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     platform::DosFileSystem files;
-    status = tilefix::run(args, files, dosrt::program_segment(), out);
+    status = tilefix::run(args, files, out);
   }
 
   uint32_t heap_high = heap_to;

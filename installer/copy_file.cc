@@ -5,6 +5,7 @@
 #include "platform/file_copy.h"
 #include "platform/stream.h"
 #include "platform/stream_block.h"
+#include "platform/whole_file.h"
 
 namespace installer {
 
@@ -145,23 +146,16 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
   return Outcome::go_on();
 }
 
-// All of `in` in a new temporary beside `beside`, whose name `temporary`
-// receives; a failure removes it again, closed first, as DOS removes no
-// open file.
-Outcome write_temporary(platform::FileSystem& files, platform::File& in, const std::string& beside, const Bits& bits,
-                        std::string& temporary, InstallRecord* record) {
+// All of `in` in `temporary`, made beside `beside`.  After a failure the
+// file is closed as this returns, and the caller's `temporary` removed as
+// the caller returns: closed first, as DOS removes no open file.
+Outcome write_temporary(platform::WholeFile& temporary, platform::File& in, const std::string& beside,
+                        const Bits& bits, InstallRecord* record) {
   FilePtr out;
-  if (Status s = files.create_temporary(beside, bits.create, out, temporary); !s.ok()) {
-    return failed(s, kCreateDestination);
-  }
+  if (Status s = temporary.create(beside, bits.create, out); !s.ok()) return failed(s, kCreateDestination);
   // Recorded before the first write, so that an undo finds whatever a kill
   // leaves of it.
-  Outcome o = record && !record->temporary(temporary) ? record->stopped() : fill(in, *out, bits);
-  if (o.ends_run()) {
-    out.reset();
-    files.remove(temporary);
-  }
-  return o;
+  return record && !record->temporary(temporary.name()) ? record->stopped() : fill(in, *out, bits);
 }
 
 // A program copied without its execute bits could not run here; nothing
@@ -184,23 +178,22 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
                                                  : check_free(files, destination, execute_bits, bits);
   if (!checked.ok()) return failed(checked, kCreateDestination);
 
-  std::string temporary;
-  if (Outcome o = write_temporary(files, *in, destination, bits, temporary, record); o.ends_run()) return o;
+  platform::WholeFile temporary(files);
+  if (Outcome o = write_temporary(temporary, *in, destination, bits, record); o.ends_run()) return o;
   // A file replaced was backed up first.
   bool displaced = false;
-  Status placed = existing == Existing::replace
-                      ? files.replace_saved(temporary, destination, replacing.saved, displaced)
-                      : files.rename_new(temporary, destination);
-  if (!placed.ok()) {
-    files.remove(temporary);
-    return failed(placed, kRenameDestination);
+  Status placed = existing == Existing::replace ? temporary.replace_saved(destination, replacing.saved, displaced)
+                                                : temporary.rename_new(destination);
+  if (!placed.ok()) return failed(placed, kRenameDestination);
+  if (displaced) {
+    replacing.displaced = temporary.name();
+    temporary.leave();
   }
-  if (displaced) replacing.displaced = temporary;
   return Outcome::go_on();
 }
 
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
-                          std::string& temporary, InstallRecord* record) {
+                          platform::WholeFile& temporary, InstallRecord* record) {
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
   // Bits that cannot be read are the owner's reading alone: a backup is
@@ -208,7 +201,7 @@ Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source
   unsigned mode = 0;
   if (!in->get_mode(mode).ok()) mode = kOwnerRead;
   const Bits bits{mode & kPermissionBits, true, mode & kPermissionBits};
-  return write_temporary(files, *in, beside, bits, temporary, record);
+  return write_temporary(temporary, *in, beside, bits, record);
 }
 
 bool file_exists(platform::FileSystem& files, const std::string& name) {

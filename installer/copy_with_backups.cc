@@ -86,14 +86,16 @@ Status name_backup(FileSystem& files, NameNew name_new, const std::string& from,
 // file: its content copied whole to a temporary, which then takes the name.
 Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup,
                         InstallRecord* record) {
-  std::string temporary;
+  platform::WholeFile temporary(files);
   if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary, record);
       o.ends_run()) {
     return o;
   }
   bool refused = false;
-  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup, record, refused);
-  if (!named.ok() || backup.empty() || refused) files.remove(temporary);
+  Status named =
+      name_backup(files, &FileSystem::rename_new, temporary.name(), destination, first, backup, record, refused);
+  // Named as a backup; otherwise it goes as this returns.
+  if (named.ok() && !backup.empty() && !refused) temporary.leave();
   if (refused) return record->stopped();
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   return Outcome::go_on();

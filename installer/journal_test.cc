@@ -295,14 +295,11 @@ Status save_if_there(FileSystem& files, JournalWriter& journal, const std::strin
   TRY(journal.backup(name, backup_name(name, n), mark));
   Status linked = files.link_new(path, backup_name(path, n));
   if (linked.code() != Code::kNotSupported) return linked;
-  std::string temporary;
+  platform::WholeFile temporary(files);
   TRY(as_status(copy_to_temporary(files, path, backup_name(path, n), temporary), path));
-  if (Status s = journal.temporary(base_name(temporary)); !s.ok()) {
-    // As the installer must: a temporary that no record names goes at once.
-    files.remove(temporary);
-    return s;
-  }
-  return files.rename_new(temporary, backup_name(path, n));
+  // As the installer must: a temporary that no record names goes at once.
+  TRY(journal.temporary(base_name(temporary.name())));
+  return temporary.rename_new(backup_name(path, n));
 }
 
 // As the tool does it: a temporary that takes the name once it is whole,

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   TerminalSetup setup = detect_terminal(STDIN_FILENO, STDOUT_FILENO);
   install_terminal_restore();
   // Ctrl-C during a copy leaves no half-written temporary behind.
-  terminal_restore::at_ending_signal(platform::remove_temporaries_on_signal);
+  terminal_restore::at_ending_signal(platform::remove_temporaries);
   TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, setup);
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);

@@ -44,8 +44,7 @@ int16_t parse_tile_file_num(const std::string& text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out,
-        const HostTerms& host) {
+int run(const std::vector<std::string>& args, platform::FileSystem& files, LineSink& out, const HostTerms& host) {
   out.line(kBannerLine);
   bool asks_help = !args.empty() && second_char(args[0]) == '?';
   if (args.size() < 2 || asks_help) {
@@ -63,11 +62,11 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
   // Where the file system ignores letter case itself (DOS), it finds every
   // input under the tool's spelling, and folding would only cost code.
   if constexpr (!platform::kNamesHaveCase) {
-    Session session{files, files, tile_file_num, process_id, out, host.temporaries};
+    Session session{files, files, tile_file_num, out};
     return run_action(session, action);
   } else {
     platform::CaseFoldingFileSystem names(files);
-    Session session{files, names, tile_file_num, process_id, out, host.temporaries};
+    Session session{files, names, tile_file_num, out};
     return run_action(session, action);
   }
 }

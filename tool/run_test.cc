@@ -221,7 +221,7 @@ TEST(InvalidSwitch, OnATerminalControlCharactersShowAsQuestionMarks) {
     LineList out;
     HostTerms host;
     host.terminal = terminal;
-    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, kToolProcessId, out, host);
+    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, out, host);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.lines, (std::vector<std::string>{"TILEFIX v1.00", "Invalid switch - '" + shown + "'",
                                                     "(TILEFIX /? for help)"}));
