@@ -1,8 +1,9 @@
 // The installer's run with its journal over the Win32 host's files, as
 // INSTALL.EXE keeps it: every call failing in turn leaves the game
 // directory as it was (names, letter case, bytes, stamps, attributes), or
-// the journal says what is left and the undo makes it so; and the checks of
-// the answer and of the rebuild refuse what they refuse on the other hosts.
+// the journal says what is left and the undo makes it so; a kill before any
+// call is undone whole; and the checks of the answer and of the rebuild
+// refuse what they refuse on the other hosts.
 // The command stands in for TILEFIX: it writes TILES012.ART where the run
 // has gone.
 #include <windows.h>
@@ -92,6 +93,54 @@ std::string rows_before_cursor(ScreenModel& screen, int first) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// One run from the current directory (the kit) with `faults`, the answer
+// `game` and a key at each pause; the journal kept as INSTALL.EXE keeps it.
+template <typename Faults>
+Outcome install_into(const std::string& game, ScreenModel& screen, platform::Programs& tool, Faults faults,
+                     std::vector<Op>* log = nullptr) {
+  screen = ScreenModel();
+  screen.script_line(game);
+  screen.script_key("a");
+  screen.script_key("b");
+  platform::Win32FileSystem files;
+  platform::Win32Search search;
+  test_support::FaultyHost faulty(platform::Host{files, search, tool});
+  faults(faulty.plan);
+  platform::Host host = faulty.host();
+  installer::JournalKeeper journal(host, nullptr, nullptr, platform::is_temporary_name);
+  journal.set_undo_command("INSTALL.EXE --undo");
+  Outcome o;
+  try {
+    o = installer::run_installer(screen, host, journal);
+  } catch (const ScriptEnded&) {
+    o = Outcome::exit(-1);
+  }
+  if (log) *log = faulty.plan.log();
+  return o;
+}
+
+// The program started again as the installation to be killed: with
+// KIT_KILLED_RUN set to "OP NTH GAME", before the test's main runs, it
+// installs from the current directory into GAME and ends by
+// TerminateProcess (exit code 137) just before the NTH call of OP, as a
+// kill would end it there.
+const bool g_killed_run = [] {
+  wchar_t value[4096];
+  const DWORD n = ::GetEnvironmentVariableW(L"KIT_KILLED_RUN", value, 4096);
+  if (n == 0 || n >= 4096) return false;
+  const std::string args = platform::narrow(std::wstring_view(value, n));
+  const size_t first = args.find(' '), second = args.find(' ', first + 1);
+  const int op = std::stoi(args.substr(0, first));
+  const int nth = std::stoi(args.substr(first + 1, second - first - 1));
+  ScreenModel screen;
+  ToolStandIn tool;
+  tool.art = text_of(sample::encode_art(test_support::small_art()));
+  install_into(args.substr(second + 1), screen, tool, [&](test_support::FaultPlan& plan) {
+    plan.before(static_cast<Op>(op), nth, [] { ::TerminateProcess(::GetCurrentProcess(), 137); });
+  });
+  ::ExitProcess(0);
+}();
+
 // A kit of a replacing file, a new map and the patch, and a game directory
 // of the player's own: "game.con" spelled in lower case where the kit has
 // GAME.CON, with an old stamp and read-only off, an older backup of it, and
@@ -140,24 +189,7 @@ class Win32Journal : public testing::Test {
   // a key at each pause; the journal kept as INSTALL.EXE keeps it.
   template <typename Faults>
   Outcome install(Faults faults, std::vector<Op>* log = nullptr) {
-    screen_ = ScreenModel();
-    screen_.script_line(game_);
-    screen_.script_key("a");
-    screen_.script_key("b");
-    platform::Win32FileSystem files;
-    platform::Win32Search search;
-    test_support::FaultyHost faulty(platform::Host{files, search, tool_});
-    faults(faulty.plan);
-    platform::Host host = faulty.host();
-    installer::JournalKeeper journal(host, nullptr, nullptr, platform::is_temporary_name);
-    journal.set_undo_command("INSTALL.EXE --undo");
-    Outcome o;
-    try {
-      o = installer::run_installer(screen_, host, journal);
-    } catch (const ScriptEnded&) {
-      o = Outcome::exit(-1);
-    }
-    if (log) *log = faulty.plan.log();
+    const Outcome o = install_into(game_, screen_, tool_, faults, log);
     std::filesystem::current_path(platform::wide(kit_));
     return o;
   }
@@ -178,6 +210,30 @@ class Win32Journal : public testing::Test {
     return o;
   }
   std::string row_above(int n) { return screen_.row_trimmed(screen_.cursor_row() - n); }
+  // The exit code of this program started again, in the kit, as an
+  // installation killed just before the nth call of `op` (g_killed_run).
+  DWORD killed_before(Op op, int nth) {
+    const std::wstring value = platform::wide(std::to_string(static_cast<int>(op)) + " " + std::to_string(nth) +
+                                              " " + game_);
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self, length) + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    ::SetEnvironmentVariableW(L"KIT_KILLED_RUN", value.c_str());
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &start, &process);
+    ::SetEnvironmentVariableW(L"KIT_KILLED_RUN", nullptr);
+    EXPECT_TRUE(started);
+    if (!started) return 0;
+    DWORD code = 0;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return code;
+  }
 
   // Every call failing in turn, then with every removal failing too (the
   // rollback stops, and --undo finishes it), then each write falling short.
@@ -305,6 +361,32 @@ void Win32Journal::each_call_failing_in_turn(bool hard_links) {
   std::printf("%s: calls: %zu, each failed in turn, then with removals failing too (rolled back %d, finished by "
               "--undo %d, unseen %d); short writes: %d\n",
               hard_links ? "hard links" : "no hard links", calls, rolled_back, finished_by_undo, unseen, short_writes);
+}
+
+// The installation killed just before each call in turn, in a process of
+// its own: whatever it left (an unrecorded temporary among it), the undo
+// puts the game directory back as it was.
+TEST_F(Win32Journal, AKillAtEveryCallIsUndoneWhole) {
+  std::vector<Op> log;
+  ASSERT_EQ(install([](test_support::FaultPlan&) {}, &log).status, 0);
+  int nth[platform::kOpCount] = {};
+  int kills = 0, no_journal = 0;
+  for (size_t n = 1; n <= log.size(); ++n) {
+    const int of_op = ++nth[static_cast<int>(log[n - 1])];
+    SCOPED_TRACE("killed before call " + std::to_string(n) + ", " + platform::op_name(log[n - 1]));
+    prepare();
+    ASSERT_EQ(killed_before(log[n - 1], of_op), 137u);
+    ++kills;
+    if (!exists(game_ + "\\INSTJRNL.000")) {
+      ++no_journal;  // killed before the journal was made: nothing changed
+      EXPECT_EQ(state_of(game_), before_);
+      continue;
+    }
+    EXPECT_EQ(undo().status, 0) << row_above(1);
+    EXPECT_EQ(state_of(game_), before_);
+  }
+  EXPECT_GT(kills - no_journal, 100);
+  std::printf("kills: %d, one before each call of the installation (%d before its journal)\n", kills, no_journal);
 }
 
 // In two halves, which run side by side.
