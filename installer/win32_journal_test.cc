@@ -123,7 +123,9 @@ Outcome install_into(const std::string& game, ScreenModel& screen, platform::Pro
 // KIT_KILLED_RUN set to "OP NTH GAME", before the test's main runs, it
 // installs from the current directory into GAME and ends by
 // TerminateProcess (exit code 137) just before the NTH call of OP, as a
-// kill would end it there.
+// kill would end it there.  It runs while the program's statics are made,
+// before GoogleTest's: what it calls keeps only statics that need no code
+// to make them.
 const bool g_killed_run = [] {
   wchar_t value[4096];
   const DWORD n = ::GetEnvironmentVariableW(L"KIT_KILLED_RUN", value, 4096);
