@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/temporaries.h"
 #include "platform/text.h"
@@ -66,6 +69,74 @@ FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& found) {
   info.device = found.dwVolumeSerialNumber;
   info.inode = (static_cast<uint64_t>(found.nFileIndexHigh) << 32) | found.nFileIndexLow;
   return info;
+}
+
+// The volume serial number of the volume that holds the file open at
+// `handle`, asked of Windows once for each volume (known by its device's
+// name): under wine each ask took 0.55 ms, most of a stat.  Zero when
+// Windows does not say.
+DWORD volume_serial(HANDLE handle) {
+  static SRWLOCK lock = SRWLOCK_INIT;
+  static std::vector<std::pair<std::wstring, DWORD>> known;
+  wchar_t final_path[1024];
+  const DWORD n = ::GetFinalPathNameByHandleW(handle, final_path, 1024, VOLUME_NAME_NT);
+  // "\Device\HarddiskVolume2\...": the device is the first two components.
+  const std::wstring_view path(final_path, n < 1024 ? n : 0);
+  const size_t end = path.size() > 1 ? path.find(L'\\', path.find(L'\\', 1) + 1) : std::wstring_view::npos;
+  const std::wstring device(path.substr(0, end));
+  if (!device.empty()) {
+    ::AcquireSRWLockShared(&lock);
+    for (const auto& [name, serial] : known) {
+      if (name == device) {
+        ::ReleaseSRWLockShared(&lock);
+        return serial;
+      }
+    }
+    ::ReleaseSRWLockShared(&lock);
+  }
+  DWORD serial = 0;
+  if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return 0;
+  if (!device.empty()) {
+    ::AcquireSRWLockExclusive(&lock);
+    known.emplace_back(device, serial);
+    ::ReleaseSRWLockExclusive(&lock);
+  }
+  return serial;
+}
+
+// What GetFileInformationByHandle tells (attributes, size, volume serial
+// number, file index), without its ask for the volume's serial number each
+// time: the index through NtQueryInformationFile, which ntdll (in every
+// process) has, found at run time so that the programs import only KERNEL32
+// and msvcrt; GetFileInformationByHandle itself where that fails.
+bool file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION& found) {
+  using Query = LONG(WINAPI*)(HANDLE, void* status, void* information, ULONG length, int kind);
+  static const Query query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  constexpr int kFileInternalInformation = 6;
+  struct {
+    void* pointer;
+    ULONG_PTR information;
+  } status{};
+  LARGE_INTEGER index{};
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (query == nullptr || query(handle, &status, &index, sizeof index, kFileInternalInformation) < 0 ||
+      !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    return ::GetFileInformationByHandle(handle, &found);
+  }
+  const DWORD serial = volume_serial(handle);
+  if (serial == 0) return ::GetFileInformationByHandle(handle, &found);
+  found = BY_HANDLE_FILE_INFORMATION{};
+  found.dwFileAttributes = basic.FileAttributes;
+  found.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(standard.EndOfFile.QuadPart) >> 32);
+  found.nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+  found.dwVolumeSerialNumber = serial;
+  found.nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(index.QuadPart) >> 32);
+  found.nFileIndexLow = static_cast<DWORD>(index.QuadPart);
+  found.nNumberOfLinks = standard.NumberOfLinks;
+  return true;
 }
 
 DWORD attributes_at(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
@@ -144,9 +215,11 @@ class Win32File : public File {
   }
 
   Status get_mode(unsigned& mode) override {
-    BY_HANDLE_FILE_INFORMATION found;
-    if (!::GetFileInformationByHandle(handle_, &found)) return fail(Op::kGetMode, ::GetLastError());
-    mode = mode_of(found.dwFileAttributes);
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+      return fail(Op::kGetMode, ::GetLastError());
+    }
+    mode = mode_of(basic.FileAttributes);
     return Status();
   }
 
@@ -306,7 +379,7 @@ Status Win32FileSystem::info_of_path(Op op, const std::string& name, bool follow
                                 flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return win32_failure(op, name, ::GetLastError());
   BY_HANDLE_FILE_INFORMATION found;
-  const bool ok = ::GetFileInformationByHandle(handle, &found);
+  const bool ok = file_information(handle, found);
   const DWORD error = ::GetLastError();
   const DWORD type = ::GetFileType(handle);
   ::CloseHandle(handle);
