@@ -1,7 +1,7 @@
 #include "installer/copy_file.h"
 
 #include "installer/dos_error_code.h"
-#include "installer/host_limits.h"
+#include "installer/copy_buffer.h"
 #include "platform/file_copy.h"
 #include "platform/stream.h"
 #include "platform/stream_block.h"
@@ -41,12 +41,6 @@ constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
 constexpr unsigned kPermissionBits = 0777;
 constexpr unsigned kOwnerRead = 0400;
-
-// The host's copy buffer (512 bytes on DOS, 64 KiB on POSIX), for a copy
-// that gets no larger block.  One buffer serves every copy, since the installer
-// copies one file at a time, and a buffer that is never allocated cannot
-// fail to be.
-char copy_buffer[kCopyBufferSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
 
@@ -123,10 +117,10 @@ Outcome copy_bytes(platform::File& in, platform::File& out) {
   platform::transfer_rest(in, out);
   platform::StreamBlock block;
   if (in.host_handle() >= 0 && out.host_handle() >= 0) block.enlarge();
-  if (block.size() > sizeof copy_buffer) return copy_through_block(block, in, out);
+  if (block.size() > kCopyBufferSize) return copy_through_block(block, in, out);
   for (;;) {
     size_t got = 0;
-    if (Status s = in.read(copy_buffer, sizeof copy_buffer, got); !s.ok()) return failed(s, kReadSource);
+    if (Status s = in.read(copy_buffer, kCopyBufferSize, got); !s.ok()) return failed(s, kReadSource);
     if (got == 0) return Outcome::go_on();
     if (Outcome o = write_out(out, copy_buffer, got); o.ends_run()) return o;
   }

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, setup);
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);
-  platform::Host host{posix_host.files, posix_host.search, programs};
+  platform::Host host{posix_host.files, posix_host.search, programs, platform::kPosixRules};
   installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
                                    platform::is_temporary_name);
   try {

@@ -583,7 +583,7 @@ class ListingSearchTest : public PosixFileSystemTest {
     return found;
   }
 
-  platform::ListingSearch search_{files_};
+  platform::ListingSearch search_{files_, platform::kPosixRules};
 };
 
 TEST_F(ListingSearchTest, FindsInByteOrderWhatTheMaskAdmits) {

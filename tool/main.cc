@@ -52,6 +52,7 @@ int run_tool(int argc, char** argv) {
   StandardOutput out;
   tilefix::HostTerms host;
   host.terminal = standard_output_terminal();
+  host.rules = platform::kPosixRules;
   return tilefix::run(args, files, out, host);
 }
 

@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
   // letters of its code page, not as controls.
   tilefix::HostTerms host;
   host.terminal = tilefix::Terminal::kNone;
-  return tilefix::run(args, files, out, host);
+  host.rules = platform::kDosRules;
+  return tilefix::run_as_spelled(args, files, out, host);
 }

@@ -71,6 +71,7 @@ int wmain(int argc, wchar_t** argv) {
     tilefix::HostTerms host;
     // A console takes the text as UTF-16, converted from the core's UTF-8.
     host.terminal = out.console() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kNone;
+    host.rules = platform::kWindowsRules;
     return tilefix::run(args, files, out, host);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {

@@ -129,7 +129,7 @@ Failure make_patch(Session& session, SourceArt& source) {
   // A host that compares ahead starts now, while the patch is being made.
   SlotPixels ranges{slots};
   PixelComparison pixels(source.group, modified, ranges, slots.count);
-  OutputFile patch(session.as_spelled);
+  OutputFile patch(session);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;

@@ -1,7 +1,5 @@
 #include "tool/output_file.h"
 
-#include "platform/case_folding.h"
-
 namespace tilefix {
 
 bool OutputFile::create(const std::string& name) {
@@ -10,7 +8,7 @@ bool OutputFile::create(const std::string& name) {
   // Where the directory cannot be listed, a case variant of the name may be
   // there unseen, and a file under the tool's own spelling would stand beside it.
   platform::Status listing;
-  target_ = platform::resolve_path(files_, name, &listing);
+  target_ = resolve_(files_, name, &listing);
   if (!listing.ok()) return fail(OutputFailure::kNotMade);
   bool keep_mode = false;
   unsigned mode = 0;

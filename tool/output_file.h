@@ -13,13 +13,16 @@
 #include "platform/stream.h"
 #include "platform/whole_file.h"
 #include "tool/failure.h"
+#include "tool/session.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
-  // `files` takes names exactly as given.
-  explicit OutputFile(platform::FileSystem& files) : files_(files), temporary_(files) {}
+  // Through the session's file system that takes names exactly as given,
+  // the target found as the session resolves names.
+  explicit OutputFile(const Session& session)
+      : files_(session.as_spelled), resolve_(session.resolve), temporary_(session.as_spelled) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
@@ -52,6 +55,7 @@ class OutputFile {
   bool look_at_target(bool& keep_mode, unsigned& mode);
 
   platform::FileSystem& files_;
+  ResolveName* resolve_;
   platform::Writer writer_;
   std::string target_;
   platform::WholeFile temporary_;
