@@ -18,7 +18,6 @@
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/dos_error_code.h"
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 #include "testing/backup_names.h"
 #include "testing/faulty_host.h"
@@ -57,8 +56,6 @@ Snapshot snapshot(const fs::path& dir) {
 
 std::string stem_of(const std::string& name) { return name.substr(0, name.find('.')); }
 
-// A name in "game" as the installer spells it on this host.
-std::string in_game(const char* name) { return std::string("game") + platform::kDirectorySeparator + name; }
 
 struct Scenario {
   const char* title;
@@ -314,6 +311,9 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
     std::optional<std::string> report;
     std::vector<std::string> appear = {};
   };
+  // A name in "game" as the installer spells it on this host.
+  const char separator = host_->host().rules.directory_separator;
+  auto in_game = [&](const char* name) { return std::string("game") + separator + name; };
   std::vector<std::string> backup_names_left;
   for (int i = 2; i <= 999; ++i) backup_names_left.push_back("README." + platform::decimal(i, 3));
   const Case cases[] = {

@@ -104,7 +104,7 @@ Outcome install_into(const std::string& game, ScreenModel& screen, platform::Pro
   screen.script_key("b");
   platform::Win32FileSystem files;
   platform::Win32Search search;
-  test_support::FaultyHost faulty(platform::Host{files, search, tool});
+  test_support::FaultyHost faulty(platform::Host{files, search, tool, platform::kWindowsRules});
   faults(faulty.plan);
   platform::Host host = faulty.host();
   installer::JournalKeeper journal(host, nullptr, nullptr, platform::is_temporary_name);
@@ -204,7 +204,7 @@ class Win32Journal : public testing::Test {
     screen_.script_line(game_);
     platform::Win32FileSystem files;
     platform::Win32Search search;
-    platform::Host host{files, search, tool_};
+    platform::Host host{files, search, tool_, platform::kWindowsRules};
     installer::JournalKeeper journal(host, nullptr, nullptr, platform::is_temporary_name);
     journal.undo_only();
     const Outcome o = installer::run_installer(screen_, host, journal);
