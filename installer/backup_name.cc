@@ -1,9 +1,11 @@
 #include "installer/backup_name.h"
 
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer {
 
+KIT_TRANSIENT
 PathParts split_path(const std::string& path, char separator) {
   PathParts parts;
   // The host has no drive letters: only the separator ends the directory part.
@@ -17,6 +19,7 @@ PathParts split_path(const std::string& path, char separator) {
   return parts;
 }
 
+KIT_TRANSIENT
 std::string backup_name(const std::string& path, unsigned number, char separator) {
   PathParts parts = split_path(path, separator);
   return parts.directory + parts.name + "." + platform::decimal(number, 3);

@@ -2,6 +2,7 @@
 
 #include "installer/dos_error_code.h"
 #include "installer/copy_buffer.h"
+#include "installer/transient_code.h"
 #include "platform/file_copy.h"
 #include "platform/stream.h"
 #include "platform/stream_block.h"
@@ -143,6 +144,7 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
 // All of `in` in `temporary`, made beside `beside`.  After a failure the
 // file is closed as this returns, and the caller's `temporary` removed as
 // the caller returns: closed first, as DOS removes no open file.
+KIT_TRANSIENT
 Outcome write_temporary(platform::WholeFile& temporary, platform::File& in, const std::string& beside,
                         const Bits& bits, InstallRecord* record) {
   FilePtr out;
@@ -161,6 +163,7 @@ unsigned execute_bits_of(platform::File& file) {
 
 }  // namespace
 
+KIT_TRANSIENT
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
                   Existing existing, Replacing& replacing, InstallRecord* record) {
   replacing.displaced.clear();
@@ -186,6 +189,7 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
   return Outcome::go_on();
 }
 
+KIT_TRANSIENT
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
                           platform::WholeFile& temporary, InstallRecord* record) {
   FilePtr in;

@@ -6,6 +6,7 @@
 #include "installer/dos_error_code.h"
 #include "installer/other_spellings.h"
 #include "installer/texts.h"
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -24,17 +25,20 @@ constexpr unsigned kLastBackupNumber = 999;
 // and copy_file gives its own beside its checks.
 constexpr Place kCompare{0x0001, 0x0BD4};
 
+KIT_TRANSIENT
 void write_line(TextOutput& out, const std::string& line) {
   out.write_text(line);
   out.write_line_end();
 }
 
+KIT_TRANSIENT
 bool is_directory(FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat(name, info).ok() && (info.attributes & platform::kDirectory) != 0;
 }
 
 // A regular file of its own: no link to one, no device.
+KIT_TRANSIENT
 bool is_regular_entry(FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kFile;
@@ -42,6 +46,7 @@ bool is_regular_entry(FileSystem& files, const std::string& name) {
 
 // Unknown is no answer: a backup of a file that is its own source would be
 // pointless, and a failed query ends the run like a failed call of the copy.
+KIT_TRANSIENT
 Outcome compare(FileSystem& files, const std::string& a, const std::string& b, bool& same) {
   platform::FileInfo ia, ib;
   if (Status s = files.stat(a, ia); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
@@ -52,6 +57,7 @@ Outcome compare(FileSystem& files, const std::string& a, const std::string& b, b
 
 // The first backup number of `destination` whose name no entry of any kind
 // has (in any letter case), or one past the last when all are taken.
+KIT_TRANSIENT
 unsigned first_untaken(FileSystem& files, char separator, const std::string& destination) {
   unsigned number = 0;
   while (number <= kLastBackupNumber && files.exists(backup_name(destination, number, separator))) {
@@ -65,6 +71,7 @@ unsigned first_untaken(FileSystem& files, char separator, const std::string& des
 // is passed over, never replaced.  `backup` receives the name, or is empty
 // when every one was taken.  `record` is told of each name before it is
 // tried; `refused` is set when it refuses one, which is then not tried.
+KIT_TRANSIENT
 Status name_backup(FileSystem& files, char separator, NameNew name_new, const std::string& from,
                    const std::string& destination, unsigned number, std::string& backup, InstallRecord* record,
                    bool& refused) {
@@ -84,6 +91,7 @@ Status name_backup(FileSystem& files, char separator, NameNew name_new, const st
 
 // Where there are no hard links, or the destination is a link or a special
 // file: its content copied whole to a temporary, which then takes the name.
+KIT_TRANSIENT
 Outcome back_up_by_copy(FileSystem& files, char separator, const std::string& destination, unsigned first,
                         std::string& backup, InstallRecord* record) {
   platform::WholeFile temporary(files);
@@ -111,6 +119,7 @@ Outcome back_up_by_copy(FileSystem& files, char separator, const std::string& de
 // backup holds, for the copy to tell it from one that comes after: the
 // backup itself where it is a link, the entry that was copied otherwise;
 // nothing (no file's device and inode) where a look failed.
+KIT_TRANSIENT
 Outcome back_up(FileSystem& files, char separator, TextOutput& out, const std::string& destination,
                 platform::FileInfo& saved, InstallRecord* record) {
   saved = platform::FileInfo{};
@@ -149,6 +158,7 @@ Outcome back_up(FileSystem& files, char separator, TextOutput& out, const std::s
 // which no undo may take; an undo that finds it still under the copy's
 // temporary name keeps it there (journal_undo.h), and one that comes after
 // finds it under a backup number that no record names, and leaves it.
+KIT_TRANSIENT
 Outcome keep_displaced(FileSystem& files, char separator, TextOutput& out, const std::string& displaced,
                        const std::string& destination) {
   std::string backup;
@@ -167,6 +177,7 @@ Outcome keep_displaced(FileSystem& files, char separator, TextOutput& out, const
   return Outcome::exit(kBackupsUsedUpStatus);
 }
 
+KIT_TRANSIENT
 Outcome copy_match(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& source,
                    const std::string& destination, InstallRecord* record) {
   // A file that file_exists does not see (it failed to open it) is never
@@ -206,22 +217,26 @@ Outcome copy_match(FileSystem& files, const HostRules& rules, TextOutput& out, c
 // For the step after the copies (other_spellings.cc), in its own file, which
 // DOS's build leaves out: these calls stay local here, which costs DOS's
 // segment less.
+KIT_TRANSIENT
 unsigned backups::first_untaken(FileSystem& files, char separator, const std::string& destination) {
   return installer::first_untaken(files, separator, destination);
 }
 
+KIT_TRANSIENT
 Status backups::name_backup(FileSystem& files, char separator, NameNew name_new, const std::string& from,
                             const std::string& destination, unsigned number, std::string& backup,
                             InstallRecord* record, bool& refused) {
   return installer::name_backup(files, separator, name_new, from, destination, number, backup, record, refused);
 }
 
+KIT_TRANSIENT
 Outcome back_up(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& destination,
                 InstallRecord* record) {
   platform::FileInfo saved;
   return back_up(files, rules.directory_separator, out, destination, saved, record);
 }
 
+KIT_TRANSIENT
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target, InstallRecord* record) {
   const bool target_is_directory = is_directory(host.files, target);

@@ -8,6 +8,7 @@
 #include "installer/backup_steps.h"
 #include "installer/dos_error_code.h"
 #include "installer/texts.h"
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -20,6 +21,7 @@ using platform::Status;
 using backups::first_untaken;
 using backups::name_backup;
 
+KIT_TRANSIENT
 void write_line(TextOutput& out, const std::string& line) {
   out.write_text(line);
   out.write_line_end();
@@ -33,6 +35,7 @@ void write_line(TextOutput& out, const std::string& line) {
 // one that is no directory is moved to a backup name of its own, and said so.
 // The copy is told by its device and inode; a look that fails leaves the
 // spellings as they are.
+KIT_TRANSIENT
 Outcome back_up_other_spellings(FileSystem& files, const HostRules& rules, TextOutput& out,
                                 const std::string& destination, InstallRecord* record) {
   if (!rules.names_have_case) return Outcome::go_on();

@@ -12,6 +12,7 @@
 #include "installer/run_command.h"
 #include "installer/texts.h"
 #include "installer/tile_file.h"
+#include "installer/transient_code.h"
 
 namespace installer {
 
@@ -53,6 +54,7 @@ void write_line(Console& console, const std::string& text) {
   console.write_line_end();
 }
 
+KIT_TRANSIENT
 void draw_title_bar(Console& console) {
   console.set_background(kBlack);
   console.set_text_colour(kLightGrey);
@@ -103,6 +105,7 @@ void show_first_page(Console& console) {
 
 // Asks for the game directory, under `heading` if any: empty when the user
 // wants out.
+KIT_TRANSIENT
 std::string ask_for_game_directory(Console& console, const char* heading) {
   draw_title_bar(console);
   console.write_line_end();
@@ -116,6 +119,7 @@ std::string ask_for_game_directory(Console& console, const char* heading) {
 
 // A link or a special file (a FIFO, a device): what a copy would make of it
 // is not what the kit holds.  A directory is none: its copy fails as on DOS.
+KIT_TRANSIENT
 bool is_link_or_special(platform::FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kOther;
@@ -127,9 +131,11 @@ bool is_link_or_special(platform::FileSystem& files, const std::string& name) {
 class KitSearch : public platform::DirectorySearch {
  public:
   KitSearch(platform::FileSystem& files, platform::DirectorySearch& inner) : files_(files), inner_(inner) {}
+  KIT_TRANSIENT
   platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override {
     return passing_over(inner_.find_first(pattern, mask, data), data);
   }
+  KIT_TRANSIENT
   platform::Status find_next(platform::FindData& data) override {
     return passing_over(inner_.find_next(data), data);
   }
@@ -145,6 +151,7 @@ class KitSearch : public platform::DirectorySearch {
 
 // The first entry of the kit that a pattern of the copy list matches and
 // that is a link or a special file; empty when there is none.
+KIT_TRANSIENT
 std::string first_unfit_kit_entry(platform::Host& host) {
   for (const char* pattern : kCopyList) {
     platform::FindData found;
@@ -156,6 +163,7 @@ std::string first_unfit_kit_entry(platform::Host& host) {
   return "";
 }
 
+KIT_TRANSIENT
 Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory,
                    InstallRecord* record) {
   console.set_text_colour(kLightBlue);
@@ -171,6 +179,7 @@ Outcome copy_files(Console& console, platform::Host& host, const std::string& ga
 }
 
 // `name` in directory `dir` as typed, joined as the copies join them.
+KIT_TRANSIENT
 std::string in_directory(const std::string& dir, const std::string& name, char separator) {
   std::string path = dir;
   if (path.empty() || path.back() != separator) path.push_back(separator);
@@ -180,6 +189,7 @@ std::string in_directory(const std::string& dir, const std::string& name, char s
 // The tool replaces TILES012.ART whatever it held (another add-on's tiles,
 // the player's own): each spelling of it in the game directory is saved
 // first, as a copy saves the file it replaces, in the same line.
+KIT_TRANSIENT
 Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory,
                           InstallRecord* record) {
   platform::FindData found;
@@ -218,6 +228,7 @@ Outcome stop(Console& console, const std::string& line) {
 // other answer would send every file of a pattern onto one file of that
 // name.  A control character would be shown as one path and used as another,
 // and a piped line that the input did not take whole is not the answer.
+KIT_TRANSIENT
 bool names_a_directory(const Console& console, platform::FileSystem& files, const std::string& answer) {
   if (answer.size() > keys::kLineLimit || console.shows_a_control(answer)) return false;
   platform::FileInfo info;
@@ -226,6 +237,7 @@ bool names_a_directory(const Console& console, platform::FileSystem& files, cons
 
 // A directory without the game's group file is not the game's: the tool
 // would fail there after every file had been copied in.
+KIT_TRANSIENT
 bool holds_group_file(platform::Host& host, const std::string& game_directory) {
   platform::FileInfo info;
   return host.files.stat(in_directory(game_directory, kGroupFile, host.rules.directory_separator), info).ok() &&
