@@ -42,6 +42,14 @@ class FarTable {
   void get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const;
   void set_elements(uint32_t first, uint32_t n, const uint8_t* bytes);
 
+  // `n` little-endian values of `width` bytes (2 or 4) from byte `at` of a
+  // table of bytes (element size 1), to or from an array of the host's own
+  // uint16_t or uint32_t: one move where the host keeps numbers in the
+  // table's order.  Values that do not lie wholly inside the table are not
+  // moved.
+  void get_values(uint32_t at, uint32_t n, uint32_t width, void* values) const;
+  void set_values(uint32_t at, uint32_t n, uint32_t width, const void* values);
+
  private:
   // Whether `width` bytes at `offset` of element `index` lie inside; the
   // byte position in `position`.

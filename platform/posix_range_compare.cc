@@ -1,7 +1,9 @@
 #include "platform/posix_range_compare.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,6 +233,57 @@ std::unique_ptr<RangeComparison> compare_in_parallel(int fd, int other_fd, const
   if (!comparison || !comparison->prepare()) return nullptr;
   comparison->start_helpers(threads > 0 ? threads : cores());
   return comparison;
+}
+
+std::unique_ptr<ComparisonAhead> ComparisonAhead::start(int fd, int other_fd, int64_t offset, int64_t other_offset,
+                                                        int64_t range, size_t most) {
+  struct stat mine, theirs;
+  if (offset < 0 || other_offset < 0 || range <= 0 || ::fstat(fd, &mine) != 0 || ::fstat(other_fd, &theirs) != 0) {
+    return nullptr;
+  }
+  const int64_t left = std::min<int64_t>(mine.st_size - offset, theirs.st_size - other_offset);
+  if (left <= 0) return nullptr;
+  std::unique_ptr<ComparisonAhead> ahead(new (std::nothrow) ComparisonAhead);
+  if (!ahead) return nullptr;
+  ahead->other_ = ::fcntl(other_fd, F_DUPFD_CLOEXEC, 0);
+  if (ahead->other_ < 0) return nullptr;
+  ahead->other_device_ = theirs.st_dev;
+  ahead->other_inode_ = theirs.st_ino;
+  ahead->start_ = offset;
+  ahead->distance_ = other_offset - offset;
+  ahead->range_ = range;
+  const auto count = static_cast<size_t>(std::min<int64_t>((left + range - 1) / range, static_cast<int64_t>(most)));
+  ahead->ranges_.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const int64_t at = offset + static_cast<int64_t>(k) * range;
+    ahead->ranges_[k] = {at, at + ahead->distance_, std::min(range, offset + left - at)};
+  }
+  ahead->end_ = ahead->ranges_.back().offset + ahead->ranges_.back().length;
+  ahead->comparison_ = compare_in_parallel(fd, ahead->other_, ahead->ranges_.data(), count);
+  if (!ahead->comparison_) return nullptr;
+  return ahead;
+}
+
+ComparisonAhead::~ComparisonAhead() {
+  comparison_.reset();
+  if (other_ >= 0) ::close(other_);
+}
+
+bool ComparisonAhead::covers(int other_fd, int64_t offset, int64_t other_offset, int64_t length) const {
+  if (other_offset - offset != distance_ || offset < start_ || length > end_ - offset) return false;
+  // Another file may have taken the descriptor of the one compared.
+  struct stat theirs;
+  return ::fstat(other_fd, &theirs) == 0 && theirs.st_dev == other_device_ && theirs.st_ino == other_inode_;
+}
+
+bool ComparisonAhead::same(int64_t offset, int64_t length) {
+  if (length <= 0 || offset < start_ || length > end_ - offset) return false;
+  const auto first = static_cast<size_t>((offset - start_) / range_);
+  const auto last = static_cast<size_t>((offset + length - 1 - start_) / range_);
+  for (size_t k = first; k <= last; ++k) {
+    if (!comparison_->same(k)) return false;
+  }
+  return true;
 }
 
 }  // namespace platform

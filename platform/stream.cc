@@ -19,6 +19,7 @@ const Status& Reader::open(FileSystem& files, const std::string& name) {
   position_ = file_position_ = buffer_start_ = 0;
   buffer_length_ = 0;
   size_ = 0;
+  enlarged_ = false;
   if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
   if (Status s = file_->size(size_); !s.ok()) return fail(s);
   buffer_.use_own(kStreamBlockSize);
@@ -28,6 +29,9 @@ const Status& Reader::open(FileSystem& files, const std::string& name) {
 void Reader::close() { file_.reset(); }
 
 void Reader::enlarge() {
+  // Once for each file: a host that had no larger block has none later.
+  if (enlarged_) return;
+  enlarged_ = true;
   size_t before = buffer_.size();
   if (file_ && file_->host_handle() >= 0) buffer_.enlarge();
   // The new buffer holds nothing yet.
@@ -148,6 +152,14 @@ const Status& Reader::copy_to(Writer& out, int64_t n) {
 }
 
 Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
+  if (n <= 0) return Comparison::kSame;
+  // What the host has compared ahead is not read again.
+  if (a.status_.ok() && b.status_.ok() && a.file_ && b.file_ &&
+      a.file_->known_same(*b.file_, a.position_, b.position_, n)) {
+    a.position_ += n;
+    b.position_ += n;
+    return Comparison::kSame;
+  }
   if (n >= static_cast<int64_t>(kStreamBlockSize)) {
     a.enlarge();
     b.enlarge();
@@ -193,6 +205,12 @@ const Status& Writer::put(const uint8_t* data, size_t n) {
 }
 
 const Status& Writer::write(const void* data, size_t n) {
+  // Most writes are a record's few bytes, which the buffer has room for.
+  if (n < buffer_.size() - used_ && file_ && status_.ok()) {
+    buffer_.copy_in(used_, data, n);
+    used_ += n;
+    return status_;
+  }
   if (!status_.ok()) return status_;
   // Not attached, or closed: a caller's slip, reported rather than kept in a
   // buffer that no file will see (or divided by, before attach sized it).

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <memory>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -53,7 +53,9 @@ class StreamBlock {
  private:
   void release_large();
 
-  std::vector<uint8_t> own_;
+  // Not zeroed: every byte read from it was written first.
+  std::unique_ptr<uint8_t[]> own_;
+  size_t own_size_ = 0;
   // The larger block outside the program's memory, where there is one: the
   // host's number for it (on DOS its segment), 0 when none; hosts with no
   // such memory never set it.

@@ -29,9 +29,9 @@ struct Address {
   uint16_t offset;
 };
 
-Address address_of(const std::vector<uint8_t>& own, uint16_t large, size_t offset) {
+Address address_of(const std::unique_ptr<uint8_t[]>& own, uint16_t large, size_t offset) {
   if (large != 0) return {large, static_cast<uint16_t>(offset)};
-  return {dosrt::program_segment(), static_cast<uint16_t>(dosrt::near_offset(own.data()) + offset)};
+  return {dosrt::program_segment(), static_cast<uint16_t>(dosrt::near_offset(own.get()) + offset)};
 }
 
 void far_copy(Address from, Address to, size_t n) {
@@ -86,7 +86,10 @@ size_t StreamBlock::direct_bytes() const { return 8 * 1024; }
 
 void StreamBlock::use_own(size_t size) {
   release_large();
-  if (own_.size() != size) own_.resize(size);
+  if (own_size_ != size) {
+    own_.reset(new uint8_t[size]);
+    own_size_ = size;
+  }
   size_ = size;
 }
 
@@ -107,14 +110,14 @@ void StreamBlock::release_large() {
   if (large_ == 0) return;
   dos_free(large_);
   large_ = 0;
-  size_ = own_.size();
+  size_ = own_size_;
 }
 
 // Files without a DOS handle (a test's) have only blocks of the program's
 // own: the streams enlarge no other.
 Status StreamBlock::read_from(File& file, const std::string& name, size_t offset, size_t n, size_t& done) {
   int handle = file.host_handle();
-  if (handle < 0) return file.read(own_.data() + offset, n, done);
+  if (handle < 0) return file.read(own_.get() + offset, n, done);
   done = 0;
   uint16_t got = 0, error = 0;
   if (!transfer(0x3F00, handle, address_of(own_, large_, offset), n, got, error)) {
@@ -126,7 +129,7 @@ Status StreamBlock::read_from(File& file, const std::string& name, size_t offset
 
 Status StreamBlock::write_to(File& file, const std::string& name, size_t offset, size_t n) const {
   int handle = file.host_handle();
-  if (handle < 0) return file.write(own_.data() + offset, n);
+  if (handle < 0) return file.write(own_.get() + offset, n);
   // A write of 0 bytes would cut the file at the position.
   if (n == 0) return Status();
   uint16_t wrote = 0, error = 0;

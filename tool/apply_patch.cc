@@ -99,14 +99,6 @@ void empty_slots_from(SlotTable& slots, size_t first) {
   }
 }
 
-// The size of the copy in the group file, which the rebuilt file mostly
-// has too.
-int64_t copy_size(const SlotTable& slots) {
-  int64_t size = static_cast<int64_t>(kArtHeaderSize + kTableBytesPerSlot * slots.count);
-  for (size_t i = 0; i < slots.count; ++i) size += slots.source_bytes(i);
-  return size;
-}
-
 // Through the writer that wrote the pixels: a failed seek or write sticks
 // in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
@@ -128,7 +120,6 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  out.reserve([&slots] { return copy_size(slots); });
   start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   PendingCopy pending;

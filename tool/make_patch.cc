@@ -3,7 +3,7 @@
 #include <string>
 
 #include "formats/record_reader.h"
-#include "platform/stream_comparison.h"
+#include "platform/stream.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
@@ -23,19 +23,6 @@ bool tables_differ(const SlotTable& slots, size_t i) {
   return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
          slots.target_attributes[i] != slots.source_attributes[i];
 }
-
-// The pixel ranges of the slots in both files, for the comparison: a slot
-// whose tables differ is changed whatever its bytes are, and is not compared.
-struct SlotPixels {
-  const SlotTable& slots;
-  void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const {
-    source = slots.source_bytes(i);
-    target = pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
-    compared = !tables_differ(slots, i);
-  }
-};
-
-using PixelComparison = platform::StreamComparison<SlotPixels>;
 
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
@@ -59,16 +46,22 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
   patch.write(bytes, sizeof bytes);
 }
 
-// Whether the pixel bytes of slot i, of unchanged sizes, differ; both
-// streams stay where they are.
-Failure compare_pixels(PixelComparison& pixels, size_t i, const platform::Reader& group,
-                       const platform::Reader& modified, int64_t n, bool& changed) {
-  platform::Comparison c = pixels.compare(i, n);
+// Whether the pixel bytes of slot i, of unchanged sizes, differ.  Both
+// streams move past the slot when they are the same, and stay where they
+// are when they differ.
+Failure compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n, bool& changed) {
+  int64_t group_at = group.tell();
+  int64_t modified_at = modified.tell();
+  platform::Comparison c = platform::compare_streams(group, modified, n);
   if (c == platform::Comparison::kFailed) {
     if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
     return Failure::read_failed(File::kArt, modified.status());
   }
   changed = c == platform::Comparison::kDifferent;
+  if (changed) {
+    group.seek_to(group_at);
+    modified.seek_to(modified_at);
+  }
   return Failure();
 }
 
@@ -91,11 +84,10 @@ Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& g
 // pixel bytes are the copy's, else the slot whole, so that applying the
 // patch gives back every part of the modified slot.
 Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, PixelComparison& pixels, Tally& tally) {
-  int64_t source_bytes = slots.source_bytes(i);
+                  platform::Writer& patch, Tally& tally) {
   bool changed = tables_differ(slots, i);
   if (!changed) {
-    if (Failure f = compare_pixels(pixels, i, group, modified, source_bytes, changed); !f.ok()) return f;
+    if (Failure f = compare_pixels(group, modified, slots.source_bytes(i), changed); !f.ok()) return f;
   }
   if (changed) {
     ++tally.changed;
@@ -104,9 +96,6 @@ Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, pla
   ++tally.same;
   const uint8_t token = kTokenSame;
   patch.write(&token, sizeof token);
-  // The comparison has read these bytes of both files.
-  group.skip(source_bytes);
-  modified.skip(source_bytes);
   return Failure();
 }
 
@@ -126,15 +115,12 @@ Failure make_patch(Session& session, SourceArt& source) {
     return f;
   }
 
-  // A host that compares ahead starts now, while the patch is being made.
-  SlotPixels ranges{slots};
-  PixelComparison pixels(source.group, modified, ranges, slots.count);
   OutputFile patch(session.as_spelled, session.process_id, session.temporaries);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
   for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
-    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), pixels, tally); !f.ok()) return f;
+    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), tally); !f.ok()) return f;
   }
   modified.close();
   source.group.close();

@@ -15,7 +15,52 @@ namespace tilefix {
 // One value of every slot, in a table of its own, as the files keep them:
 // the whole column a run of bytes, so that a part of it moves in one go.
 // Values are read by index and written with set(): the table may lie
-// outside the program's own memory, where no reference can point.
+// outside the program's own memory, where no reference can point.  The runs
+// go through the slots in order, so a column keeps a few values from the
+// last one asked for in its own memory, written back when the run moves
+// past them: a value of the table far away costs a DOS program dozens of
+// instructions, one of these a few.
+// The values of one column, 16 or 32 bits wide, kept as the host's numbers
+// of up to `width` bytes.
+class ColumnValues {
+ public:
+  // The column is the `count` values of `width` bytes from byte `base` on of
+  // `table`, which outlives it.
+  void attach(platform::FarTable& table, uint32_t base, size_t count, uint32_t width);
+  // 0 past the end of the column.
+  uint32_t get(size_t i) const;
+  // Past the end of the column, nothing.
+  void set(size_t i, uint32_t value);
+  // Values `first` to `first + n - 1` of the column as the little-endian
+  // bytes of the files, to or from `bytes`.
+  void get_bytes(size_t first, size_t n, uint8_t* bytes) const;
+  void set_bytes(size_t first, size_t n, const uint8_t* bytes);
+
+ private:
+  static constexpr size_t kNear = 16;
+
+  uint32_t at(size_t i) const { return base_ + static_cast<uint32_t>(i) * width_; }
+  size_t inside(size_t first, size_t n) const;
+  // The values from i on in near_; false when i is past the end.
+  bool cache(size_t i) const;
+  void write_back() const;
+
+  // A const column still writes its newer values back: they are its own.
+  platform::FarTable* table_ = nullptr;
+  uint32_t base_ = 0;
+  uint32_t width_ = 2;
+  size_t count_ = 0;
+  // The value of slot first_ + k, for k below cached_, in the member of
+  // the column's width; dirty_ when one of them is newer than the table's.
+  mutable union {
+    uint16_t narrow[kNear];
+    uint32_t wide[kNear];
+  } near_;
+  mutable size_t first_ = 0;
+  mutable size_t cached_ = 0;
+  mutable bool dirty_ = false;
+};
+
 template <class T>
 class Column {
   static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a far table holds 16- and 32-bit values");
@@ -25,38 +70,21 @@ class Column {
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
 
-  bool allocate(size_t count) { return values_.allocate(static_cast<uint32_t>(count), sizeof(T)); }
-
-  T operator[](size_t i) const {
-    if constexpr (sizeof(T) == 2) {
-      return static_cast<T>(values_.get16(static_cast<uint32_t>(i)));
-    } else {
-      return static_cast<T>(values_.get32(static_cast<uint32_t>(i)));
-    }
-  }
-  void set(size_t i, T value) {
-    if constexpr (sizeof(T) == 2) {
-      values_.set16(static_cast<uint32_t>(i), static_cast<uint16_t>(value));
-    } else {
-      values_.set32(static_cast<uint32_t>(i), static_cast<uint32_t>(value));
-    }
-  }
-  // Values `first` to `first + n - 1` as the little-endian bytes of the
-  // files, to or from `bytes` (n * sizeof(T) of them).
-  void get_bytes(size_t first, size_t n, uint8_t* bytes) const {
-    values_.get_elements(static_cast<uint32_t>(first), static_cast<uint32_t>(n), bytes);
-  }
-  void set_bytes(size_t first, size_t n, const uint8_t* bytes) {
-    values_.set_elements(static_cast<uint32_t>(first), static_cast<uint32_t>(n), bytes);
-  }
+  void attach(platform::FarTable& table, uint32_t base, size_t count) { values_.attach(table, base, count, sizeof(T)); }
+  T operator[](size_t i) const { return static_cast<T>(values_.get(i)); }
+  void set(size_t i, T value) { values_.set(i, static_cast<uint32_t>(value)); }
+  void get_bytes(size_t first, size_t n, uint8_t* bytes) const { values_.get_bytes(first, n, bytes); }
+  void set_bytes(size_t first, size_t n, const uint8_t* bytes) { values_.set_bytes(first, n, bytes); }
 
  private:
-  platform::FarTable values_;
+  ColumnValues values_;
 };
 
 struct SlotTable {
-  // 16 bytes a slot in all.
+  // 16 bytes a slot in all, in one table: one block of DOS's memory, one
+  // call to take it.
   size_t count = 0;
+  platform::FarTable storage;
   Column<int16_t> source_widths;
   Column<int16_t> source_heights;
   Column<uint32_t> source_attributes;
