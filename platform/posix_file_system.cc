@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/posix_error.h"
 #include "platform/posix_range_compare.h"
@@ -278,12 +279,14 @@ class PosixFile : public File {
     return Status();
   }
 
-  // Compared ahead from the first range asked about on, and again from
-  // the next one asked about that the comparison does not hold.
+  // Compared ahead from the first range asked about on, and again, on the
+  // same threads, from the next one asked about that the comparison does
+  // not hold: starting threads anew took a millisecond.
   bool known_same(File& other, int64_t offset, int64_t other_offset, int64_t length) override {
     const int other_fd = other.host_handle();
     if (fd_ < 0 || other_fd < 0 || length <= 0) return false;
-    if (!ahead_ || !ahead_->covers(other_fd, offset, other_offset, length)) {
+    if (!ahead_ || (!ahead_->covers(other_fd, offset, other_offset, length) &&
+                    !ahead_->restart(other_fd, offset, other_offset))) {
       ahead_.reset();
       ahead_ = ComparisonAhead::start(fd_, other_fd, offset, other_offset);
     }

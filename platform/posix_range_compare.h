@@ -36,11 +36,17 @@ class RangeComparison {
   // "they differ" or "could not tell" (a read failed or came short): the
   // caller's own comparison then finds out which, and why.
   virtual bool same(size_t i) = 0;
+  // Compares `count` other pairs in place of those (which are no longer
+  // read once it returns), on the same threads; false, with the old pairs
+  // still compared, where memory runs out.
+  virtual bool retarget(const RangePair* pairs, size_t count) = 0;
 };
 
 // Starts threads comparing the pairs; same(i) waits for pair i, and the
 // calling thread compares while it waits.  Fewer threads, down to the
 // calling one alone, where the host starts no more or the bytes are few.
+// The threads wait for the pairs of a retarget() once they are done, until
+// the comparison is destroyed.
 std::unique_ptr<RangeComparison> compare_in_parallel(int fd, int other_fd, const RangePair* pairs, size_t count,
                                                      unsigned threads = 0);
 
@@ -68,10 +74,18 @@ class ComparisonAhead {
   // Whether those bytes are the same (see RangeComparison::same), for
   // ranges that this comparison covers.
   bool same(int64_t offset, int64_t length);
+  // Compares from these offsets on in place of what it compared, on the
+  // same threads; false where the other file is not the one it compared,
+  // or nothing is left there (then it covers nothing).
+  bool restart(int other_fd, int64_t offset, int64_t other_offset);
 
  private:
   ComparisonAhead() = default;
+  // The ranges from these offsets on.
+  bool lay_out(int64_t offset, int64_t other_offset, std::vector<RangePair>& ranges);
+  bool same_other(int other_fd) const;
 
+  int fd_ = -1;     // the file's, which outlives this comparison
   int other_ = -1;  // a descriptor of its own: the reader may close the other file first
   dev_t other_device_ = 0;
   ino_t other_inode_ = 0;
@@ -79,7 +93,9 @@ class ComparisonAhead {
   int64_t end_ = 0;
   int64_t distance_ = 0;  // other_offset - offset
   int64_t range_ = kRange;
+  size_t most_ = kMost;
   std::vector<RangePair> ranges_;
+  std::vector<uint8_t> scratch_;  // for the parts of ranges that differ
   std::unique_ptr<RangeComparison> comparison_;  // reads ranges_ and other_: destroyed first
 };
 
