@@ -94,41 +94,15 @@ void FarTable::set_elements(uint32_t first, uint32_t n, const uint8_t* bytes) {
   }
 }
 
-namespace {
-
-// How many values of `width` bytes from byte `at` on lie wholly inside a
-// table of `bytes` bytes, at most n.
-uint32_t values_inside(uint32_t at, uint32_t n, uint32_t width, uint32_t bytes) {
-  if (at >= bytes) return 0;
-  uint32_t fit = (bytes - at) / width;
-  return n < fit ? n : fit;
-}
-
 // The table keeps numbers as the 386 does: values move as they are.
-void get_from(uint16_t segment, uint32_t bytes, uint32_t at, uint32_t n, uint32_t width, void* values) {
-  uint32_t inside = segment != 0 ? values_inside(at, n, width, bytes) : 0;
-  if (inside > 0) {
-    dosrt::far_copy(static_cast<uint16_t>(segment + (at >> 4)), static_cast<uint16_t>(at & 15),
-                    dosrt::program_segment(), dosrt::near_offset(values), inside * width);
-  }
-}
-
-void set_in(uint16_t segment, uint32_t bytes, uint32_t at, uint32_t n, uint32_t width, const void* values) {
-  uint32_t inside = segment != 0 ? values_inside(at, n, width, bytes) : 0;
-  if (inside > 0) {
-    dosrt::far_copy(dosrt::program_segment(), dosrt::near_offset(values), static_cast<uint16_t>(segment + (at >> 4)),
-                    static_cast<uint16_t>(at & 15), inside * width);
-  }
-}
-
-}  // namespace
-
 void FarTable::get_values(uint32_t at, uint32_t n, uint32_t width, void* values) const {
-  get_from(segment_, count_ * element_size_, at, n, width, values);
+  dosrt::far_copy(static_cast<uint16_t>(segment_ + (at >> 4)), static_cast<uint16_t>(at & 15), dosrt::program_segment(),
+                  dosrt::near_offset(values), n * width);
 }
 
 void FarTable::set_values(uint32_t at, uint32_t n, uint32_t width, const void* values) {
-  set_in(segment_, count_ * element_size_, at, n, width, values);
+  dosrt::far_copy(dosrt::program_segment(), dosrt::near_offset(values), static_cast<uint16_t>(segment_ + (at >> 4)),
+                  static_cast<uint16_t>(at & 15), n * width);
 }
 
 }  // namespace platform

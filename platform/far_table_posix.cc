@@ -8,14 +8,14 @@
 
 namespace platform {
 
-FarTable::~FarTable() = default;
+FarTable::~FarTable() { release(); }
 
 bool FarTable::allocate(uint32_t count, uint32_t element_size) {
   release();
   uint64_t bytes = static_cast<uint64_t>(count) * element_size;
   // Positions within the table are 32-bit.
   if (bytes == 0 || bytes > 0xFFFFFFFFull) return false;
-  bytes_.reset(new (std::nothrow) uint8_t[bytes]());
+  bytes_ = new (std::nothrow) uint8_t[bytes]();
   if (!bytes_) return false;
   count_ = count;
   element_size_ = element_size;
@@ -23,7 +23,8 @@ bool FarTable::allocate(uint32_t count, uint32_t element_size) {
 }
 
 void FarTable::release() {
-  bytes_.reset();
+  delete[] bytes_;
+  bytes_ = nullptr;
   count_ = 0;
   element_size_ = 0;
 }
@@ -57,13 +58,13 @@ void FarTable::set32(uint32_t index, uint32_t offset, uint32_t value) {
 
 void FarTable::get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const {
   uint32_t inside = elements_inside(first, n, count_);
-  if (inside > 0) std::memcpy(bytes, bytes_.get() + first * element_size_, inside * element_size_);
+  if (inside > 0) std::memcpy(bytes, bytes_ + first * element_size_, inside * element_size_);
   std::memset(bytes + inside * element_size_, 0, (n - inside) * element_size_);
 }
 
 void FarTable::set_elements(uint32_t first, uint32_t n, const uint8_t* bytes) {
   uint32_t inside = elements_inside(first, n, count_);
-  if (inside > 0) std::memcpy(bytes_.get() + first * element_size_, bytes, inside * element_size_);
+  if (inside > 0) std::memcpy(bytes_ + first * element_size_, bytes, inside * element_size_);
 }
 
 namespace {
@@ -101,17 +102,17 @@ void set_in(uint8_t* table, uint32_t bytes, uint32_t at, uint32_t n, const T* va
 
 void FarTable::get_values(uint32_t at, uint32_t n, uint32_t width, void* values) const {
   if (width == 2) {
-    get_from(bytes_.get(), count_ * element_size_, at, n, static_cast<uint16_t*>(values));
+    get_from(bytes_, count_ * element_size_, at, n, static_cast<uint16_t*>(values));
   } else {
-    get_from(bytes_.get(), count_ * element_size_, at, n, static_cast<uint32_t*>(values));
+    get_from(bytes_, count_ * element_size_, at, n, static_cast<uint32_t*>(values));
   }
 }
 
 void FarTable::set_values(uint32_t at, uint32_t n, uint32_t width, const void* values) {
   if (width == 2) {
-    set_in(bytes_.get(), count_ * element_size_, at, n, static_cast<const uint16_t*>(values));
+    set_in(bytes_, count_ * element_size_, at, n, static_cast<const uint16_t*>(values));
   } else {
-    set_in(bytes_.get(), count_ * element_size_, at, n, static_cast<const uint32_t*>(values));
+    set_in(bytes_, count_ * element_size_, at, n, static_cast<const uint32_t*>(values));
   }
 }
 

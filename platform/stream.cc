@@ -38,10 +38,6 @@ void Reader::enlarge() {
   if (buffer_.size() != before) buffer_length_ = 0;
 }
 
-bool Reader::in_buffer() const {
-  return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
-}
-
 // Refills the buffer from the position.
 const Status& Reader::read_at_position() {
   if (file_position_ != position_) {

@@ -17,12 +17,9 @@ namespace platform {
 
 // Block size of the streams: pixel bytes move in blocks of this size.  A DOS
 // program starts with blocks inside its one 64 KiB segment, and takes larger
-// ones outside it once it moves bulk bytes (stream_block.h).
-#if defined(KIT_HOST_DOS)
-inline constexpr size_t kStreamBlockSize = 2 * 1024;
-#else
-inline constexpr size_t kStreamBlockSize = 64 * 1024;
-#endif
+// ones outside it once it moves bulk bytes; each host's value is in its
+// stream_block_*.cc.
+extern const size_t kStreamBlockSize;
 
 class Writer;
 
@@ -61,7 +58,9 @@ class Reader {
   friend Comparison compare_streams(Reader& a, Reader& b, int64_t n);
 
   const Status& fail(Status status);
-  bool in_buffer() const;
+  bool in_buffer() const {
+    return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
+  }
   const Status& read_at_position();
   // The offset in the buffer of the byte at the position, and how many
   // follow it there, refilling the buffer when needed; on the end of the

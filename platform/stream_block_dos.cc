@@ -11,9 +11,12 @@
 #include "dos/int21.h"
 #include "platform/dos_error_map.h"
 #include "platform/dos_memory.h"
+#include "platform/stream.h"
 #include "platform/stream_block.h"
 
 namespace platform {
+
+const size_t kStreamBlockSize = 2 * 1024;
 
 namespace {
 

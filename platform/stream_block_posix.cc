@@ -2,9 +2,12 @@
 // program's own, always.
 #include <cstring>
 
+#include "platform/stream.h"
 #include "platform/stream_block.h"
 
 namespace platform {
+
+const size_t kStreamBlockSize = 64 * 1024;
 
 void StreamBlock::use_own(size_t size) {
   if (own_size_ != size) {

@@ -17,11 +17,17 @@ struct Tally {
   int same = 0;
 };
 
-// Whether the tables give slot i of the modified file other sizes or another
-// attribute word (its animation and drawing offsets) than the copy's.
-bool tables_differ(const SlotTable& slots, size_t i) {
-  return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
-         slots.target_attributes[i] != slots.source_attributes[i];
+// Whether the tables give the slot of the modified file other sizes or
+// another attribute word (its animation and drawing offsets) than the copy's.
+bool tables_differ(const Slot& slot) {
+  return slot.target_width != slot.source_width || slot.target_height != slot.source_height ||
+         slot.target_attribute != slot.source_attribute;
+}
+
+// The failure of the stream whose read failed.
+Failure read_failure(const platform::Reader& group, const platform::Reader& modified) {
+  if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
+  return Failure::read_failed(File::kArt, modified.status());
 }
 
 // Opens the modified file and reads its header.  The comparison begins, and
@@ -46,56 +52,117 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
   patch.write(bytes, sizeof bytes);
 }
 
-// Whether the pixel bytes of slot i, of unchanged sizes, differ.  Both
-// streams move past the slot when they are the same, and stay where they
-// are when they differ.
-Failure compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n, bool& changed) {
+// Compares the n pixel bytes of a slot of unchanged sizes.  Both streams
+// move past the slot when they are the same, and stay where they are when
+// they differ.
+platform::Comparison compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n) {
   int64_t group_at = group.tell();
   int64_t modified_at = modified.tell();
   platform::Comparison c = platform::compare_streams(group, modified, n);
-  if (c == platform::Comparison::kFailed) {
-    if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
-    return Failure::read_failed(File::kArt, modified.status());
-  }
-  changed = c == platform::Comparison::kDifferent;
-  if (changed) {
+  if (c == platform::Comparison::kDifferent) {
     group.seek_to(group_at);
     modified.seek_to(modified_at);
   }
-  return Failure();
+  return c;
 }
 
 // Writes slot i of the modified file whole, and moves the group file past
 // the copy's slot.
-Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
+Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::Reader& modified,
                            platform::Writer& patch) {
   SlotRecord record;
   record.token = kTokenChanged;
-  record.width = slots.target_widths[i];
-  record.height = slots.target_heights[i];
-  record.attribute = slots.target_attributes[i];
+  record.width = slot.target_width;
+  record.height = slot.target_height;
+  record.attribute = slot.target_attribute;
   uint8_t head[kChangedRecordHeadSize];
   patch.write(head, record.encode_to(head));
   if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
-  return skip_pixels(group, File::kGroup, slots.source_bytes(i));
+  return skip_pixels(group, File::kGroup, pixel_bytes(slot.source_width, slot.source_height));
 }
 
-// Writes the record of slot i: token 0 when its sizes, attribute word and
+// Writes the record of one slot: token 0 when its sizes, attribute word and
 // pixel bytes are the copy's, else the slot whole, so that applying the
 // patch gives back every part of the modified slot.
-Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, Tally& tally) {
-  bool changed = tables_differ(slots, i);
+Failure make_slot(const Slot& slot, platform::Reader& group, platform::Reader& modified, platform::Writer& patch,
+                  Tally& tally) {
+  bool changed = tables_differ(slot);
   if (!changed) {
-    if (Failure f = compare_pixels(group, modified, slots.source_bytes(i), changed); !f.ok()) return f;
+    platform::Comparison c = compare_pixels(group, modified, pixel_bytes(slot.source_width, slot.source_height));
+    if (c == platform::Comparison::kFailed) return read_failure(group, modified);
+    changed = c == platform::Comparison::kDifferent;
   }
   if (changed) {
     ++tally.changed;
-    return write_changed_slot(slots, i, group, modified, patch);
+    return write_changed_slot(slot, group, modified, patch);
   }
   ++tally.same;
-  const uint8_t token = kTokenSame;
-  patch.write(&token, sizeof token);
+  patch.write(&kTokenSame, 1);
+  return Failure();
+}
+
+// The records of n slots the same.
+void write_same(platform::Writer& patch, size_t n, Tally& tally) {
+  uint8_t tokens[32];
+  for (uint8_t& token : tokens) token = kTokenSame;
+  tally.same += static_cast<int>(n);
+  for (size_t left = n; left > 0;) {
+    size_t part = left < sizeof tokens ? left : sizeof tokens;
+    patch.write(tokens, part);
+    left -= part;
+  }
+}
+
+// The most pixel bytes of a run of slots compared at once: about a DOS
+// stream's larger block.  Slots of the same tables in both files lie one
+// after the other in both, so their bytes compare in one go; more at once
+// would read again more of the slots before a difference.  And the most
+// slots of a run, whose sizes it keeps.
+constexpr int64_t kRunBytes = 60 * 1024;
+constexpr size_t kRunSlots = 64;
+
+// Makes the records of the slots from `next` on: of a run of slots whose
+// tables agree, compared in one go (the slots before the first difference
+// found are the same), or of slot `next` alone; `next` moves past them.
+Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Reader& group, platform::Reader& modified,
+                   platform::Writer& patch, Tally& tally) {
+  const Slot slot = slots.get(next);
+  int32_t sizes[kRunSlots];
+  size_t n = 0;
+  int64_t bytes = 0;
+  for (Slot more = slot; !tables_differ(more);) {
+    const int64_t size = pixel_bytes(more.source_width, more.source_height);
+    if (bytes + size > kRunBytes) break;
+    sizes[n++] = static_cast<int32_t>(size);
+    bytes += size;
+    if (n == kRunSlots || next + n == count) break;
+    more = slots.get(next + n);
+  }
+  if (n < 2) {
+    ++next;
+    return make_slot(slot, group, modified, patch, tally);
+  }
+  const int64_t group_at = group.tell();
+  const int64_t modified_at = modified.tell();
+  platform::Comparison c = platform::compare_streams(group, modified, bytes);
+  if (c == platform::Comparison::kFailed) return read_failure(group, modified);
+  if (c == platform::Comparison::kDifferent) {
+    // Both streams stand where the bytes compared the same end: the slots
+    // wholly before there are the same.
+    const int64_t same = group.tell() - group_at;
+    int64_t at = 0;
+    size_t k = 0;
+    for (; k < n && at + sizes[k] <= same; ++k) at += sizes[k];
+    group.seek_to(group_at + at);
+    modified.seek_to(modified_at + at);
+    if (k == 0) {
+      ++next;
+      return make_slot(slot, group, modified, patch, tally);
+    }
+    n = k;
+  }
+  write_same(patch, n, tally);
+  next += n;
   return Failure();
 }
 
@@ -119,8 +186,11 @@ Failure make_patch(Session& session, SourceArt& source) {
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
-  for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
-    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), tally); !f.ok()) return f;
+  SlotCursor cursor(slots);
+  for (size_t i = 0; i < slots.count && !patch.writer().failed();) {
+    if (Failure f = make_slots(cursor, slots.count, i, source.group, modified, patch.writer(), tally); !f.ok()) {
+      return f;
+    }
   }
   modified.close();
   source.group.close();

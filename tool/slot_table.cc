@@ -4,10 +4,10 @@
 
 namespace tilefix {
 
-void ColumnValues::attach(platform::FarTable& table, uint32_t base, size_t count, uint32_t width) {
+void ColumnValues::attach(platform::FarTable& table, uint32_t per_slot, uint32_t width) {
   table_ = &table;
-  base_ = base;
-  count_ = count;
+  count_ = table.count() / 16;
+  base_ = per_slot * static_cast<uint32_t>(count_);
   width_ = width;
   cached_ = 0;
   dirty_ = false;
@@ -21,6 +21,17 @@ size_t ColumnValues::inside(size_t first, size_t n) const {
 uint32_t ColumnValues::get(size_t i) const {
   if (i - first_ >= cached_ && !cache(i)) return 0;
   return width_ == 2 ? near_.narrow[i - first_] : near_.wide[i - first_];
+}
+
+void ColumnValues::get_many(size_t first, size_t n, uint32_t* values) const {
+  write_back();
+  if (width_ == 4) {
+    table_->get_values(at(first), static_cast<uint32_t>(n), 4, values);
+    return;
+  }
+  uint16_t narrow[kNear];
+  table_->get_values(at(first), static_cast<uint32_t>(n), 2, narrow);
+  for (size_t k = 0; k < n; ++k) values[k] = narrow[k];
 }
 
 void ColumnValues::set(size_t i, uint32_t value) {
@@ -67,14 +78,30 @@ bool SlotTable::allocate(size_t slot_count) {
   // then of the other file.
   auto n = static_cast<uint32_t>(slot_count);
   if (!storage.allocate(n * 16, 1)) return false;
-  source_widths.attach(storage, 0, slot_count);
-  source_heights.attach(storage, 2 * n, slot_count);
-  source_attributes.attach(storage, 4 * n, slot_count);
-  target_widths.attach(storage, 8 * n, slot_count);
-  target_heights.attach(storage, 10 * n, slot_count);
-  target_attributes.attach(storage, 12 * n, slot_count);
+  source_widths.attach(storage, 0);
+  source_heights.attach(storage, 2);
+  source_attributes.attach(storage, 4);
+  target_widths.attach(storage, 8);
+  target_heights.attach(storage, 10);
+  target_attributes.attach(storage, 12);
   count = slot_count;
   return true;
+}
+
+void SlotCursor::fill(size_t i) {
+  first_ = i;
+  count_ = platform::elements_inside(static_cast<uint32_t>(i), kBlock, static_cast<uint32_t>(slots_.count));
+  uint32_t values[6][kBlock];
+  slots_.source_widths.values().get_many(i, count_, values[0]);
+  slots_.source_heights.values().get_many(i, count_, values[1]);
+  slots_.source_attributes.values().get_many(i, count_, values[2]);
+  slots_.target_widths.values().get_many(i, count_, values[3]);
+  slots_.target_heights.values().get_many(i, count_, values[4]);
+  slots_.target_attributes.values().get_many(i, count_, values[5]);
+  for (size_t k = 0; k < count_; ++k) {
+    rows_[k] = Slot{static_cast<int16_t>(values[0][k]), static_cast<int16_t>(values[1][k]), values[2][k],
+                    static_cast<int16_t>(values[3][k]), static_cast<int16_t>(values[4][k]), values[5][k]};
+  }
 }
 
 int64_t SlotTable::source_bytes(size_t i) const { return pixel_bytes(source_widths[i], source_heights[i]); }

@@ -24,11 +24,15 @@ namespace tilefix {
 // of up to `width` bytes.
 class ColumnValues {
  public:
-  // The column is the `count` values of `width` bytes from byte `base` on of
-  // `table`, which outlives it.
-  void attach(platform::FarTable& table, uint32_t base, size_t count, uint32_t width);
+  // The column is one value of `width` bytes for each slot of `table`
+  // (16 bytes a slot), from byte `per_slot` times the slot count on; the
+  // table outlives it.
+  void attach(platform::FarTable& table, uint32_t per_slot, uint32_t width);
   // 0 past the end of the column.
   uint32_t get(size_t i) const;
+  // Values `first` to `first + n - 1` (n at most 16, inside the column) to
+  // `values`.
+  void get_many(size_t first, size_t n, uint32_t* values) const;
   // Past the end of the column, nothing.
   void set(size_t i, uint32_t value);
   // Values `first` to `first + n - 1` of the column as the little-endian
@@ -70,7 +74,8 @@ class Column {
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
 
-  void attach(platform::FarTable& table, uint32_t base, size_t count) { values_.attach(table, base, count, sizeof(T)); }
+  void attach(platform::FarTable& table, uint32_t per_slot) { values_.attach(table, per_slot, sizeof(T)); }
+  const ColumnValues& values() const { return values_; }
   T operator[](size_t i) const { return static_cast<T>(values_.get(i)); }
   void set(size_t i, T value) { values_.set(i, static_cast<uint32_t>(value)); }
   void get_bytes(size_t first, size_t n, uint8_t* bytes) const { values_.get_bytes(first, n, bytes); }
@@ -78,6 +83,16 @@ class Column {
 
  private:
   ColumnValues values_;
+};
+
+// One slot's values in both files.
+struct Slot {
+  int16_t source_width;
+  int16_t source_height;
+  uint32_t source_attribute;
+  int16_t target_width;
+  int16_t target_height;
+  uint32_t target_attribute;
 };
 
 struct SlotTable {
@@ -96,6 +111,32 @@ struct SlotTable {
   bool allocate(size_t slot_count);
   // How many pixel bytes slot i has in the copy.
   int64_t source_bytes(size_t i) const;
+};
+
+// Reads the slots of a table in order, a block of them at a time into the
+// program's own memory: a DOS program pays dozens of instructions for each
+// value it asks a column for, and a few for each of a block.  For a run
+// that does not change the table while it reads.
+class SlotCursor {
+ public:
+  explicit SlotCursor(const SlotTable& slots) : slots_(slots) {}
+  SlotCursor(const SlotCursor&) = delete;
+  SlotCursor& operator=(const SlotCursor&) = delete;
+
+  // Slot i of the table (i below its count).
+  const Slot& get(size_t i) {
+    if (i - first_ >= count_) fill(i);
+    return rows_[i - first_];
+  }
+
+ private:
+  static constexpr size_t kBlock = 16;
+  void fill(size_t i);
+
+  const SlotTable& slots_;
+  Slot rows_[kBlock];
+  size_t first_ = 0;
+  size_t count_ = 0;
 };
 
 }  // namespace tilefix
