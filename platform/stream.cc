@@ -38,6 +38,10 @@ void Reader::enlarge() {
   if (buffer_.size() != before) buffer_length_ = 0;
 }
 
+bool Reader::in_buffer() const {
+  return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
+}
+
 // Refills the buffer from the position.
 const Status& Reader::read_at_position() {
   if (file_position_ != position_) {
@@ -194,59 +198,38 @@ const Status& Writer::fail(Status status) {
   return status_;
 }
 
-const Status& Writer::put(const uint8_t* data, size_t n) {
-  if (n == 0) return status_;
-  if (Status s = file_->write(data, n); !s.ok()) return fail(s);
-  return status_;
+const Status& Writer::write(const void* data, size_t n) {
+  return take_in(nullptr, static_cast<const uint8_t*>(data), 0, n);
 }
 
-const Status& Writer::write(const void* data, size_t n) {
-  // Most writes are a record's few bytes, which the buffer has room for.
-  if (n < buffer_.size() - used_ && file_ && status_.ok()) {
-    buffer_.copy_in(used_, data, n);
-    used_ += n;
-    return status_;
-  }
+const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
+  return take_in(&from, nullptr, offset, n);
+}
+
+// The bytes from `offset` on of `from`, or of `data` in the program's own
+// memory.
+const Status& Writer::take_in(const StreamBlock* from, const uint8_t* data, size_t offset, size_t n) {
   if (!status_.ok()) return status_;
   // Not attached, or closed: a caller's slip, reported rather than kept in a
   // buffer that no file will see (or divided by, before attach sized it).
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
-  const auto* src = static_cast<const uint8_t*>(data);
   // Whole blocks only reach the file, at offsets that are multiples of the
   // block size, so the page cache never sees a write that splits a page.
   while (n > 0) {
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
-      if (const Status& s = put(src, whole); !s.ok()) return s;
-      src += whole;
-      n -= whole;
-      continue;
-    }
-    size_t take = std::min(n, buffer_.size() - used_);
-    buffer_.copy_in(used_, src, take);
-    used_ += take;
-    src += take;
-    n -= take;
-    if (used_ == buffer_.size()) {
-      if (const Status& s = flush(); !s.ok()) return s;
-    }
-  }
-  return status_;
-}
-
-const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
-  if (!status_.ok()) return status_;
-  if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
-  while (n > 0) {
-    if (used_ == 0 && n >= buffer_.size()) {
-      size_t whole = n - n % buffer_.size();
-      if (Status s = from.write_to(*file_, name_, offset, whole); !s.ok()) return fail(s);
+      Status s = from ? from->write_to(*file_, name_, offset, whole) : file_->write(data + offset, whole);
+      if (!s.ok()) return fail(s);
       offset += whole;
       n -= whole;
       continue;
     }
     size_t take = std::min(n, buffer_.size() - used_);
-    StreamBlock::copy(from, offset, buffer_, used_, take);
+    if (from) {
+      StreamBlock::copy(*from, offset, buffer_, used_, take);
+    } else {
+      buffer_.copy_in(used_, data + offset, take);
+    }
     used_ += take;
     offset += take;
     n -= take;

@@ -58,9 +58,7 @@ class Reader {
   friend Comparison compare_streams(Reader& a, Reader& b, int64_t n);
 
   const Status& fail(Status status);
-  bool in_buffer() const {
-    return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
-  }
+  bool in_buffer() const;
   const Status& read_at_position();
   // The offset in the buffer of the byte at the position, and how many
   // follow it there, refilling the buffer when needed; on the end of the
@@ -111,7 +109,7 @@ class Writer {
  private:
   friend class Reader;
 
-  const Status& put(const uint8_t* data, size_t n);
+  const Status& take_in(const StreamBlock* from, const uint8_t* data, size_t offset, size_t n);
   const Status& fail(Status status);
   // Bytes of a reader's buffer: written from there when they fill blocks of
   // their own, else copied into this buffer.

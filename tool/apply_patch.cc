@@ -18,16 +18,15 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
-// Every slot keeps the copy's attribute word unless its record is a changed
-// slot's: slots of token 0, and those that an invalid token leaves without a
-// record, are the copy's.
-void start_from_copy_attributes(SlotTable& slots) {
-  uint8_t bytes[512];
-  constexpr size_t kPerPart = sizeof bytes / sizeof(uint32_t);
-  for (size_t first = 0; first < slots.count; first += kPerPart) {
-    size_t n = slots.count - first < kPerPart ? slots.count - first : kPerPart;
-    slots.source_attributes.get_bytes(first, n, bytes);
-    slots.target_attributes.set_bytes(first, n, bytes);
+// Values `first` to `count - 1` of a column of the copy, or zeros where
+// `from` is null, into the same column of the rebuilt file.
+void copy_column(const ColumnValues* from, ColumnValues& to, size_t first, size_t count) {
+  uint8_t bytes[256] = {};
+  const size_t per_part = sizeof bytes / to.width();
+  for (; first < count; first += per_part) {
+    size_t n = count - first < per_part ? count - first : per_part;
+    if (from) from->get_bytes(first, n, bytes);
+    to.set_bytes(first, n, bytes);
   }
 }
 
@@ -63,14 +62,15 @@ struct PendingCopy {
 // for token 0 (added to `pending`), the patch's for token 1.  An invalid
 // token (the end of the patch where one is due among them) sets
 // `invalid_token` and writes nothing.
-Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& patch,
+// A slot of token 0 keeps the copy's sizes and attribute word, which the
+// rebuilt file's tables start from.
+Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reader& group, platform::Reader& patch,
                    platform::Writer& out, PendingCopy& pending, bool& invalid_token) {
   SlotRecord record;
   FormatStatus decoded = read_slot_record(patch, record);
+  const int64_t source_bytes = pixel_bytes(slot.source_width, slot.source_height);
   if (decoded.ok() && record.token == kTokenSame) {
-    slots.target_widths.set(i, slots.source_widths[i]);
-    slots.target_heights.set(i, slots.source_heights[i]);
-    pending.bytes += slots.source_bytes(i);
+    pending.bytes += source_bytes;
     return Failure();
   }
   if (Failure f = pending.flush(group, out); !f.ok()) return f;
@@ -82,7 +82,6 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  int64_t source_bytes = slots.source_bytes(i);
   slots.target_widths.set(i, record.width);
   slots.target_heights.set(i, record.height);
   slots.target_attributes.set(i, record.attribute);
@@ -93,10 +92,8 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
 // The slots from `first` on have no pixel bytes in the output; sizes of 0
 // keep the rebuilt file a valid ART file.
 void empty_slots_from(SlotTable& slots, size_t first) {
-  for (size_t k = first; k < slots.count; ++k) {
-    slots.target_widths.set(k, 0);
-    slots.target_heights.set(k, 0);
-  }
+  copy_column(nullptr, slots.target_widths.values(), first, slots.count);
+  copy_column(nullptr, slots.target_heights.values(), first, slots.count);
 }
 
 // Through the writer that wrote the pixels: a failed seek or write sticks
@@ -120,11 +117,18 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  start_from_copy_attributes(slots);
+  // Every slot keeps the copy's attribute word unless its record is a
+  // changed slot's: slots of token 0, and those that an invalid token leaves
+  // without a record, are the copy's.  The tables written here have sizes
+  // of 0; those of the end, the copy's unless a record changes them.
+  copy_column(&slots.source_attributes.values(), slots.target_attributes.values(), 0, slots.count);
   write_art_start(out, source, header.tile_total);
+  copy_column(&slots.source_widths.values(), slots.target_widths.values(), 0, slots.count);
+  copy_column(&slots.source_heights.values(), slots.target_heights.values(), 0, slots.count);
   PendingCopy pending;
+  SlotCursor cursor(slots);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
-    if (Failure f = apply_slot(slots, i, source.group, patch, out, pending, warned); !f.ok()) return f;
+    if (Failure f = apply_slot(slots, i, cursor.get(i), source.group, patch, out, pending, warned); !f.ok()) return f;
     if (warned) {
       session.out.line(kInvalidTokenLine);
       empty_slots_from(slots, i);

@@ -24,12 +24,6 @@ bool tables_differ(const Slot& slot) {
          slot.target_attribute != slot.source_attribute;
 }
 
-// The failure of the stream whose read failed.
-Failure read_failure(const platform::Reader& group, const platform::Reader& modified) {
-  if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
-  return Failure::read_failed(File::kArt, modified.status());
-}
-
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
 Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
@@ -52,20 +46,6 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
   patch.write(bytes, sizeof bytes);
 }
 
-// Compares the n pixel bytes of a slot of unchanged sizes.  Both streams
-// move past the slot when they are the same, and stay where they are when
-// they differ.
-platform::Comparison compare_pixels(platform::Reader& group, platform::Reader& modified, int64_t n) {
-  int64_t group_at = group.tell();
-  int64_t modified_at = modified.tell();
-  platform::Comparison c = platform::compare_streams(group, modified, n);
-  if (c == platform::Comparison::kDifferent) {
-    group.seek_to(group_at);
-    modified.seek_to(modified_at);
-  }
-  return c;
-}
-
 // Writes slot i of the modified file whole, and moves the group file past
 // the copy's slot.
 Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::Reader& modified,
@@ -79,26 +59,6 @@ Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::
   patch.write(head, record.encode_to(head));
   if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, pixel_bytes(slot.source_width, slot.source_height));
-}
-
-// Writes the record of one slot: token 0 when its sizes, attribute word and
-// pixel bytes are the copy's, else the slot whole, so that applying the
-// patch gives back every part of the modified slot.
-Failure make_slot(const Slot& slot, platform::Reader& group, platform::Reader& modified, platform::Writer& patch,
-                  Tally& tally) {
-  bool changed = tables_differ(slot);
-  if (!changed) {
-    platform::Comparison c = compare_pixels(group, modified, pixel_bytes(slot.source_width, slot.source_height));
-    if (c == platform::Comparison::kFailed) return read_failure(group, modified);
-    changed = c == platform::Comparison::kDifferent;
-  }
-  if (changed) {
-    ++tally.changed;
-    return write_changed_slot(slot, group, modified, patch);
-  }
-  ++tally.same;
-  patch.write(&kTokenSame, 1);
-  return Failure();
 }
 
 // The records of n slots the same.
@@ -121,9 +81,12 @@ void write_same(platform::Writer& patch, size_t n, Tally& tally) {
 constexpr int64_t kRunBytes = 60 * 1024;
 constexpr size_t kRunSlots = 64;
 
-// Makes the records of the slots from `next` on: of a run of slots whose
-// tables agree, compared in one go (the slots before the first difference
-// found are the same), or of slot `next` alone; `next` moves past them.
+// Makes the records of the slots from `next` on, and moves `next` past
+// them: token 0 for slots whose sizes, attribute word and pixel bytes are
+// the copy's, else the slot whole, so that applying the patch gives back
+// every part of the modified slot.  The slots of a run whose tables agree
+// are compared in one go: those wholly before the first difference found
+// are the same, and the slot that holds it is compared alone.
 Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Reader& group, platform::Reader& modified,
                    platform::Writer& patch, Tally& tally) {
   const Slot slot = slots.get(next);
@@ -132,38 +95,44 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
   int64_t bytes = 0;
   for (Slot more = slot; !tables_differ(more);) {
     const int64_t size = pixel_bytes(more.source_width, more.source_height);
-    if (bytes + size > kRunBytes) break;
+    if (n > 0 && bytes + size > kRunBytes) break;
     sizes[n++] = static_cast<int32_t>(size);
     bytes += size;
     if (n == kRunSlots || next + n == count) break;
     more = slots.get(next + n);
   }
-  if (n < 2) {
-    ++next;
-    return make_slot(slot, group, modified, patch, tally);
-  }
-  const int64_t group_at = group.tell();
-  const int64_t modified_at = modified.tell();
-  platform::Comparison c = platform::compare_streams(group, modified, bytes);
-  if (c == platform::Comparison::kFailed) return read_failure(group, modified);
-  if (c == platform::Comparison::kDifferent) {
-    // Both streams stand where the bytes compared the same end: the slots
-    // wholly before there are the same.
+  while (n > 0) {
+    const int64_t group_at = group.tell();
+    const int64_t modified_at = modified.tell();
+    platform::Comparison c = platform::compare_streams(group, modified, bytes);
+    if (c == platform::Comparison::kFailed) {
+      if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
+      return Failure::read_failed(File::kArt, modified.status());
+    }
+    if (c == platform::Comparison::kSame) break;
+    // Both streams stand where the bytes compared the same end.
     const int64_t same = group.tell() - group_at;
     int64_t at = 0;
     size_t k = 0;
     for (; k < n && at + sizes[k] <= same; ++k) at += sizes[k];
     group.seek_to(group_at + at);
     modified.seek_to(modified_at + at);
-    if (k == 0) {
-      ++next;
-      return make_slot(slot, group, modified, patch, tally);
+    if (k > 0) {
+      n = k;
+      break;
     }
-    n = k;
+    // The first slot alone, once; then it differs.
+    n = n > 1 ? 1 : 0;
+    bytes = sizes[0];
   }
-  write_same(patch, n, tally);
-  next += n;
-  return Failure();
+  if (n > 0) {
+    write_same(patch, n, tally);
+    next += n;
+    return Failure();
+  }
+  ++next;
+  ++tally.changed;
+  return write_changed_slot(slot, group, modified, patch);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace tilefix {
 // past them: a value of the table far away costs a DOS program dozens of
 // instructions, one of these a few.
 // The values of one column, 16 or 32 bits wide, kept as the host's numbers
-// of up to `width` bytes.
+// of up to `width` bytes.  A value at a time costs a DOS program dozens of
+// instructions: the runs read the slots through a SlotCursor, and set few.
 class ColumnValues {
  public:
   // The column is one value of `width` bytes for each slot of `table`
@@ -30,39 +31,26 @@ class ColumnValues {
   void attach(platform::FarTable& table, uint32_t per_slot, uint32_t width);
   // 0 past the end of the column.
   uint32_t get(size_t i) const;
-  // Values `first` to `first + n - 1` (n at most 16, inside the column) to
-  // `values`.
-  void get_many(size_t first, size_t n, uint32_t* values) const;
   // Past the end of the column, nothing.
   void set(size_t i, uint32_t value);
+  // Values `first` to `first + n - 1` (inside the column) to an array of
+  // uint16_t or uint32_t, as wide as the column's values.
+  void get_many(size_t first, size_t n, void* values) const {
+    table_->get_values(at(first), static_cast<uint32_t>(n), width_, values);
+  }
   // Values `first` to `first + n - 1` of the column as the little-endian
   // bytes of the files, to or from `bytes`.
   void get_bytes(size_t first, size_t n, uint8_t* bytes) const;
   void set_bytes(size_t first, size_t n, const uint8_t* bytes);
+  uint32_t width() const { return width_; }
 
  private:
-  static constexpr size_t kNear = 16;
-
   uint32_t at(size_t i) const { return base_ + static_cast<uint32_t>(i) * width_; }
-  size_t inside(size_t first, size_t n) const;
-  // The values from i on in near_; false when i is past the end.
-  bool cache(size_t i) const;
-  void write_back() const;
 
-  // A const column still writes its newer values back: they are its own.
   platform::FarTable* table_ = nullptr;
   uint32_t base_ = 0;
   uint32_t width_ = 2;
   size_t count_ = 0;
-  // The value of slot first_ + k, for k below cached_, in the member of
-  // the column's width; dirty_ when one of them is newer than the table's.
-  mutable union {
-    uint16_t narrow[kNear];
-    uint32_t wide[kNear];
-  } near_;
-  mutable size_t first_ = 0;
-  mutable size_t cached_ = 0;
-  mutable bool dirty_ = false;
 };
 
 template <class T>
@@ -76,6 +64,7 @@ class Column {
 
   void attach(platform::FarTable& table, uint32_t per_slot) { values_.attach(table, per_slot, sizeof(T)); }
   const ColumnValues& values() const { return values_; }
+  ColumnValues& values() { return values_; }
   T operator[](size_t i) const { return static_cast<T>(values_.get(i)); }
   void set(size_t i, T value) { values_.set(i, static_cast<uint32_t>(value)); }
   void get_bytes(size_t first, size_t n, uint8_t* bytes) const { values_.get_bytes(first, n, bytes); }
@@ -124,9 +113,11 @@ class SlotCursor {
   SlotCursor& operator=(const SlotCursor&) = delete;
 
   // Slot i of the table (i below its count).
-  const Slot& get(size_t i) {
+  Slot get(size_t i) {
     if (i - first_ >= count_) fill(i);
-    return rows_[i - first_];
+    const size_t k = i - first_;
+    return Slot{static_cast<int16_t>(widths_[0][k]), static_cast<int16_t>(heights_[0][k]), attributes_[0][k],
+                static_cast<int16_t>(widths_[1][k]), static_cast<int16_t>(heights_[1][k]), attributes_[1][k]};
   }
 
  private:
@@ -134,7 +125,10 @@ class SlotCursor {
   void fill(size_t i);
 
   const SlotTable& slots_;
-  Slot rows_[kBlock];
+  // The copy's values, then those of the other file, of slot first_ + k.
+  uint16_t widths_[2][kBlock];
+  uint16_t heights_[2][kBlock];
+  uint32_t attributes_[2][kBlock];
   size_t first_ = 0;
   size_t count_ = 0;
 };
