@@ -135,7 +135,10 @@ const Status& Reader::copy_to(Writer& out, int64_t n) {
     // A block or more goes from the file straight into the writer, which
     // still writes whole blocks; less goes through this reader's buffer,
     // whose one read serves the copies of many small slots.
-    if (!in_buffer() && file_ && n >= static_cast<int64_t>(buffer_.direct_bytes())) {
+    // So do bytes still buffered, where the host copies dearly.
+    if (file_ && n >= static_cast<int64_t>(buffer_.direct_bytes()) &&
+        (!in_buffer() || buffer_start_ + static_cast<int64_t>(buffer_length_) - position_ >
+                             static_cast<int64_t>(buffer_.copy_most()))) {
       int64_t done = 0;
       if (const Status& s = read_into(out, n, done); !s.ok()) return s;
       n -= done;

@@ -37,6 +37,10 @@ class StreamBlock {
   // rather than through its own: on most hosts a block, on DOS less, as
   // every call costs about as much as copying a few KiB.
   size_t direct_bytes() const;
+  // The most bytes buffered in a reader's block that it copies on to a
+  // writer's rather than reading them again straight into that: on most
+  // hosts any, on DOS few, as its copies cost about what its reads do.
+  size_t copy_most() const;
 
   // Up to `n` bytes of `file` at its position into the block at `offset`;
   // `done` is 0 at the end of the file.  `name` is what failures name.

@@ -87,6 +87,9 @@ bool transfer(uint16_t function, int handle, Address at, size_t n, uint16_t& don
 // copying 6 KiB four bytes a step.
 size_t StreamBlock::direct_bytes() const { return 8 * 1024; }
 
+// Copying 60 KiB four bytes a step takes DOSBox about 6 ms, ten seeks' time.
+size_t StreamBlock::copy_most() const { return 4 * 1024; }
+
 void StreamBlock::use_own(size_t size) {
   release_large();
   if (own_size_ != size) {

@@ -23,6 +23,8 @@ void StreamBlock::release_large() {}
 
 size_t StreamBlock::direct_bytes() const { return size_; }
 
+size_t StreamBlock::copy_most() const { return SIZE_MAX; }
+
 Status StreamBlock::read_from(File& file, const std::string&, size_t offset, size_t n, size_t& done) {
   return file.read(own_.get() + offset, n, done);
 }
