@@ -21,7 +21,7 @@ class StreamBlock {
   StreamBlock() = default;
   StreamBlock(const StreamBlock&) = delete;
   StreamBlock& operator=(const StreamBlock&) = delete;
-  ~StreamBlock() { release_large(); }
+  ~StreamBlock();
 
   // A block of the program's own memory of `size` bytes (its contents are
   // not kept), in place of the larger block if the stream had one.
@@ -57,8 +57,9 @@ class StreamBlock {
  private:
   void release_large();
 
-  // Not zeroed: every byte read from it was written first.
-  std::unique_ptr<uint8_t[]> own_;
+  // The block of the program's own memory, of own_size_ bytes; not zeroed,
+  // as every byte read from it was written first.
+  uint8_t* own_ = nullptr;
   size_t own_size_ = 0;
   // The larger block outside the program's memory, where there is one: the
   // host's number for it (on DOS its segment), 0 when none; hosts with no

@@ -61,6 +61,8 @@ Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::
   return skip_pixels(group, File::kGroup, pixel_bytes(slot.source_width, slot.source_height));
 }
 
+int64_t source_bytes(const Slot& slot) { return pixel_bytes(slot.source_width, slot.source_height); }
+
 // The records of n slots the same.
 void write_same(platform::Writer& patch, size_t n, Tally& tally) {
   uint8_t tokens[32];
@@ -77,7 +79,7 @@ void write_same(platform::Writer& patch, size_t n, Tally& tally) {
 // stream's larger block.  Slots of the same tables in both files lie one
 // after the other in both, so their bytes compare in one go; more at once
 // would read again more of the slots before a difference.  And the most
-// slots of a run, whose sizes it keeps.
+// slots of a run.
 constexpr int64_t kRunBytes = 60 * 1024;
 constexpr size_t kRunSlots = 64;
 
@@ -90,13 +92,12 @@ constexpr size_t kRunSlots = 64;
 Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Reader& group, platform::Reader& modified,
                    platform::Writer& patch, Tally& tally) {
   const Slot slot = slots.get(next);
-  int32_t sizes[kRunSlots];
   size_t n = 0;
   int64_t bytes = 0;
   for (Slot more = slot; !tables_differ(more);) {
     const int64_t size = pixel_bytes(more.source_width, more.source_height);
     if (n > 0 && bytes + size > kRunBytes) break;
-    sizes[n++] = static_cast<int32_t>(size);
+    ++n;
     bytes += size;
     if (n == kRunSlots || next + n == count) break;
     more = slots.get(next + n);
@@ -114,7 +115,7 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
     const int64_t same = group.tell() - group_at;
     int64_t at = 0;
     size_t k = 0;
-    for (; k < n && at + sizes[k] <= same; ++k) at += sizes[k];
+    for (int64_t size; k < n && at + (size = source_bytes(slots.get(next + k))) <= same; ++k) at += size;
     group.seek_to(group_at + at);
     modified.seek_to(modified_at + at);
     if (k > 0) {
@@ -123,7 +124,7 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
     }
     // The first slot alone, once; then it differs.
     n = n > 1 ? 1 : 0;
-    bytes = sizes[0];
+    bytes = source_bytes(slot);
   }
   if (n > 0) {
     write_same(patch, n, tally);

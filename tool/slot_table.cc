@@ -39,12 +39,11 @@ bool SlotTable::allocate(size_t slot_count) {
   // then of the other file.
   auto n = static_cast<uint32_t>(slot_count);
   if (!storage.allocate(n * 16, 1)) return false;
-  source_widths.attach(storage, 0);
-  source_heights.attach(storage, 2);
-  source_attributes.attach(storage, 4);
-  target_widths.attach(storage, 8);
-  target_heights.attach(storage, 10);
-  target_attributes.attach(storage, 12);
+  ColumnValues* const columns[] = {&source_widths.values(), &source_heights.values(), &source_attributes.values(),
+                                   &target_widths.values(), &target_heights.values(), &target_attributes.values()};
+  static constexpr uint8_t kAt[] = {0, 2, 4, 8, 10, 12};
+  static constexpr uint8_t kWidth[] = {2, 2, 4, 2, 2, 4};
+  for (size_t c = 0; c < 6; ++c) columns[c]->attach(storage, kAt[c], kWidth[c]);
   count = slot_count;
   return true;
 }
