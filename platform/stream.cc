@@ -137,8 +137,8 @@ const Status& Reader::copy_to(Writer& out, int64_t n) {
     // whose one read serves the copies of many small slots.
     // So do bytes still buffered, where the host copies dearly.
     if (file_ && n >= static_cast<int64_t>(buffer_.direct_bytes()) &&
-        (!in_buffer() || buffer_start_ + static_cast<int64_t>(buffer_length_) - position_ >
-                             static_cast<int64_t>(buffer_.copy_most()))) {
+        (!in_buffer() ||
+         static_cast<size_t>(buffer_start_ + static_cast<int64_t>(buffer_length_) - position_) > buffer_.copy_most())) {
       int64_t done = 0;
       if (const Status& s = read_into(out, n, done); !s.ok()) return s;
       n -= done;
