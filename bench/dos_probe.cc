@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
   {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     platform::DosFileSystem files;
-    status = tilefix::run(args, files, dosrt::program_segment(), out);
+    tilefix::HostTerms host;
+    host.rules = platform::kDosRules;
+    status = tilefix::run_as_spelled(args, files, out, host);
   }
 
   uint32_t heap_high = heap_to;

@@ -25,7 +25,9 @@ SECTIONS
   . = 0x100;
   .text : {
     KEEP(*(.text.start))
-    *(.text .text.*)
+    /* Not .text.0*, the transient code below: no function's own section
+       (.text.NAME) begins with a digit. */
+    *(.text .text.[!0]*)
   }
   .rodata : {
     *(.rodata .rodata.*)
@@ -40,7 +42,9 @@ SECTIONS
   }
   .data : {
     *(.data .data.*)
+    . = ALIGN(4);
   }
+  kit_transient_load = .;
   .bss (NOLOAD) : {
     . = ALIGN(4);
     kit_bss_start = .;
@@ -51,16 +55,36 @@ SECTIONS
   kit_image_end = .;
 
   /* The block of conventional memory the program keeps, PSP included, with
-     the stack at its top and the heap between the image and the stack.  By
-     default the whole 64 KiB segment, the heap taking what the image and the
-     stack's 4 KiB leave (the kit's programs take about 2 KiB of it); a
-     program that starts others links with --defsym=kit_heap_size=N (and
-     kit_stack_size) and keeps only its image, a heap of N bytes and the
-     stack, leaving the rest of memory to the programs it starts. */
-  kit_block_size = kit_heap_size != 0 ? ALIGN(kit_image_end + kit_heap_size + kit_stack_size, 16) : 0x10000;
+     the stack at the top of its resident part and the heap between the
+     image and the stack.  By default the whole 64 KiB segment, the heap
+     taking what the image and the stack's 4 KiB leave (the kit's programs
+     take about 2 KiB of it); a program that starts others links with
+     --defsym=kit_heap_size=N (and kit_stack_size) and keeps only its image,
+     a heap of N bytes and the stack, leaving the rest of memory to the
+     programs it starts. */
+  kit_resident_size = kit_heap_size != 0 ? ALIGN(kit_image_end + kit_heap_size + kit_stack_size, 16) : 0x10000;
+  kit_resident_paragraphs = kit_resident_size / 16;
+  kit_stack_top = kit_resident_size - 16;
+  kit_heap_end = kit_resident_size - kit_stack_size;
+
+  /* Transient code (sections .text.0*, installer/transient_code.h): what a
+     program runs only before it starts another program.  It follows the
+     data in the file and runs above the stack, at the top of the block; the
+     start-up code moves it there before it clears .bss, which it overlaps
+     in the file, and dosrt::release_transient_code gives it back to DOS
+     before a program is started, so that the program started has its room
+     too.  Whole 32-bit words, as the start-up code moves them. */
+  .transient kit_resident_size : AT(kit_transient_load) {
+    *(.text.0*)
+    . = ALIGN(4);
+  }
+  kit_transient_size = SIZEOF(.transient);
+  kit_transient_words = kit_transient_size / 4;
+  kit_transient_last_load = kit_transient_load + kit_transient_size - 4;
+  kit_transient_last = kit_resident_size + kit_transient_size - 4;
+  kit_block_size = kit_heap_size != 0 ? ALIGN(kit_resident_size + kit_transient_size, 16) : 0x10000;
   kit_block_paragraphs = kit_block_size / 16;
-  kit_stack_top = kit_block_size - 16;
-  kit_heap_end = kit_block_size - kit_stack_size;
+  kit_block_end = kit_block_size;
 
   /* Static destructors never run from these lists: exit() runs what
      __cxa_atexit registered.  Unwind tables and notes have no use here. */
@@ -84,6 +108,8 @@ SECTIONS
      at run time; a program with a heap of its own size needs that. */
   PROVIDE(kit_heap_needed = kit_heap_size != 0 ? kit_heap_size : 0x2000);
   ASSERT(kit_block_size <= 0x10000, "the image, heap and stack do not fit one 64 KiB segment")
+  ASSERT(kit_heap_size != 0 || kit_transient_size == 0,
+         "transient code needs a program block of its own size (kit_heap_size)")
   ASSERT(kit_image_end + kit_heap_needed <= kit_heap_end,
          "the program leaves too little of its block for its heap")
 }

@@ -21,8 +21,8 @@ extern "C" {
 
 // The program's block, from dos/com.ld: its size in paragraphs, and the end
 // of the heap where the stack begins.  The stack starts 16 bytes below the
-// block's end (set in _start), so that an access just above the stack
-// pointer still lies inside it.
+// end of the block's resident part (set in _start), so that an access just
+// above the stack pointer still lies inside it.
 extern uint8_t kit_block_paragraphs[];
 extern uint8_t kit_heap_end[];
 extern uint8_t kit_image_end[];
@@ -50,6 +50,14 @@ _start:
   cmpw $kit_block_paragraphs, %ax
   jb 1f
   movl $kit_stack_top, %esp
+  # The transient code from where the file put it, over .bss, to where it
+  # runs, above the stack (dos/com.ld): backwards, as the two may overlap.
+  movw $kit_transient_last_load, %si
+  movw $kit_transient_last, %di
+  movw $kit_transient_words, %cx
+  std
+  rep movsl
+  cld
   movw $kit_bss_start, %di
   movw $kit_bss_end, %cx
   subw %di, %cx

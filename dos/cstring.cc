@@ -63,10 +63,13 @@ void* memchr(const void* s, int c, size_t n) {
   return nullptr;
 }
 
+// The string instruction: a C loop costs some five instructions a byte, and
+// the installer's screens measure every line of their texts.
 size_t strlen(const char* s) {
-  size_t n = 0;
-  while (s[n] != '\0') ++n;
-  return n;
+  const char* end = s;
+  size_t left = 0xFFFF;
+  asm volatile("repne scasb" : "+D"(end), "+c"(left) : "a"(0) : "memory");
+  return static_cast<size_t>(end - s) - 1;
 }
 
 }  // extern "C"

@@ -60,16 +60,19 @@ inline void far_copy(uint16_t from_segment, uint16_t from, uint16_t to_segment, 
   uint32_t words = n / 4, bytes = n % 4;
   uint32_t si = from, di = to;
   asm volatile(
+      // The bytes' count read before the push: a stack operand addressed
+      // through ESP is off by the pushed ES after it.
+      "movl %[bytes], %%eax\n\t"
       "pushw %%es\n\t"
       "movw %w[fs], %%fs\n\t"
       "movw %w[es], %%es\n\t"
       "rep movsl %%fs:(%%si), %%es:(%%di)\n\t"
-      "movl %[bytes], %%ecx\n\t"
+      "movl %%eax, %%ecx\n\t"
       "rep movsb %%fs:(%%si), %%es:(%%di)\n\t"
       "popw %%es"
       : "+S"(si), "+D"(di), "+c"(words)
       : [fs] "r"(from_segment), [es] "r"(to_segment), [bytes] "m"(bytes)
-      : "memory");
+      : "eax", "memory");
 }
 
 }  // namespace dosrt

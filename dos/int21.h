@@ -22,8 +22,10 @@ struct Registers {
   uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
 };
 
-extern "C" void kit_int21(Registers* registers);
-extern "C" void kit_int10(Registers* registers);
+// The stubs take their argument on the stack, whatever -mregparm the rest of
+// the code is built with (the top CMakeLists.txt).
+extern "C" __attribute__((regparm(0))) void kit_int21(Registers* registers);
+extern "C" __attribute__((regparm(0))) void kit_int10(Registers* registers);
 
 // The program's one segment (a .COM program: CS = DS = ES = SS).
 inline uint16_t program_segment() {

@@ -12,6 +12,10 @@
 
 // The handler of int 23h that ignore_break installs (dos/crt0.cc).
 extern "C" void kit_ignore_break();
+// The program's block and its resident part, in paragraphs (dos/com.ld).
+extern "C" uint8_t kit_block_paragraphs[];
+extern "C" uint8_t kit_resident_paragraphs[];
+extern "C" uint8_t kit_block_end[];
 
 namespace dosrt {
 
@@ -52,6 +56,21 @@ void exit(int status) {
 void ignore_break() {
   Registers r = registers_for(0x2523);
   r.dx = near_offset(reinterpret_cast<const void*>(&kit_ignore_break));
+  int21(r);
+}
+
+void release_transient_code() {
+  static bool released = false;
+  const uint16_t resident = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kit_resident_paragraphs));
+  if (released || resident == static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kit_block_paragraphs))) return;
+  released = true;
+  // HLT over all of it first: a call into it after this would otherwise run
+  // whatever the started program left there; this way it stops where it is.
+  uint32_t at = static_cast<uint32_t>(resident) * 16;
+  uint32_t words = (reinterpret_cast<uintptr_t>(kit_block_end) - at) / 4;
+  asm volatile("rep stosl %%eax, %%es:(%%di)" : "+D"(at), "+c"(words) : "a"(0xF4F4F4F4) : "memory");
+  Registers r = registers_for(0x4A00);
+  r.bx = resident;
   int21(r);
 }
 

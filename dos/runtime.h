@@ -30,6 +30,11 @@ inline void write_stdout(std::string_view text) { write_handle(1, text); }
 // DOS puts the old handler back when the program ends.
 void ignore_break();
 
+// Gives the program's transient code (dos/com.ld) back to DOS, so that a
+// program started next has that memory too; from then on nothing may call
+// it.  Nothing when the program has none, or gave it back already.
+void release_transient_code();
+
 // The segment of the environment block DOS gave the program (0: none).
 inline uint16_t environment_segment() {
   return static_cast<uint16_t>(kit_psp[0x2C] | (kit_psp[0x2D] << 8));

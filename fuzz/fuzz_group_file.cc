@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     platform::CaseFoldingFileSystem names(files);
     test_support::LineList out;
-    tilefix::Session session{files, names, fuzzing::kTileFileNum, test_support::kToolProcessId, out, nullptr};
+    tilefix::Session session{files, names, fuzzing::kTileFileNum, out,
+                             [](platform::FileSystem& f, const std::string& n, platform::Status* l) {
+                               return platform::resolve_path(f, n, l);
+                             }};
     tilefix::SourceArt art;
     const std::vector<std::string>& lines = out.lines;
     tilefix::Failure failure = tilefix::load_source_art(session, art);

@@ -78,7 +78,7 @@ void check_matching(const std::string& pattern, const std::string& name) {
 }
 
 void check_split(const std::string& path) {
-  PathParts parts = split_path(path);
+  PathParts parts = split_path(path, '/');
   require(parts.directory + parts.name + parts.extension == path, "the parts join back into the path");
   require(parts.directory.empty() || parts.directory.back() == '/', "the directory part ends at a separator");
   require(parts.name.find_first_of("/.") == std::string::npos, "the name part holds no separator and no dot");
@@ -88,9 +88,9 @@ void check_split(const std::string& path) {
   for (unsigned number : {0u, 7u, 42u, 999u}) {
     char digits[8];
     std::snprintf(digits, sizeof digits, ".%03u", number);
-    std::string backup = backup_name(path, number);
+    std::string backup = backup_name(path, number, '/');
     require(backup == parts.directory + parts.name + digits, "a backup replaces the extension by its number");
-    PathParts again = split_path(backup);
+    PathParts again = split_path(backup, '/');
     require(again.directory == parts.directory && again.name == parts.name && again.extension == digits,
             "a backup name splits into the same directory and name");
   }

@@ -24,11 +24,22 @@ TEST(SplitPath, DirectoryNameAndExtension) {
       {"/games/duke/a-very-long-file-name.text", "/games/duke/", "a-very-long-file-name", ".text"},
   };
   for (const Case& c : cases) {
-    PathParts p = split_path(c.path);
+    PathParts p = split_path(c.path, '/');
     EXPECT_EQ(p.directory, c.directory) << c.path;
     EXPECT_EQ(p.name, c.name) << c.path;
     EXPECT_EQ(p.extension, c.extension) << c.path;
   }
+}
+
+// With DOS's rules a backslash ends the directory, and with POSIX's it is a name character.
+TEST(SplitPath, TheHostsSeparator) {
+  PathParts dos = split_path("C:\\GAMES\\V1.2\\GAME.CON", '\\');
+  EXPECT_EQ(dos.directory, "C:\\GAMES\\V1.2\\");
+  EXPECT_EQ(dos.name, "GAME");
+  EXPECT_EQ(backup_name("C:\\GAMES\\V1.2\\GAME.CON", 3, '\\'), "C:\\GAMES\\V1.2\\GAME.003");
+  PathParts posix = split_path("v1.2\\GAME.CON", '/');
+  EXPECT_EQ(posix.directory, "");
+  EXPECT_EQ(posix.name, "v1");
 }
 
 TEST(BackupName, ExtensionReplacedByThreeDigits) {
@@ -47,7 +58,7 @@ TEST(BackupName, ExtensionReplacedByThreeDigits) {
       {"/games/duke/INSTALL", 999, "/games/duke/INSTALL.999"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(backup_name(c.path, c.number), c.backup) << c.path << " " << c.number;
+    EXPECT_EQ(backup_name(c.path, c.number, '/'), c.backup) << c.path << " " << c.number;
   }
 }
 

@@ -6,9 +6,6 @@ namespace installer {
 
 namespace {
 
-constexpr int kEnter = '\r';
-constexpr int kBackspace = 0x08;
-constexpr int kDelete = 0x7F;  // Ctrl-Backspace
 constexpr int kEndOfInput = -1;
 
 }  // namespace
@@ -25,14 +22,6 @@ void BiosConsole::set_background(int colour) {
   apply_colours();
 }
 
-void BiosConsole::write_text(std::string_view text) {
-  std::string cells(text);
-  for (char& c : cells) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  screen_.write(cells);
-}
-
 // A file has a byte to give or has ended; either way a pause passes, as it
 // does at the end of a piped input on POSIX.
 bool BiosConsole::key_waiting() { return keyboard_ ? screen_.key_waiting() : true; }
@@ -41,23 +30,23 @@ void BiosConsole::take_key() { screen_.read_key(); }
 
 std::string BiosConsole::read_line() { return keyboard_ ? read_typed_line() : read_redirected_line(); }
 
+// One byte a character, the code page's: the line's rules are the other
+// consoles' (key_input.h).
 std::string BiosConsole::read_typed_line() {
   std::string line;
-  for (;;) {
-    int key = screen_.read_key();
-    if (key == kEnter || key == kEndOfInput) break;
-    if (key == kBackspace || key == kDelete) {
-      if (!line.empty()) {
-        line.pop_back();
-        erase_back();
-      }
-      continue;
-    }
-    // Keys without a character (arrows, F1...) and control keys do nothing.
-    if (key < 0x20 || key > 0xFF || line.size() >= keys::kLineLimit) continue;
+  for (int key; (key = screen_.read_key()) != kEndOfInput;) {
+    // Keys without a character (arrows, F1...) come above the bytes.
+    if (key > 0xFF) continue;
     const char c = static_cast<char>(key);
-    line.push_back(c);
-    write_text(std::string_view(&c, 1));
+    const keys::LineEdit edit = keys::line_edit(std::string_view(&c, 1), line.size(), true);
+    if (edit == keys::LineEdit::kEnded) break;
+    if (edit == keys::LineEdit::kErased) {
+      line.pop_back();
+      erase_back();
+    } else if (edit == keys::LineEdit::kAdded) {
+      line.push_back(c);
+      write_text(std::string_view(&c, 1));
+    }
   }
   screen_.write_line_end();
   return line;

@@ -3,8 +3,9 @@
 // input, so that `INSTALL.EXE < KEYS.TXT` runs without a keyboard.  The
 // Console counts rows and columns from 1, the BIOS from 0.
 //
-// From the keyboard a line is typed and edited here, echoed in the current
-// colours, one byte a character as the DOS keyboard sends them.  From a
+// From the keyboard a line is typed and edited by the other consoles' rules
+// (key_input.h), echoed in the current colours, one byte a character as the
+// DOS keyboard sends them.  From a
 // redirected input, as on POSIX: the line is read up to its line feed
 // (carriage returns dropped, cut at 126 characters) and shown as if typed;
 // each byte after it is one key press, and at the end of the input every
@@ -34,7 +35,7 @@ class BiosConsole : public Console {
   void insert_line() override { screen_.insert_line(); }
   int cursor_row() override { return screen_.cursor_row() + 1; }
   void move_cursor(int column, int row) override { screen_.move_cursor(row - 1, column - 1); }
-  void write_text(std::string_view text) override;
+  void write_text(std::string_view text) override { screen_.write(text); }
   void write_line_end() override { screen_.write_line_end(); }
   bool key_waiting() override;
   void take_key() override;

@@ -1,10 +1,12 @@
 #include "installer/copy_file.h"
 
 #include "installer/dos_error_code.h"
-#include "installer/host_limits.h"
+#include "installer/copy_buffer.h"
+#include "installer/transient_code.h"
 #include "platform/file_copy.h"
 #include "platform/stream.h"
 #include "platform/stream_block.h"
+#include "platform/whole_file.h"
 
 namespace installer {
 
@@ -40,12 +42,6 @@ constexpr unsigned kExecuteBits = 0111;
 constexpr unsigned kReadWriteBits = 0666;
 constexpr unsigned kPermissionBits = 0777;
 constexpr unsigned kOwnerRead = 0400;
-
-// The host's copy buffer (512 bytes on DOS, 64 KiB on POSIX), for a copy
-// that gets no larger block.  One buffer serves every copy, since the installer
-// copies one file at a time, and a buffer that is never allocated cannot
-// fail to be.
-char copy_buffer[kCopyBufferSize];
 
 Outcome failed(const Status& status, Place place) { return Outcome::runtime_error(dos_error_code(status), place); }
 
@@ -122,10 +118,10 @@ Outcome copy_bytes(platform::File& in, platform::File& out) {
   platform::transfer_rest(in, out);
   platform::StreamBlock block;
   if (in.host_handle() >= 0 && out.host_handle() >= 0) block.enlarge();
-  if (block.size() > sizeof copy_buffer) return copy_through_block(block, in, out);
+  if (block.size() > kCopyBufferSize) return copy_through_block(block, in, out);
   for (;;) {
     size_t got = 0;
-    if (Status s = in.read(copy_buffer, sizeof copy_buffer, got); !s.ok()) return failed(s, kReadSource);
+    if (Status s = in.read(copy_buffer, kCopyBufferSize, got); !s.ok()) return failed(s, kReadSource);
     if (got == 0) return Outcome::go_on();
     if (Outcome o = write_out(out, copy_buffer, got); o.ends_run()) return o;
   }
@@ -143,23 +139,17 @@ Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
   return Outcome::go_on();
 }
 
-// All of `in` in a new temporary beside `beside`, whose name `temporary`
-// receives; a failure removes it again, closed first, as DOS removes no
-// open file.
-Outcome write_temporary(platform::FileSystem& files, platform::File& in, const std::string& beside, const Bits& bits,
-                        std::string& temporary, InstallRecord* record) {
+// All of `in` in `temporary`, made beside `beside`.  After a failure the
+// file is closed as this returns, and the caller's `temporary` removed as
+// the caller returns: closed first, as DOS removes no open file.
+KIT_TRANSIENT
+Outcome write_temporary(platform::WholeFile& temporary, platform::File& in, const std::string& beside,
+                        const Bits& bits, InstallRecord* record) {
   FilePtr out;
-  if (Status s = files.create_temporary(beside, bits.create, out, temporary); !s.ok()) {
-    return failed(s, kCreateDestination);
-  }
+  if (Status s = temporary.create(beside, bits.create, out); !s.ok()) return failed(s, kCreateDestination);
   // Recorded before the first write, so that an undo finds whatever a kill
   // leaves of it.
-  Outcome o = record && !record->temporary(temporary) ? record->stopped() : fill(in, *out, bits);
-  if (o.ends_run()) {
-    out.reset();
-    files.remove(temporary);
-  }
-  return o;
+  return record && !record->temporary(temporary.name()) ? record->stopped() : fill(in, *out, bits);
 }
 
 // A program copied without its execute bits could not run here; nothing
@@ -171,6 +161,7 @@ unsigned execute_bits_of(platform::File& file) {
 
 }  // namespace
 
+KIT_TRANSIENT
 Outcome copy_file(platform::FileSystem& files, const std::string& source, const std::string& destination,
                   Existing existing, Replacing& replacing, InstallRecord* record) {
   replacing.displaced.clear();
@@ -182,23 +173,23 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
                                                  : check_free(files, destination, execute_bits, bits);
   if (!checked.ok()) return failed(checked, kCreateDestination);
 
-  std::string temporary;
-  if (Outcome o = write_temporary(files, *in, destination, bits, temporary, record); o.ends_run()) return o;
+  platform::WholeFile temporary(files);
+  if (Outcome o = write_temporary(temporary, *in, destination, bits, record); o.ends_run()) return o;
   // A file replaced was backed up first.
   bool displaced = false;
-  Status placed = existing == Existing::replace
-                      ? files.replace_saved(temporary, destination, replacing.saved, displaced)
-                      : files.rename_new(temporary, destination);
-  if (!placed.ok()) {
-    files.remove(temporary);
-    return failed(placed, kRenameDestination);
+  Status placed = existing == Existing::replace ? temporary.replace_saved(destination, replacing.saved, displaced)
+                                                : temporary.rename_new(destination);
+  if (!placed.ok()) return failed(placed, kRenameDestination);
+  if (displaced) {
+    replacing.displaced = temporary.name();
+    temporary.leave();
   }
-  if (displaced) replacing.displaced = temporary;
   return Outcome::go_on();
 }
 
+KIT_TRANSIENT
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
-                          std::string& temporary, InstallRecord* record) {
+                          platform::WholeFile& temporary, InstallRecord* record) {
   FilePtr in;
   if (Status s = files.open_read(source, in); !s.ok()) return failed(s, kOpenSource);
   // Bits that cannot be read are the owner's reading alone: a backup is
@@ -206,7 +197,7 @@ Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source
   unsigned mode = 0;
   if (!in->get_mode(mode).ok()) mode = kOwnerRead;
   const Bits bits{mode & kPermissionBits, true, mode & kPermissionBits};
-  return write_temporary(files, *in, beside, bits, temporary, record);
+  return write_temporary(temporary, *in, beside, bits, record);
 }
 
 bool file_exists(platform::FileSystem& files, const std::string& name) {

@@ -1,8 +1,8 @@
 // One file copied byte for byte as the installer copies, with DOS's rules
 // for the file it makes, over any FileSystem.  No file is ever written in
 // place: the copy is written whole under a temporary name in the directory
-// where it goes, given its stamp and permission bits, and only then renamed
-// to its name.  A failure at any point, or a signal, thus leaves the file
+// where it goes (platform/whole_file.h), given its stamp and permission
+// bits, and only then renamed to its name.  A failure at any point, or a signal, thus leaves the file
 // that was there under its name byte for byte, and no partial file under any
 // name but the temporary's (which goes too, unless the process is killed).
 #pragma once
@@ -12,6 +12,7 @@
 #include "installer/install_record.h"
 #include "installer/outcome.h"
 #include "platform/file_system.h"
+#include "platform/whole_file.h"
 
 namespace installer {
 
@@ -51,13 +52,12 @@ Outcome copy_file(platform::FileSystem& files, const std::string& source, const 
                   Existing existing, Replacing& replacing, InstallRecord* record = nullptr);
 
 // A complete copy of `source`, with its stamp and its permission bits (never
-// wider: the owner's reading alone when they cannot be read), under a
-// temporary name that is made beside `beside` and that `temporary`
-// receives; for a backup to be given its name by a rename that replaces
-// nothing.  A failed call ends the run as in copy_file, and leaves no
-// temporary.
+// wider: the owner's reading alone when they cannot be read), in
+// `temporary`, made beside `beside`; for a backup to be given its name by
+// the rename that replaces nothing (WholeFile::rename_new).  A failed call
+// ends the run as in copy_file, and leaves no temporary.
 Outcome copy_to_temporary(platform::FileSystem& files, const std::string& source, const std::string& beside,
-                          std::string& temporary, InstallRecord* record = nullptr);
+                          platform::WholeFile& temporary, InstallRecord* record = nullptr);
 
 // True when `name` can be opened for reading and closed again.
 bool file_exists(platform::FileSystem& files, const std::string& name);

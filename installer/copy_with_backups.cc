@@ -1,10 +1,12 @@
 #include "installer/copy_with_backups.h"
 
 #include "installer/backup_name.h"
+#include "installer/backup_steps.h"
 #include "installer/copy_file.h"
 #include "installer/dos_error_code.h"
+#include "installer/other_spellings.h"
 #include "installer/texts.h"
-#include "platform/host_conventions.h"
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -12,29 +14,31 @@ namespace installer {
 namespace {
 
 using platform::FileSystem;
+using platform::HostRules;
 using platform::Status;
 
 // NAME.000 to NAME.999: the three-digit extensions.
 constexpr unsigned kLastBackupNumber = 999;
-constexpr int kBackupsUsedUpStatus = 1;
 
-// The places that the run-time error report gives when two names cannot be
-// told apart from one file, and when a backup cannot be given its name;
-// copy_file's places are beside its checks.
+// The place that the run-time error report gives when two names cannot be
+// told apart from one file; backup_steps.h has the one for a backup's name,
+// and copy_file gives its own beside its checks.
 constexpr Place kCompare{0x0001, 0x0BD4};
-constexpr Place kNameBackup{0x0001, 0x0BA7};
 
+KIT_TRANSIENT
 void write_line(TextOutput& out, const std::string& line) {
   out.write_text(line);
   out.write_line_end();
 }
 
+KIT_TRANSIENT
 bool is_directory(FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat(name, info).ok() && (info.attributes & platform::kDirectory) != 0;
 }
 
 // A regular file of its own: no link to one, no device.
+KIT_TRANSIENT
 bool is_regular_entry(FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kFile;
@@ -42,6 +46,7 @@ bool is_regular_entry(FileSystem& files, const std::string& name) {
 
 // Unknown is no answer: a backup of a file that is its own source would be
 // pointless, and a failed query ends the run like a failed call of the copy.
+KIT_TRANSIENT
 Outcome compare(FileSystem& files, const std::string& a, const std::string& b, bool& same) {
   platform::FileInfo ia, ib;
   if (Status s = files.stat(a, ia); !s.ok()) return Outcome::runtime_error(dos_error_code(s), kCompare);
@@ -52,25 +57,27 @@ Outcome compare(FileSystem& files, const std::string& a, const std::string& b, b
 
 // The first backup number of `destination` whose name no entry of any kind
 // has (in any letter case), or one past the last when all are taken.
-unsigned first_untaken(FileSystem& files, const std::string& destination) {
+KIT_TRANSIENT
+unsigned first_untaken(FileSystem& files, char separator, const std::string& destination) {
   unsigned number = 0;
-  while (number <= kLastBackupNumber && files.exists(backup_name(destination, number))) ++number;
+  while (number <= kLastBackupNumber && files.exists(backup_name(destination, number, separator))) {
+    ++number;
+  }
   return number;
 }
-
-// link_new or rename_new: they make a name only where there is none.
-using NameNew = Status (FileSystem::*)(const std::string& from, const std::string& to);
 
 // Gives `from` the first backup name of `destination` from `number` on that
 // nothing has; a name that something took meanwhile, even another process,
 // is passed over, never replaced.  `backup` receives the name, or is empty
 // when every one was taken.  `record` is told of each name before it is
 // tried; `refused` is set when it refuses one, which is then not tried.
-Status name_backup(FileSystem& files, NameNew name_new, const std::string& from, const std::string& destination,
-                   unsigned number, std::string& backup, InstallRecord* record, bool& refused) {
+KIT_TRANSIENT
+Status name_backup(FileSystem& files, char separator, NameNew name_new, const std::string& from,
+                   const std::string& destination, unsigned number, std::string& backup, InstallRecord* record,
+                   bool& refused) {
   refused = false;
   for (; number <= kLastBackupNumber; ++number) {
-    backup = backup_name(destination, number);
+    backup = backup_name(destination, number, separator);
     if (record && !record->backup(destination, backup)) {
       refused = true;
       return Status();
@@ -84,16 +91,21 @@ Status name_backup(FileSystem& files, NameNew name_new, const std::string& from,
 
 // Where there are no hard links, or the destination is a link or a special
 // file: its content copied whole to a temporary, which then takes the name.
-Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsigned first, std::string& backup,
-                        InstallRecord* record) {
-  std::string temporary;
-  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first), temporary, record);
+KIT_TRANSIENT
+Outcome back_up_by_copy(FileSystem& files, char separator, const std::string& destination, unsigned first,
+                        std::string& backup, InstallRecord* record) {
+  platform::WholeFile temporary(files);
+  if (Outcome o = copy_to_temporary(files, destination, backup_name(destination, first, separator), temporary,
+                                    record);
       o.ends_run()) {
     return o;
   }
   bool refused = false;
-  Status named = name_backup(files, &FileSystem::rename_new, temporary, destination, first, backup, record, refused);
-  if (!named.ok() || backup.empty() || refused) files.remove(temporary);
+  Status named =
+      name_backup(files, separator, &FileSystem::rename_new, temporary.name(), destination, first, backup, record,
+                  refused);
+  // Named as a backup; otherwise it goes as this returns.
+  if (named.ok() && !backup.empty() && !refused) temporary.leave();
   if (refused) return record->stopped();
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   return Outcome::go_on();
@@ -107,22 +119,24 @@ Outcome back_up_by_copy(FileSystem& files, const std::string& destination, unsig
 // backup holds, for the copy to tell it from one that comes after: the
 // backup itself where it is a link, the entry that was copied otherwise;
 // nothing (no file's device and inode) where a look failed.
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, platform::FileInfo& saved,
-                InstallRecord* record) {
+KIT_TRANSIENT
+Outcome back_up(FileSystem& files, char separator, TextOutput& out, const std::string& destination,
+                platform::FileInfo& saved, InstallRecord* record) {
   saved = platform::FileInfo{};
-  const unsigned first = first_untaken(files, destination);
+  const unsigned first = first_untaken(files, separator, destination);
   std::string backup;
   if (first <= kLastBackupNumber) {
     Status named = Status::failure(platform::Op::kLinkNew, platform::Code::kNotSupported, destination);
     if (is_regular_entry(files, destination)) {
       bool refused = false;
-      named = name_backup(files, &FileSystem::link_new, destination, destination, first, backup, record, refused);
+      named = name_backup(files, separator, &FileSystem::link_new, destination, destination, first, backup, record,
+                          refused);
       if (refused) return record->stopped();
       if (named.ok() && !backup.empty() && !files.stat_entry(backup, saved).ok()) saved = platform::FileInfo{};
     }
     if (named.code() == platform::Code::kNotSupported) {
       if (!files.stat_entry(destination, saved).ok()) saved = platform::FileInfo{};
-      if (Outcome o = back_up_by_copy(files, destination, first, backup, record); o.ends_run()) return o;
+      if (Outcome o = back_up_by_copy(files, separator, destination, first, backup, record); o.ends_run()) return o;
     } else if (!named.ok()) {
       return Outcome::runtime_error(dos_error_code(named), kNameBackup);
     }
@@ -144,12 +158,13 @@ Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destinati
 // which no undo may take; an undo that finds it still under the copy's
 // temporary name keeps it there (journal_undo.h), and one that comes after
 // finds it under a backup number that no record names, and leaves it.
-Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& displaced,
+KIT_TRANSIENT
+Outcome keep_displaced(FileSystem& files, char separator, TextOutput& out, const std::string& displaced,
                        const std::string& destination) {
   std::string backup;
   bool refused = false;
-  Status named = name_backup(files, &FileSystem::rename_new, displaced, destination, first_untaken(files, destination),
-                             backup, nullptr, refused);
+  Status named = name_backup(files, separator, &FileSystem::rename_new, displaced, destination,
+                             first_untaken(files, separator, destination), backup, nullptr, refused);
   if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
   if (!backup.empty()) {
     write_line(out, texts::backed_up(destination, backup));
@@ -162,47 +177,9 @@ Outcome keep_displaced(FileSystem& files, TextOutput& out, const std::string& di
   return Outcome::exit(kBackupsUsedUpStatus);
 }
 
-// The other spellings of `destination`'s name in its directory, where names
-// have letter case: a program that looks the name up may open one of them
-// instead of the copy (the exact spelling it asks for comes first), so each
-// one that is no directory is moved to a backup name of its own, and said so.
-// The copy is told by its device and inode; a look that fails leaves the
-// spellings as they are.
-Outcome back_up_other_spellings(FileSystem& files, TextOutput& out, const std::string& destination,
-                                InstallRecord* record) {
-  if constexpr (!platform::kNamesHaveCase) return Outcome::go_on();
-  const PathParts parts = split_path(destination);
-  const std::string name = parts.name + parts.extension;
-  platform::FileInfo copy;
-  std::vector<std::string> names;
-  if (!files.stat_entry(destination, copy).ok() || !files.list(parts.directory, names).ok()) {
-    return Outcome::go_on();
-  }
-  for (const std::string& other : names) {
-    if (other == name || !platform::equal_ignoring_case(other, name)) continue;
-    const std::string variant = parts.directory + other;
-    platform::FileInfo info;
-    // A directory is no file that a program reads for the copy.
-    if (!files.stat_entry(variant, info).ok() || info.same_file(copy) || info.kind == platform::EntryKind::kDirectory) {
-      continue;
-    }
-    std::string backup;
-    bool refused = false;
-    Status named = name_backup(files, &FileSystem::rename_new, variant, variant, first_untaken(files, variant), backup,
-                               record, refused);
-    if (refused) return record->stopped();
-    if (!named.ok()) return Outcome::runtime_error(dos_error_code(named), kNameBackup);
-    if (backup.empty()) {
-      write_line(out, texts::no_backup_left(variant));
-      return Outcome::exit(kBackupsUsedUpStatus);
-    }
-    write_line(out, texts::backed_up(variant, backup));
-  }
-  return Outcome::go_on();
-}
-
-Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source, const std::string& destination,
-                   InstallRecord* record) {
+KIT_TRANSIENT
+Outcome copy_match(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& source,
+                   const std::string& destination, InstallRecord* record) {
   // A file that file_exists does not see (it failed to open it) is never
   // replaced: the copy then goes only where nothing is.
   const bool replacing = file_exists(files, destination);
@@ -215,7 +192,10 @@ Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source
       write_line(out, texts::in_place(destination));
       return Outcome::go_on();
     }
-    if (Outcome o = back_up(files, out, destination, replaced.saved, record); o.ends_run()) return o;
+    if (Outcome o = back_up(files, rules.directory_separator, out, destination, replaced.saved, record);
+        o.ends_run()) {
+      return o;
+    }
   }
   if (record && !record->copy(source, destination)) return record->stopped();
   Outcome copied =
@@ -223,18 +203,40 @@ Outcome copy_match(FileSystem& files, TextOutput& out, const std::string& source
   if (copied.ends_run()) return copied;
   if (record && !record->written(destination)) return record->stopped();
   if (!replaced.displaced.empty()) {
-    if (Outcome o = keep_displaced(files, out, replaced.displaced, destination); o.ends_run()) return o;
+    if (Outcome o = keep_displaced(files, rules.directory_separator, out, replaced.displaced, destination);
+        o.ends_run()) {
+      return o;
+    }
   }
-  return replacing ? back_up_other_spellings(files, out, destination, record) : Outcome::go_on();
+  return replacing && kOtherSpellingsStep ? kOtherSpellingsStep(files, rules, out, destination, record)
+                                          : Outcome::go_on();
 }
 
 }  // namespace
 
-Outcome back_up(FileSystem& files, TextOutput& out, const std::string& destination, InstallRecord* record) {
-  platform::FileInfo saved;
-  return back_up(files, out, destination, saved, record);
+// For the step after the copies (other_spellings.cc), in its own file, which
+// DOS's build leaves out: these calls stay local here, which costs DOS's
+// segment less.
+KIT_TRANSIENT
+unsigned backups::first_untaken(FileSystem& files, char separator, const std::string& destination) {
+  return installer::first_untaken(files, separator, destination);
 }
 
+KIT_TRANSIENT
+Status backups::name_backup(FileSystem& files, char separator, NameNew name_new, const std::string& from,
+                            const std::string& destination, unsigned number, std::string& backup,
+                            InstallRecord* record, bool& refused) {
+  return installer::name_backup(files, separator, name_new, from, destination, number, backup, record, refused);
+}
+
+KIT_TRANSIENT
+Outcome back_up(FileSystem& files, const HostRules& rules, TextOutput& out, const std::string& destination,
+                InstallRecord* record) {
+  platform::FileInfo saved;
+  return back_up(files, rules.directory_separator, out, destination, saved, record);
+}
+
+KIT_TRANSIENT
 Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::string& pattern,
                           const std::string& target, InstallRecord* record) {
   const bool target_is_directory = is_directory(host.files, target);
@@ -243,12 +245,12 @@ Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::stri
   do {
     std::string destination = target;
     if (target_is_directory) {
-      if (destination.empty() || destination.back() != platform::kDirectorySeparator) {
-        destination.push_back(platform::kDirectorySeparator);
+      if (destination.empty() || destination.back() != host.rules.directory_separator) {
+        destination.push_back(host.rules.directory_separator);
       }
       destination += found.name;
     }
-    if (Outcome o = copy_match(host.files, out, found.name, destination, record); o.ends_run()) return o;
+    if (Outcome o = copy_match(host.files, host.rules, out, found.name, destination, record); o.ends_run()) return o;
   } while (host.search.find_next(found).ok());
   return Outcome::go_on();
 }

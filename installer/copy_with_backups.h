@@ -35,7 +35,7 @@ Outcome copy_with_backups(platform::Host& host, TextOutput& out, const std::stri
 // a file it replaces, and says so in the same line; stops the run, after
 // saying so, when no name is left.  The file stays where it is.  A failed
 // call ends the run with a run-time error, as in copy_with_backups.
-Outcome back_up(platform::FileSystem& files, TextOutput& out, const std::string& destination,
-                InstallRecord* record = nullptr);
+Outcome back_up(platform::FileSystem& files, const platform::HostRules& rules, TextOutput& out,
+                const std::string& destination, InstallRecord* record = nullptr);
 
 }  // namespace installer

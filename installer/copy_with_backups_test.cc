@@ -231,6 +231,24 @@ TEST_F(CopyWithBackups, OtherSpellingsOfACopiedNameAreBackedUp) {
   }
 }
 
+// The rules are the host's, handed over as a value: under rules whose names
+// have no letter case (DOS's and Windows' file systems find every spelling
+// themselves) the same copy leaves the other spellings as they are.
+TEST_F(CopyWithBackups, RulesWithoutLetterCaseLeaveOtherSpellings) {
+  write_file("TILEFIX.EXE", "new tool");
+  write_file(game_ + "/tilefix.exe", "old tilefix.exe");
+  write_file(game_ + "/TileFix.Exe", "old TileFix.Exe");
+  const platform::HostRules no_case{'/', ':', false};
+  platform::Host posix = posix_.host();
+  platform::Host host{posix.files, posix.search, posix.programs, no_case};
+  Outcome outcome = copy_with_backups(host, out_, "TILEFIX.EXE", game_);
+  EXPECT_FALSE(outcome.ends_run()) << report_of(outcome);
+  EXPECT_EQ(out_.lines, Lines{exists_line(game_ + "/TILEFIX.EXE", game_ + "/TILEFIX.000")});
+  EXPECT_EQ(list_dir(game_), (Lines{"TILEFIX.000", "TileFix.Exe", "tilefix.exe"}));
+  EXPECT_EQ(read_file(game_ + "/TileFix.Exe"), "new tool");
+  EXPECT_EQ(read_file(game_ + "/tilefix.exe"), "old tilefix.exe");
+}
+
 TEST_F(CopyWithBackups, TargetThatIsNoDirectoryReceivesEveryMatchInTurn) {
   write_file("A.CON", "a");
   write_file("B.CON", "b");
@@ -328,9 +346,9 @@ struct MemoryHost {
   };
   MemoryFileSystem memory;
   platform::CaseFoldingFileSystem files{memory};
-  platform::ListingSearch search{files};
+  platform::ListingSearch search{files, platform::kPosixRules};
   NoPrograms programs;
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, platform::kPosixRules}; }
 };
 
 MemoryFileSystem::Bytes bytes_of(const std::string& text) { return MemoryFileSystem::Bytes(text.begin(), text.end()); }

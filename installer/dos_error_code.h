@@ -2,7 +2,6 @@
 // the host layer's failures to them.
 #pragma once
 
-#include "installer/host_limits.h"
 #include "platform/status.h"
 
 namespace installer {
@@ -28,11 +27,10 @@ enum DosError : int {
 
 // The DOS code of a failure's category; 0 for ok.
 int dos_error_code(platform::Code code);
-// The DOS code of a failure: the host's own where that is a DOS code, else
-// its category's.
-inline int dos_error_code(const platform::Status& status) {
-  if (kHostCodesAreDos && status.host_code() != 0) return status.host_code();
-  return dos_error_code(status.code());
-}
+// The DOS code of a failure: the host's own where that is a DOS code (on
+// DOS, with 150 + the device's code after a critical error), else its
+// category's, as errno values mean nothing to a DOS user.  Each host has its
+// own definition (host_code_dos.cc, host_code_mapped.cc).
+int dos_error_code(const platform::Status& status);
 
 }  // namespace installer

@@ -5,7 +5,6 @@
 // POSIX host must.
 #pragma once
 
-#include "installer/host_limits.h"
 #include "installer/name_limit.h"
 #include "platform/dos_file_system.h"
 #include "platform/dos_programs.h"
@@ -22,7 +21,7 @@ struct DosHost {
   platform::DosFileSystem files;
   platform::DosSearch search;
   platform::DosPrograms programs;
-  NameLimitHost limited{platform::Host{files, search, programs}, kNameLimit};
+  NameLimitHost limited{platform::Host{files, search, programs, platform::kDosRules}, kDosNameLimit};
 
   platform::Host host() { return limited.host(); }
 };

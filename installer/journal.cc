@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -39,13 +38,14 @@ int journal_number(const std::string& name) {
 Status highest_journal(platform::Host& host, const std::string& directory, int& highest, std::string& path) {
   highest = -1;
   platform::FindData found;
-  Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???"),
+  const char separator = host.rules.directory_separator;
+  Status s = host.search.find_first(in_directory(directory, std::string(kJournalBaseName) + ".???", separator),
                                     platform::kReadOnly | platform::kHidden | platform::kArchive, found);
   for (; s.ok(); s = host.search.find_next(found)) {
     const int number = journal_number(found.name);
     if (number <= highest) continue;
     highest = number;
-    path = in_directory(directory, found.name);
+    path = in_directory(directory, found.name, separator);
   }
   if (s.code() == Code::kNoMoreFiles || s.is_missing()) return Status();
   return s;
@@ -125,10 +125,10 @@ std::string journal_name(unsigned number) {
 
 // As the copies name their destinations (copy_with_backups), so that the
 // journal is where they are and names what they made.
-std::string in_directory(const std::string& directory, const std::string& name) {
+std::string in_directory(const std::string& directory, const std::string& name, char separator) {
   if (directory.empty()) return name;
   std::string path = directory;
-  if (path.back() != platform::kDirectorySeparator) path.push_back(platform::kDirectorySeparator);
+  if (path.back() != separator) path.push_back(separator);
   return path + name;
 }
 
@@ -145,7 +145,7 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
   int highest = -1;
   if (Status s = highest_journal(host, directory, highest, path_); !s.ok()) return s;
   for (unsigned number = static_cast<unsigned>(highest + 1); number <= kLastJournalNumber; ++number) {
-    path_ = in_directory(directory, journal_name(number));
+    path_ = in_directory(directory, journal_name(number), host.rules.directory_separator);
     Status s = host.files.create_new(path_, kJournalMode, file_);
     if (s.code() == Code::kExists) continue;
     if (!s.ok()) return s;
@@ -156,7 +156,8 @@ Status JournalWriter::create(platform::Host& host, const std::string& directory)
     failed_ = !s.ok();
     return s;
   }
-  return Status::failure(Op::kCreateNew, Code::kExists, in_directory(directory, journal_name(kLastJournalNumber)));
+  return Status::failure(Op::kCreateNew, Code::kExists,
+                         in_directory(directory, journal_name(kLastJournalNumber), host.rules.directory_separator));
 }
 
 // Each record is made in the one that the writer keeps, field by field:
@@ -225,7 +226,10 @@ Status JournalWriter::close() {
 Status find_newest_journal(platform::Host& host, const std::string& directory, std::string& path) {
   int highest = -1;
   if (Status s = highest_journal(host, directory, highest, path); !s.ok()) return s;
-  if (highest < 0) return Status::failure(Op::kFindFirst, Code::kNotFound, in_directory(directory, kJournalBaseName));
+  if (highest < 0) {
+    return Status::failure(Op::kFindFirst, Code::kNotFound,
+                           in_directory(directory, kJournalBaseName, host.rules.directory_separator));
+  }
   return Status();
 }
 

@@ -28,8 +28,8 @@ inline constexpr unsigned kLastJournalNumber = 999;
 // "INSTJRNL.004" for 4.
 std::string journal_name(unsigned number);
 // `name` in `directory` ("" alone), as the copies name their destinations:
-// the host's separator between them unless `directory` ends in one.
-std::string in_directory(const std::string& directory, const std::string& name);
+// the host's `separator` between them unless `directory` ends in one.
+std::string in_directory(const std::string& directory, const std::string& name, char separator);
 
 // What the journal keeps of a file, to tell later whether it is still the
 // file that the installation left: its size and stamp.

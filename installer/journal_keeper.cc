@@ -5,7 +5,6 @@
 #include "installer/texts.h"
 #include <vector>
 
-#include "platform/host_conventions.h"
 
 namespace installer {
 
@@ -37,7 +36,7 @@ UndoResult JournalKeeper::undo(const std::string& game_directory) {
   FileMark journal;
   const bool killed = is_temporary_ && read_mark(host_.files, path_, journal).ok() &&
                       !read_journal(host_.files, path_).finished;
-  UndoResult result = undo_installation(host_.files, game_directory, path_);
+  UndoResult result = undo_installation(host_.files, game_directory, host_.rules.directory_separator, path_);
   if (killed && result.complete()) remove_unrecorded_temporaries(journal.stamp);
   return result;
 }
@@ -47,7 +46,7 @@ void JournalKeeper::remove_unrecorded_temporaries(const platform::Stamp& since) 
   if (!host_.files.list(directory_, names).ok()) return;
   for (const std::string& entry : names) {
     if (!is_temporary_(entry)) continue;
-    const std::string path = in_directory(directory_, entry);
+    const std::string path = in_directory(directory_, entry, host_.rules.directory_separator);
     platform::FileInfo info;
     FileMark mark;
     if (!host_.files.stat_entry(path, info).ok() || info.kind != platform::EntryKind::kFile ||
@@ -74,7 +73,7 @@ Outcome JournalKeeper::begin(Console& console, const std::string& game_directory
     return Outcome::go_on();
   }
   // A journal made by a create that then failed holds nothing: it goes.
-  undo_installation(host_.files, directory_, path_);
+  undo_installation(host_.files, directory_, host_.rules.directory_separator, path_);
   return journal_not_written(console, game_directory);
 }
 
@@ -94,8 +93,8 @@ bool JournalKeeper::done(const platform::Status& status) {
   return may_go_on();
 }
 
-std::string JournalKeeper::entry_of(const std::string& path) {
-  const size_t separator = path.rfind(platform::kDirectorySeparator);
+std::string JournalKeeper::entry_of(const std::string& path) const {
+  const size_t separator = path.rfind(host_.rules.directory_separator);
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
@@ -127,7 +126,8 @@ bool JournalKeeper::written(const std::string& destination) {
   // The copy is made: its record goes in whatever is pending.
   if (!failure_.ok()) return false;
   FileMark mark;
-  platform::Status s = read_mark(host_.files, in_directory(directory_, entry_of(destination)), mark);
+  platform::Status s =
+      read_mark(host_.files, in_directory(directory_, entry_of(destination), host_.rules.directory_separator), mark);
   if (s.ok()) s = writer_.written(entry_of(destination), mark);
   return done(s);
 }
@@ -156,7 +156,7 @@ Outcome JournalKeeper::stopped() {
 
 void JournalKeeper::roll_back(Console& console, const Outcome& why) {
   writer_.close();
-  rollback_ = undo_installation(host_.files, directory_, path_);
+  rollback_ = undo_installation(host_.files, directory_, host_.rules.directory_separator, path_);
   rolled_back_ = true;
   holding(false);
   if (why.kind != Outcome::Kind::kRuntimeError) write_rollback(console, rollback_, *this);

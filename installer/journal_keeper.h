@@ -66,7 +66,7 @@ class JournalKeeper : public InstallRecord {
   bool may_go_on();
   bool done(const platform::Status& status);
   // The name of the entry at `path`, without the directory.
-  static std::string entry_of(const std::string& path);
+  std::string entry_of(const std::string& path) const;
   void holding(bool on);
   // The empty temporaries of the game directory no older than `since`.
   void remove_unrecorded_temporaries(const platform::Stamp& since);

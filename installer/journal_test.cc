@@ -190,7 +190,7 @@ TEST(JournalFormat, StepsAndTheEndMark) {
 // A host over the in-memory file system.
 struct MemoryHost {
   MemoryFileSystem files;
-  platform::ListingSearch search{files};
+  platform::ListingSearch search{files, platform::kPosixRules};
   struct NoPrograms : platform::Programs {
     Status run(const std::string& p, const std::string&, int&) override {
       return Status::failure(Op::kStartProgram, Code::kNotFound, p);
@@ -198,7 +198,7 @@ struct MemoryHost {
     std::string path_variable() override { return ""; }
     std::string program_directory() override { return ""; }
   } programs;
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, platform::kPosixRules}; }
 };
 
 TEST(JournalFiles, EachInstallationHasANewOneAfterTheNewest) {
@@ -291,18 +291,15 @@ Status save_if_there(FileSystem& files, JournalWriter& journal, const std::strin
   FileMark mark;
   TRY(read_mark(files, path, mark));
   unsigned n = 0;
-  while (files.exists(backup_name(path, n))) ++n;
-  TRY(journal.backup(name, backup_name(name, n), mark));
-  Status linked = files.link_new(path, backup_name(path, n));
+  while (files.exists(backup_name(path, n, '/'))) ++n;
+  TRY(journal.backup(name, backup_name(name, n, '/'), mark));
+  Status linked = files.link_new(path, backup_name(path, n, '/'));
   if (linked.code() != Code::kNotSupported) return linked;
-  std::string temporary;
-  TRY(as_status(copy_to_temporary(files, path, backup_name(path, n), temporary), path));
-  if (Status s = journal.temporary(base_name(temporary)); !s.ok()) {
-    // As the installer must: a temporary that no record names goes at once.
-    files.remove(temporary);
-    return s;
-  }
-  return files.rename_new(temporary, backup_name(path, n));
+  platform::WholeFile temporary(files);
+  TRY(as_status(copy_to_temporary(files, path, backup_name(path, n, '/'), temporary), path));
+  // As the installer must: a temporary that no record names goes at once.
+  TRY(journal.temporary(base_name(temporary.name())));
+  return temporary.rename_new(backup_name(path, n, '/'));
 }
 
 // As the tool does it: a temporary that takes the name once it is whole,
@@ -437,7 +434,7 @@ class MemoryUndo : public ::testing::Test {
       result.failure = s;
       return result;
     }
-    result = undo_installation(host.files, "game", journal);
+    result = undo_installation(host.files, "game", '/', journal);
     calls_ = faulty.plan.counted_calls();
     return result;
   }
@@ -580,13 +577,13 @@ TEST(PosixUndo, InstallationsAreUndoneNewestFirst) {
   std::string journal;
   ASSERT_TRUE(find_newest_journal(host, game, journal).ok());
   EXPECT_EQ(journal, game + "/INSTJRNL.001");
-  UndoResult result = undo_installation(posix.files, game, journal);
+  UndoResult result = undo_installation(posix.files, game, '/', journal);
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(result.restored, (Names{"TILES012.ART", "GAME.CON", "CTF.MAP"}));
   EXPECT_EQ(snapshot(posix.files, game), once);
 
   ASSERT_TRUE(find_newest_journal(host, game, journal).ok());
-  result = undo_installation(posix.files, game, journal);
+  result = undo_installation(posix.files, game, '/', journal);
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(result.removed, (Names{"TILES012.ART", "CTF.MAP"}));
   EXPECT_EQ(snapshot(posix.files, game), before);

@@ -49,16 +49,17 @@ bool holds_displaced_file(platform::FileSystem& files, const std::string& path, 
          !(temporary.mark == step.mark);
 }
 
-Status undo_step(platform::FileSystem& files, const std::string& directory, const JournalStep& step,
+Status undo_step(platform::FileSystem& files, const std::string& directory, char separator, const JournalStep& step,
                  UndoResult& result) {
-  const std::string path = in_directory(directory, step.name), backup = in_directory(directory, step.backup);
+  const std::string path = in_directory(directory, step.name, separator),
+                    backup = in_directory(directory, step.backup, separator);
   Entry now, saved;
   Status s;
   if (!step.name.empty()) s = look_at(files, path, now);
   if (s.ok() && step.saved) s = look_at(files, backup, saved);
   if (!s.ok()) return s;
   for (size_t i = step.temporaries.size(); i > 0; --i) {
-    const std::string temporary = in_directory(directory, step.temporaries[i - 1]);
+    const std::string temporary = in_directory(directory, step.temporaries[i - 1], separator);
     if (holds_displaced_file(files, temporary, step, now, saved)) {
       note(result.kept, step.temporaries[i - 1]);
       continue;
@@ -116,7 +117,7 @@ Status undo_step(platform::FileSystem& files, const std::string& directory, cons
 
 }  // namespace
 
-UndoResult undo_installation(platform::FileSystem& files, const std::string& directory,
+UndoResult undo_installation(platform::FileSystem& files, const std::string& directory, char separator,
                              const std::string& journal_path) {
   UndoResult result;
   JournalReading reading = read_journal(files, journal_path);
@@ -134,7 +135,7 @@ UndoResult undo_installation(platform::FileSystem& files, const std::string& dir
     Status s = again.status;
     if (s.ok() && again.steps != reading.steps) s = Status::failure(platform::Op::kRead, platform::Code::kFailure, journal_path);
     for (size_t i = end; s.ok() && i > first; --i) {
-      s = undo_step(files, directory, batch[i - 1 - first], result);
+      s = undo_step(files, directory, separator, batch[i - 1 - first], result);
       if (!s.ok()) end = i;
     }
     if (!s.ok()) {

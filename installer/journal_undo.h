@@ -40,8 +40,9 @@ struct UndoResult {
 };
 
 // Undoes the installation of the journal at `journal_path` in the game
-// directory `directory` ("" for the current one), finished or not.
-UndoResult undo_installation(platform::FileSystem& files, const std::string& directory,
+// directory `directory` ("" for the current one), finished or not;
+// `separator` is the host's directory separator.
+UndoResult undo_installation(platform::FileSystem& files, const std::string& directory, char separator,
                              const std::string& journal_path);
 
 }  // namespace installer

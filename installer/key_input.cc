@@ -50,24 +50,18 @@ size_t key_length(std::string_view bytes, bool at_end) {
 }
 
 LineEdit edit_line(std::string& line, std::string_view key, std::string& erased) {
-  if (key.empty()) return LineEdit::kIgnored;
-  unsigned char first = static_cast<unsigned char>(key[0]);
-  if (key.size() == 1 && (first == '\r' || first == '\n')) return LineEdit::kEnded;
-  if (key.size() == 1 && (first == 0x7F || first == 0x08)) {
-    if (line.empty()) return LineEdit::kIgnored;
+  // A multi-byte press is a character only when it is one UTF-8 character.
+  const bool one_character =
+      key.size() <= 1 || key.size() == utf8::continuation_count(static_cast<unsigned char>(key[0])) + 1;
+  const LineEdit edit = line_edit(key, line.size(), one_character);
+  if (edit == LineEdit::kErased) {
     size_t start = utf8::last_char_start(line);
     erased = line.substr(start);
     line.resize(start);
-    return LineEdit::kErased;
+  } else if (edit == LineEdit::kAdded) {
+    line.append(key);
   }
-  if (first < 0x20 || first == 0x7F) return LineEdit::kIgnored;
-  // A multi-byte press is a character only when it is one UTF-8 character.
-  if (key.size() > 1) {
-    if (key.size() != utf8::continuation_count(first) + 1) return LineEdit::kIgnored;
-  }
-  if (line.size() + key.size() > kLineLimit) return LineEdit::kIgnored;
-  line.append(key);
-  return LineEdit::kAdded;
+  return edit;
 }
 
 namespace {

@@ -28,8 +28,25 @@ enum class LineEdit {
   kEnded,    // Enter
 };
 
-// Applies one whole key press to `line`.  With kErased, `erased` holds the
-// bytes taken off (one character, several bytes when it was UTF-8).
+// The rules of a typed line, whatever the console's encoding: what one whole
+// key press does to a line of `line_size` bytes.  `one_character` tells
+// whether the press is a single character of the console's encoding (a
+// byte on DOS, where every byte is a letter of the code page; one UTF-8
+// character on a terminal); the caller appends or erases accordingly.
+inline LineEdit line_edit(std::string_view key, size_t line_size, bool one_character) {
+  if (key.empty()) return LineEdit::kIgnored;
+  const unsigned char first = static_cast<unsigned char>(key[0]);
+  if (key.size() == 1 && (first == '\r' || first == '\n')) return LineEdit::kEnded;
+  if (key.size() == 1 && (first == 0x7F || first == 0x08)) {
+    return line_size == 0 ? LineEdit::kIgnored : LineEdit::kErased;
+  }
+  if (first < 0x20 || first == 0x7F || !one_character) return LineEdit::kIgnored;
+  return line_size + key.size() > kLineLimit ? LineEdit::kIgnored : LineEdit::kAdded;
+}
+
+// Applies one whole key press of UTF-8 input to `line`.  With kErased,
+// `erased` holds the bytes taken off (one character, several bytes when it
+// was UTF-8).
 LineEdit edit_line(std::string& line, std::string_view key, std::string& erased);
 
 // Takes the first cursor position report (ESC [ row ; column R) out of

@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
   TerminalSetup setup = detect_terminal(STDIN_FILENO, STDOUT_FILENO);
   install_terminal_restore();
   // Ctrl-C during a copy leaves no half-written temporary behind.
-  terminal_restore::at_ending_signal(platform::remove_temporaries_on_signal);
+  terminal_restore::at_ending_signal(platform::remove_temporaries);
   TerminalConsole console(STDIN_FILENO, STDOUT_FILENO, setup);
   installer::PosixHost posix_host;
   WatchedPrograms programs(posix_host.programs, console);
-  platform::Host host{posix_host.files, posix_host.search, programs};
+  platform::Host host{posix_host.files, posix_host.search, programs, platform::kPosixRules};
   installer::JournalKeeper journal(host, terminal_restore::pending_signal, terminal_restore::hold_ending_signals,
                                    platform::is_temporary_name);
   try {

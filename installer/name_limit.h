@@ -15,6 +15,12 @@
 
 namespace installer {
 
+// A name handed to DOS holds at most this many characters; a longer one is
+// cut there (a copy then goes wherever the cut name points, as it always
+// did).  Other hosts cut no names: a cut name would send a copy to another
+// path.
+inline constexpr size_t kDosNameLimit = 79;
+
 // `name` without what lies past `limit` characters.
 std::string cut_name(const std::string& name, size_t limit);
 
@@ -56,15 +62,16 @@ class NameLimitPrograms : public platform::Programs {
 // The three over a host, for DOS's host and for its model in the tests.
 struct NameLimitHost {
   NameLimitHost(platform::Host inner, size_t limit)
-      : files(inner.files, limit), search(inner.search, limit), programs(inner.programs, limit) {}
+      : files(inner.files, limit), search(inner.search, limit), programs(inner.programs, limit), rules(inner.rules) {}
   NameLimitHost(const NameLimitHost&) = delete;
   NameLimitHost& operator=(const NameLimitHost&) = delete;
 
   NameLimitFileSystem files;
   NameLimitSearch search;
   NameLimitPrograms programs;
+  platform::HostRules rules;
 
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, rules}; }
 };
 
 }  // namespace installer

@@ -18,13 +18,13 @@ struct PosixHost {
 
   platform::PosixFileSystem posix;
   platform::CaseFoldingFileSystem files{posix};
-  platform::ListingSearch search{files};
+  platform::ListingSearch search{files, platform::kPosixRules};
   // A program's name is resolved against the plain file system: through the
   // folding one, a case variant would pass as the name spelled, which the
   // host's loader then does not find.
   platform::PosixPrograms programs{posix};
 
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, platform::kPosixRules}; }
 };
 
 }  // namespace installer

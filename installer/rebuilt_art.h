@@ -11,7 +11,7 @@ namespace installer {
 
 // False also when either file cannot be read: the run cannot vouch for it.
 // Reads through a few small buffers on the stack (on DOS the whole run has
-// a 4 KiB heap and a 4 KiB stack).
+// a 2 KiB heap and a 3 KiB stack).
 bool is_rebuilt_art(platform::FileSystem& files);
 
 }  // namespace installer

@@ -2,7 +2,6 @@
 
 #include "installer/path_walk.h"
 #include "platform/command_tail.h"
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 
 namespace installer {
@@ -12,33 +11,31 @@ namespace {
 // The DOS command-tail limit; the program receives no more than this.
 constexpr char kInterpreter[] = "command.com";
 
-// The places to start the interpreter from, in order: a bare name (on this
-// host as on DOS, the current directory only), PATH's entries, and the
-// program's own directory, which the change into the game directory left.
-std::vector<std::string> interpreter_candidates(platform::Programs& programs) {
-  std::vector<std::string> candidates{kInterpreter};
-  for (std::string& candidate : path_candidates(programs.path_variable(), platform::kPathListSeparator,
-                                                platform::kDirectorySeparator, kInterpreter)) {
-    candidates.push_back(std::move(candidate));
-  }
-  const std::string own = programs.program_directory();
-  if (!own.empty()) candidates.push_back(platform::join_path(own, kInterpreter, platform::kDirectorySeparator));
-  return candidates;
-}
-
 }  // namespace
 
-CommandRun run_command(platform::Programs& programs, const std::string& command) {
+CommandRun run_command(platform::Programs& programs, const platform::HostRules& rules, const std::string& command) {
   std::string tail = "/c " + command;
   if (tail.size() > platform::kCommandTailLimit) tail.resize(platform::kCommandTailLimit);
+  // The places to start the interpreter from, in order: a bare name (on this
+  // host as on DOS, the current directory only), PATH's entries, and the
+  // program's own directory, which the change into the game directory left.
+  // Each is made only when the one before did not start.
+  const std::string path = programs.path_variable();
+  const std::string own = programs.program_directory();
   CommandRun run;
-  for (const std::string& candidate : interpreter_candidates(programs)) {
-    if (programs.run(candidate, tail, run.exit_status).ok()) {
-      run.started = true;
-      return run;
-    }
+  const auto starts = [&](const std::string& candidate) {
+    return programs.run(candidate, tail, run.exit_status).ok();
+  };
+  run.started = starts(kInterpreter);
+  std::string candidate;
+  for (PathWalk walk(path, rules.path_list_separator, rules.directory_separator);
+       !run.started && walk.next(kInterpreter, candidate);) {
+    run.started = starts(candidate);
   }
-  run.exit_status = -1;
+  if (!run.started && !own.empty()) {
+    run.started = starts(platform::join_path(own, kInterpreter, rules.directory_separator));
+  }
+  if (!run.started) run.exit_status = -1;
   return run;
 }
 

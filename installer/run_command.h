@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/host_rules.h"
 #include "platform/programs.h"
 
 namespace installer {
@@ -16,7 +17,8 @@ struct CommandRun {
 // Starts "command.com" from the current directory, else from each PATH entry
 // in turn, else from the running program's own directory (where a kit keeps
 // its interpreter beside the installer), with the command tail "/c " +
-// command, and waits until it ends.  Writes nothing: the caller tells.
-CommandRun run_command(platform::Programs& programs, const std::string& command);
+// command, and waits until it ends; PATH and the names are read by the
+// host's `rules`.  Writes nothing: the caller tells.
+CommandRun run_command(platform::Programs& programs, const platform::HostRules& rules, const std::string& command);
 
 }  // namespace installer

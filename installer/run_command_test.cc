@@ -49,9 +49,10 @@ class RunCommandFake : public ::testing::Test {
               const std::string& command = "TILEFIX 12 /APPLY") {
     loader_.path_value = path_value;
     loader_.outcomes = std::move(outcomes);
-    last_ = run_command(loader_, command);
+    last_ = run_command(loader_, rules_, command);
     return loader_.programs;
   }
+  platform::HostRules rules_ = platform::kPosixRules;
   FakePrograms loader_;
   CommandRun last_;
 };
@@ -101,6 +102,15 @@ TEST_F(RunCommandFake, TheProgramsOwnDirectoryComesAfterPath) {
   }
 }
 
+// The same walk under DOS's rules, handed over as a value: PATH split at
+// ";" alone, names joined with a backslash.
+TEST_F(RunCommandFake, TheHostsRulesSplitPathAndJoinNames) {
+  rules_ = platform::kDosRules;
+  loader_.own_directory = "A:\\KIT";
+  EXPECT_EQ(run("C:\\DOS;\\;C:/UTIL:X;", {}),
+            (Strings{"command.com", "C:\\DOS\\command.com", "C:/UTIL:X\\command.com", "A:\\KIT\\command.com"}));
+}
+
 TEST_F(RunCommandFake, TellsWhetherItStartedAndTheStatus) {
   loader_.exit_status = 3;
   run("", {{"command.com", Code::kOk}});
@@ -148,7 +158,7 @@ TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::setenv("PROBE_STATUS", "3", 1);  // not looked at
-  run_command(host_.programs, "TILEFIX 12 /APPLY");
+  run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/tilefix.exe").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -157,7 +167,7 @@ TEST_F(RunCommandReal, InterpreterFromPathRunsTheProgramInTheCurrentDirectory) {
 TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
   fs::copy_file(COMMAND_COM, root_ / "bin/command.com");
   fs::copy_file(ARGV_PROBE, root_ / "game/COMMAND.COM");  // stands in for an interpreter
-  run_command(host_.programs, "TILEFIX 12 /APPLY");
+  run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(read_file(root_ / "probe.out"), "exe=" + (root_ / "game/COMMAND.COM").string() +
                                                 "\ncwd=" + (root_ / "game").string() +
                                                 "\narg=command.com\narg=/c\narg=TILEFIX\narg=12\narg=/APPLY\n");
@@ -166,7 +176,7 @@ TEST_F(RunCommandReal, InterpreterInTheCurrentDirectoryComesFirst) {
 TEST_F(RunCommandReal, NoInterpreterAnywhereReturnsSilently) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   ::testing::internal::CaptureStdout();
-  CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
+  CommandRun run = run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(fs::exists(root_ / "probe.out"));
   EXPECT_FALSE(run.started);
@@ -178,7 +188,7 @@ TEST_F(RunCommandReal, TheToolsStatusComesBack) {
   fs::copy_file(ARGV_PROBE, root_ / "game/tilefix.exe");
   for (int status : {0, 3}) {
     ::setenv("PROBE_STATUS", std::to_string(status).c_str(), 1);
-    CommandRun run = run_command(host_.programs, "TILEFIX 12 /APPLY");
+    CommandRun run = run_command(host_.programs, platform::kPosixRules, "TILEFIX 12 /APPLY");
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exit_status, status);
   }

@@ -6,14 +6,13 @@
 #include "installer/copy_file.h"
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
-#include "installer/host_limits.h"
 #include "installer/journal_keeper.h"
 #include "installer/key_input.h"
 #include "installer/rebuilt_art.h"
 #include "installer/run_command.h"
 #include "installer/texts.h"
 #include "installer/tile_file.h"
-#include "platform/host_conventions.h"
+#include "installer/transient_code.h"
 
 namespace installer {
 
@@ -41,6 +40,9 @@ constexpr char kGroupFile[] = "DUKE3D.GRP";
 // the group file or in use, a kit file that is no file to copy, a game
 // directory that cannot be entered, an add-on left incomplete.
 constexpr int kStoppedStatus = 1;
+// A text built by joining pieces holds at most this many characters, on
+// every host: the screen lines were never longer.
+constexpr size_t kTextLimit = 255;
 
 std::string joined(std::string text) {
   if (text.size() > kTextLimit) text.resize(kTextLimit);
@@ -52,6 +54,7 @@ void write_line(Console& console, const std::string& text) {
   console.write_line_end();
 }
 
+KIT_TRANSIENT
 void draw_title_bar(Console& console) {
   console.set_background(kBlack);
   console.set_text_colour(kLightGrey);
@@ -102,6 +105,7 @@ void show_first_page(Console& console) {
 
 // Asks for the game directory, under `heading` if any: empty when the user
 // wants out.
+KIT_TRANSIENT
 std::string ask_for_game_directory(Console& console, const char* heading) {
   draw_title_bar(console);
   console.write_line_end();
@@ -115,6 +119,7 @@ std::string ask_for_game_directory(Console& console, const char* heading) {
 
 // A link or a special file (a FIFO, a device): what a copy would make of it
 // is not what the kit holds.  A directory is none: its copy fails as on DOS.
+KIT_TRANSIENT
 bool is_link_or_special(platform::FileSystem& files, const std::string& name) {
   platform::FileInfo info;
   return files.stat_entry(name, info).ok() && info.kind == platform::EntryKind::kOther;
@@ -126,9 +131,11 @@ bool is_link_or_special(platform::FileSystem& files, const std::string& name) {
 class KitSearch : public platform::DirectorySearch {
  public:
   KitSearch(platform::FileSystem& files, platform::DirectorySearch& inner) : files_(files), inner_(inner) {}
+  KIT_TRANSIENT
   platform::Status find_first(const std::string& pattern, uint8_t mask, platform::FindData& data) override {
     return passing_over(inner_.find_first(pattern, mask, data), data);
   }
+  KIT_TRANSIENT
   platform::Status find_next(platform::FindData& data) override {
     return passing_over(inner_.find_next(data), data);
   }
@@ -144,6 +151,7 @@ class KitSearch : public platform::DirectorySearch {
 
 // The first entry of the kit that a pattern of the copy list matches and
 // that is a link or a special file; empty when there is none.
+KIT_TRANSIENT
 std::string first_unfit_kit_entry(platform::Host& host) {
   for (const char* pattern : kCopyList) {
     platform::FindData found;
@@ -155,6 +163,7 @@ std::string first_unfit_kit_entry(platform::Host& host) {
   return "";
 }
 
+KIT_TRANSIENT
 Outcome copy_files(Console& console, platform::Host& host, const std::string& game_directory,
                    InstallRecord* record) {
   console.set_text_colour(kLightBlue);
@@ -162,7 +171,7 @@ Outcome copy_files(Console& console, platform::Host& host, const std::string& ga
   console.set_text_colour(kLightGrey);
   console.write_line_end();
   KitSearch kit_search(host.files, host.search);
-  platform::Host copying{host.files, kit_search, host.programs};
+  platform::Host copying{host.files, kit_search, host.programs, host.rules};
   for (const char* pattern : kCopyList) {
     if (Outcome o = copy_with_backups(copying, console, pattern, game_directory, record); o.ends_run()) return o;
   }
@@ -170,24 +179,27 @@ Outcome copy_files(Console& console, platform::Host& host, const std::string& ga
 }
 
 // `name` in directory `dir` as typed, joined as the copies join them.
-std::string in_directory(const std::string& dir, const std::string& name) {
+KIT_TRANSIENT
+std::string in_directory(const std::string& dir, const std::string& name, char separator) {
   std::string path = dir;
-  if (path.empty() || path.back() != platform::kDirectorySeparator) path.push_back(platform::kDirectorySeparator);
+  if (path.empty() || path.back() != separator) path.push_back(separator);
   return path + name;
 }
 
 // The tool replaces TILES012.ART whatever it held (another add-on's tiles,
 // the player's own): each spelling of it in the game directory is saved
 // first, as a copy saves the file it replaces, in the same line.
+KIT_TRANSIENT
 Outcome save_rebuilt_file(Console& console, platform::Host& host, const std::string& game_directory,
                           InstallRecord* record) {
   platform::FindData found;
-  for (platform::Status s = host.search.find_first(in_directory(game_directory, kTileFile.art), platform::kAnyEntry,
-                                                   found);
+  const char separator = host.rules.directory_separator;
+  for (platform::Status s =
+           host.search.find_first(in_directory(game_directory, kTileFile.art, separator), platform::kAnyEntry, found);
        s.ok(); s = host.search.find_next(found)) {
-    const std::string name = in_directory(game_directory, found.name);
+    const std::string name = in_directory(game_directory, found.name, separator);
     if (!file_exists(host.files, name)) continue;
-    if (Outcome o = back_up(host.files, console, name, record); o.ends_run()) return o;
+    if (Outcome o = back_up(host.files, host.rules, console, name, record); o.ends_run()) return o;
   }
   return Outcome::go_on();
 }
@@ -216,6 +228,7 @@ Outcome stop(Console& console, const std::string& line) {
 // other answer would send every file of a pattern onto one file of that
 // name.  A control character would be shown as one path and used as another,
 // and a piped line that the input did not take whole is not the answer.
+KIT_TRANSIENT
 bool names_a_directory(const Console& console, platform::FileSystem& files, const std::string& answer) {
   if (answer.size() > keys::kLineLimit || console.shows_a_control(answer)) return false;
   platform::FileInfo info;
@@ -224,9 +237,10 @@ bool names_a_directory(const Console& console, platform::FileSystem& files, cons
 
 // A directory without the game's group file is not the game's: the tool
 // would fail there after every file had been copied in.
-bool holds_group_file(platform::FileSystem& files, const std::string& game_directory) {
+KIT_TRANSIENT
+bool holds_group_file(platform::Host& host, const std::string& game_directory) {
   platform::FileInfo info;
-  return files.stat(in_directory(game_directory, kGroupFile), info).ok() &&
+  return host.files.stat(in_directory(game_directory, kGroupFile, host.rules.directory_separator), info).ok() &&
          info.kind == platform::EntryKind::kFile;
 }
 
@@ -267,7 +281,7 @@ std::string rebuild(platform::Host& host, InstallRecord* record, Outcome& stoppe
       return "";
     }
   }
-  const CommandRun run = run_command(host.programs, kTileFile.command);
+  const CommandRun run = run_command(host.programs, host.rules, kTileFile.command);
   if constexpr (kRecorded) {
     if (run.started && !record->command_status(run.exit_status)) {
       stopped = record->stopped();
@@ -369,7 +383,7 @@ Outcome run(Console& console, platform::Host& host, InstallRecord* record) {
   platform::LockPtr lock;
   const bool in_use = host.files.hold_directory(game_directory, lock).code() == platform::Code::kLocked;
   if (!names_a_directory(console, host.files, game_directory)) return stop(console, texts::not_found(game_directory));
-  if (!holds_group_file(host.files, game_directory)) return stop(console, texts::no_group_file(game_directory));
+  if (!holds_group_file(host, game_directory)) return stop(console, texts::no_group_file(game_directory));
   if (in_use) return stop(console, texts::another_installation(game_directory));
   // An undo needs no kit: the rest is its own.
   if constexpr (kRecorded) {

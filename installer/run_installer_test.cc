@@ -181,10 +181,10 @@ class RunInstaller : public testing::Test {
   ScreenModel screen;
   platform::PosixFileSystem posix;
   RecordingFiles files{posix};
-  platform::ListingSearch listing{files};
+  platform::ListingSearch listing{files, platform::kPosixRules};
   RecordingSearch search{listing};
   FakeLoader loader{screen};
-  platform::Host host{files, search, loader};
+  platform::Host host{files, search, loader, platform::kPosixRules};
   test_support::TempDir temp_;
   fs::path start_, root_, kit_;
   std::string game_;
@@ -908,7 +908,7 @@ TEST_F(RunInstaller, ALinkThatAppearsDuringTheCopiesIsNotCopied) {
   write(root_ / "private", "a private file");
   write(kit_ / "A.CON", "a");
   LinkMakingSearch making(listing, kit_ / "LINK.CON", root_ / "private");
-  platform::Host linked{files, making, loader};
+  platform::Host linked{files, making, loader, platform::kPosixRules};
   screen.script_line(game_);
   screen.script_key("a");
   screen.script_key("b");
@@ -988,8 +988,8 @@ class JournalRun : public RunInstaller {
     screen.script_key("a");
     screen.script_key("b");
     platform::CaseFoldingFileSystem folding{posix};
-    platform::ListingSearch listed{folding};
-    test_support::FaultyHost faulty(platform::Host{folding, listed, loader});
+    platform::ListingSearch listed{folding, platform::kPosixRules};
+    test_support::FaultyHost faulty(platform::Host{folding, listed, loader, platform::kPosixRules});
     faults(faulty.plan);
     platform::Host faulty_host = faulty.host();
     JournalKeeper journal(faulty_host, pending_signal);
@@ -1029,8 +1029,8 @@ class JournalRun : public RunInstaller {
     screen = ScreenModel();
     screen.script_line(game_);
     platform::CaseFoldingFileSystem folding{posix};
-    platform::ListingSearch listed{folding};
-    platform::Host fresh{folding, listed, loader};
+    platform::ListingSearch listed{folding, platform::kPosixRules};
+    platform::Host fresh{folding, listed, loader, platform::kPosixRules};
     JournalKeeper journal(fresh, nullptr, nullptr, platform::is_temporary_name);
     journal.undo_only();
     Outcome o = run_installer(screen, fresh, journal);

@@ -1,5 +1,6 @@
 #include "installer/texts.h"
 
+#include "installer/transient_code.h"
 #include "platform/text.h"
 
 namespace installer::texts {
@@ -12,26 +13,32 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
+KIT_TRANSIENT
 std::string copying(const std::string& game_directory) {
   return "   Copying files to " + quoted(game_directory) + "...";
 }
 
+KIT_TRANSIENT
 std::string not_found(const std::string& game_directory) {
   return "   The game directory " + quoted(game_directory) + " was not found.";
 }
 
+KIT_TRANSIENT
 std::string no_group_file(const std::string& game_directory) {
   return "   The game directory " + quoted(game_directory) + " holds no DUKE3D.GRP.";
 }
 
+KIT_TRANSIENT
 std::string another_installation(const std::string& game_directory) {
   return "   Another installation is running in " + quoted(game_directory) + ".";
 }
 
+KIT_TRANSIENT
 std::string not_a_kit_file(const std::string& name) {
   return "   The kit's " + quoted(name) + " is a link or a special file, not a file to copy.";
 }
 
+KIT_TRANSIENT
 std::string cannot_enter(const std::string& game_directory) {
   return "   Cannot enter the game directory " + quoted(game_directory) + ".";
 }
@@ -48,14 +55,17 @@ std::string not_the_game_art(const std::string& art) {
   return "   " + art + " does not fit DUKE3D.GRP." + kNotComplete;
 }
 
+KIT_TRANSIENT
 std::string backed_up(const std::string& destination, const std::string& backup) {
   return "  " + quoted(destination) + " already exists.  Backed up to " + quoted(backup) + ".";
 }
 
+KIT_TRANSIENT
 std::string no_backup_left(const std::string& destination) {
   return "  " + quoted(destination) + " already exists.  No backup number is left, so it was not replaced.";
 }
 
+KIT_TRANSIENT
 std::string in_place(const std::string& destination) { return "  " + quoted(destination) + " is already in place."; }
 
 std::string unfinished(const std::string& journal) {

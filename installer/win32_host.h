@@ -44,7 +44,7 @@ struct Win32Host {
   platform::Win32Programs win32_programs;
   SystemInterpreter programs{win32_programs};
 
-  platform::Host host() { return platform::Host{files, search, programs}; }
+  platform::Host host() { return platform::Host{files, search, programs, platform::kWindowsRules}; }
 };
 
 }  // namespace installer

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/case_folding.h"
-#include "platform/host_conventions.h"
+#include "platform/host_rules.h"
 #include "platform/listing_cache.h"
 #include "platform/text.h"
 
@@ -14,7 +14,8 @@ namespace interpreter {
 
 namespace {
 
-using platform::kDirectorySeparator;
+// The stand-in interpreter runs on POSIX alone.
+constexpr char kDirectorySeparator = platform::kPosixRules.directory_separator;
 
 // A regular file that this process may execute.  Whether it may is the
 // host's to say for this user, which no mode bits alone tell.
@@ -55,7 +56,7 @@ bool find_program(platform::FileSystem& files, const std::string& name, const st
   // the current one again) has nothing new the second time.
   std::vector<platform::FileInfo> searched(1);
   if (!files.stat(".", searched[0]).ok()) searched.clear();
-  for (std::string_view dir : platform::list_entries(path_value, platform::kPathListSeparator)) {
+  for (std::string_view dir : platform::list_entries(path_value, platform::kPosixRules.path_list_separator)) {
     platform::FileInfo info;
     if (files.stat(std::string(dir), info).ok()) {
       if (std::any_of(searched.begin(), searched.end(), [&](const auto& seen) { return seen.same_file(info); })) {

@@ -3,10 +3,19 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/host_conventions.h"
+#include "platform/host_rules.h"
 #include "platform/text.h"
 
 namespace platform {
+
+namespace {
+
+// The letter-case rules serve the hosts whose file systems tell names apart
+// by case; they spell paths as POSIX does.  Hosts that ignore case (DOS,
+// Windows) leave these rules out and find every spelling themselves.
+constexpr char kDirectorySeparator = kPosixRules.directory_separator;
+
+}  // namespace
 
 EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::string& name, ListingCache* cache) {
   EntryLookup found;
@@ -15,10 +24,6 @@ EntryLookup look_up_entry(FileSystem& files, const std::string& dir, const std::
     found.name = name;
     return found;
   }
-  // Where the file system itself ignores letter case, no other spelling can
-  // be there either; and a listing of a big directory would not fit a DOS
-  // program's memory.
-  if constexpr (!kNamesHaveCase) return found;
   if (cache && cache->find_variant(dir, name, found.name)) return found;
   std::vector<std::string> names;
   Status listed = files.list(dir, names);
@@ -83,9 +88,6 @@ std::string without_end_separators(std::string path) {
 
 std::string resolve_path(FileSystem& files, const std::string& path, Status* listing, ListingCache* cache) {
   if (listing) *listing = Status();
-  // Where the file system itself ignores letter case, every name means
-  // itself.
-  if constexpr (!kNamesHaveCase) return path;
   std::string result;
   size_t pos = 0;
   if (!path.empty() && path[0] == kDirectorySeparator) {
@@ -232,8 +234,7 @@ Status CaseFoldingFileSystem::change_directory(const std::string& path) {
 }
 
 Status CaseFoldingFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {
-  // Where every name means itself, there is nothing to keep.
-  if (!kNamesHaveCase || dir.empty()) return inner_.hold_directory(dir, hold);
+  if (dir.empty()) return inner_.hold_directory(dir, hold);
   const std::string found = without_end_separators(resolve(dir));
   LockPtr inner;
   Status s = inner_.hold_directory(found, inner);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 #include "platform/wildcard.h"
 
@@ -22,7 +21,7 @@ uint8_t attributes_of_unreadable(const std::string& name) {
 
 Status ListingSearch::find_first(const std::string& pattern, uint8_t mask, FindData& data) {
   data = FindData{};
-  size_t slash = pattern.find_last_of(kDirectorySeparator);
+  size_t slash = pattern.find_last_of(separator_);
   std::string dir = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
   std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   std::vector<std::string> names;
@@ -35,7 +34,7 @@ Status ListingSearch::find_first(const std::string& pattern, uint8_t mask, FindD
   const uint8_t hidden_kinds = kHidden | kSystem | kDirectory;
   for (std::string& name : names) {
     if (!wildcard_matches(name_pattern, name)) continue;
-    std::string path = join_path(dir, name, kDirectorySeparator);
+    std::string path = join_path(dir, name, separator_);
     FileInfo info;
     uint8_t attributes = 0;
     if (files_.stat(path, info).ok()) {

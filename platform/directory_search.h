@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/host_rules.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -42,15 +43,17 @@ Status next_pending(FindData& data);
 // A search over any FileSystem that lists whole directories, for hosts
 // without a search of their own: the matches come in byte order of their
 // names, since a listing's order means nothing and runs must be
-// reproducible.
+// reproducible.  The host's directory separator (in `rules`) ends a
+// pattern's directory.
 class ListingSearch : public DirectorySearch {
  public:
-  explicit ListingSearch(FileSystem& files) : files_(files) {}
+  ListingSearch(FileSystem& files, HostRules rules) : files_(files), separator_(rules.directory_separator) {}
   Status find_first(const std::string& pattern, uint8_t mask, FindData& data) override;
   Status find_next(FindData& data) override;
 
  private:
   FileSystem& files_;
+  char separator_;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/dos_console.h"
 
+#include "dos/far_memory.h"
 #include "dos/int21.h"
 
 namespace platform {
@@ -26,10 +27,52 @@ void scroll(uint8_t function, int top, int bottom, int lines, uint8_t attribute)
   dosrt::int10(r);
 }
 
-uint16_t cursor_position() {
-  Registers r = video(0x0300);
-  dosrt::int10(r);
-  return r.dx;
+// Each BIOS call costs about as much as writing 20 cells directly, so the
+// cells of a text go straight into page 0 of the screen's memory, and the
+// cursor's position is read where the BIOS keeps it (row and column of
+// page 0 in its data area, as function 03h gives them); only moving the
+// cursor and scrolling go through the BIOS.
+constexpr uint16_t kBiosData = 0x40;
+constexpr uint16_t kVideoMode = 0x49;
+constexpr uint16_t kCursorOfPage0 = 0x50;
+constexpr uint8_t kMonochromeMode = 7;
+
+uint16_t cursor_position() { return dosrt::far_read16(kBiosData, kCursorOfPage0); }
+
+uint16_t screen_segment() { return dosrt::far_read8(kBiosData, kVideoMode) == kMonochromeMode ? 0xB000 : 0xB800; }
+
+void put_cell(uint16_t segment, int row, int column, char c, uint8_t attribute) {
+  dosrt::far_write16(segment, static_cast<uint16_t>((row * kScreenColumns + column) * 2),
+                     static_cast<uint16_t>((attribute << 8) | static_cast<uint8_t>(c)));
+}
+
+// `n` (at least 1) characters of `text` as cells of `attribute` from byte
+// `offset` of the screen on, a control character (C0 or DEL) as '?': a few
+// instructions a cell, where a C loop over the cells takes some thirty.
+void put_cells(uint16_t segment, uint16_t offset, uint8_t attribute, const char* text, uint16_t n) {
+  uint32_t si = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text));
+  uint32_t di = offset;
+  uint32_t cx = n;
+  uint32_t ax = static_cast<uint32_t>(attribute) << 8;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[segment], %%es\n"
+      "1:\n\t"
+      "lodsb (%%si), %%al\n\t"
+      "cmpb $0x20, %%al\n\t"
+      "jb 2f\n\t"
+      "cmpb $0x7F, %%al\n\t"
+      "jne 3f\n"
+      "2:\n\t"
+      "movb $0x3F, %%al\n"
+      "3:\n\t"
+      "stosw %%ax, %%es:(%%di)\n\t"
+      "decw %%cx\n\t"
+      "jnz 1b\n\t"
+      "popw %%es"
+      : "+S"(si), "+D"(di), "+c"(cx), "+a"(ax)
+      : [segment] "r"(segment)
+      : "memory", "cc");
 }
 
 void set_cursor_position(int row, int column) {
@@ -87,31 +130,31 @@ void DosConsole::move_cursor(int row, int column) {
   set_cursor_position(row, column);
 }
 
-// Function 09h writes at the cursor without moving it.
 void DosConsole::put(char c) {
-  Registers r = video(static_cast<uint16_t>(0x0900 | static_cast<uint8_t>(c)));
-  r.bx = attribute_;
-  r.cx = 1;
-  dosrt::int10(r);
+  const uint16_t at = cursor_position();
+  put_cell(screen_segment(), at >> 8, at & 0xFF, c, attribute_);
 }
 
 void DosConsole::write(std::string_view text) {
-  for (char c : text) {
-    put(c);
-    advance_cursor();
-  }
-}
-
-void DosConsole::advance_cursor() {
-  uint16_t at = cursor_position();
+  const uint16_t at = cursor_position();
   int row = at >> 8;
-  int column = (at & 0xFF) + 1;
-  if (column <= kLastColumn) {
-    set_cursor_position(row, column);
-    return;
+  int column = at & 0xFF;
+  const uint16_t segment = screen_segment();
+  while (!text.empty()) {
+    const size_t room = static_cast<size_t>(kScreenColumns - column);
+    const uint16_t n = static_cast<uint16_t>(text.size() < room ? text.size() : room);
+    put_cells(segment, static_cast<uint16_t>((row * kScreenColumns + column) * 2), attribute_, text.data(), n);
+    text.remove_prefix(n);
+    column += n;
+    if (column <= kLastColumn) break;
+    column = 0;
+    if (row == kLastRow) {
+      scroll(0x06, 0, kLastRow, 1, attribute_);
+    } else {
+      ++row;
+    }
   }
-  set_cursor_position(row, 0);
-  write_line_end();
+  set_cursor_position(row, column);
 }
 
 void DosConsole::write_line_end() {

@@ -1,5 +1,6 @@
-// The text screen and the keyboard of a DOS program: the video BIOS
-// (int 10h) for the 80x25 colour screen, page 0, and DOS's standard input
+// The text screen and the keyboard of a DOS program: the 80x25 colour
+// screen, page 0, its cells written in video memory and its cursor and
+// scrolling through the video BIOS (int 10h), and DOS's standard input
 // for keys and lines, so that `PROGRAM < KEYS.TXT` feeds a run.  Rows and
 // columns count from 0; an attribute is background * 16 + foreground, as in
 // the text-mode palette.
@@ -41,8 +42,9 @@ class DosConsole {
   // The character as a glyph in the attribute at the cursor, which stays.
   void put(char c);
   // Each character as a glyph in the attribute at the cursor, which moves
-  // on; after column 79 the text goes on at the next row, and past the
-  // bottom row the screen scrolls up.
+  // on, a control character (C0 or DEL) as one '?'; after column 79 the
+  // text goes on at the next row, and past the bottom row the screen
+  // scrolls up.
   void write(std::string_view text);
   // The cursor to column 0 of the next row, scrolling from the bottom row.
   void write_line_end();
@@ -68,9 +70,6 @@ class DosConsole {
   std::optional<std::string> read_line();
 
  private:
-  // Moves the cursor one cell on, wrapping and scrolling.
-  void advance_cursor();
-
   uint8_t attribute_ = 0x07;
 };
 

@@ -135,11 +135,13 @@ class FileSystem {
   // and that marks it as temporary (on POSIX ".NAME.tmpPID-N", hidden; on
   // DOS an 8.3 name of its own); `name` receives it, with the directory part
   // of `beside`.  Permission bits `mode`, narrowed as the host narrows a new
-  // file's (the umask).  Until this FileSystem renames or removes it, a
-  // signal that ends the process removes it (on POSIX the program's handlers
-  // of ending signals call remove_temporaries_on_signal(); on DOS the
-  // Ctrl-Break handler does), so that only a kill that no handler sees
-  // leaves one behind.  Refused, as create_new is, where a directory on the
+  // file's (the umask).  Until this FileSystem renames or removes it, it is
+  // held in the table of temporaries that whatever ends the process
+  // half-way removes (temporaries.h: a POSIX ending signal, a Windows
+  // console event), so that only a kill that nothing sees leaves one
+  // behind.  DOS ignores Ctrl-Break while the kit's programs run, and the
+  // run removes its temporaries on every end it sees itself.  Whole outputs are written
+  // through platform::WholeFile (whole_file.h).  Refused, as create_new is, where a directory on the
   // way is missing.
   virtual Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) = 0;
   // The entry that `name` names, links followed.

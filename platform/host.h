@@ -4,6 +4,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/host_rules.h"
 #include "platform/programs.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ struct Host {
   FileSystem& files;
   DirectorySearch& search;
   Programs& programs;
+  HostRules rules;
 };
 
 }  // namespace platform

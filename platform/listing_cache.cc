@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/host_conventions.h"
+#include "platform/host_rules.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
+
+// A cache of the letter-case rules (case_folding.h), which spell paths as
+// POSIX does.
+constexpr char kDirectorySeparator = kPosixRules.directory_separator;
 
 // Below zero, zero or above as `a` comes before `b`, is alike or comes after
 // it with ASCII letters folded.

@@ -19,6 +19,7 @@
 
 #include "platform/posix_error.h"
 #include "platform/posix_range_compare.h"
+#include "platform/temporaries.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -74,26 +75,6 @@ FileInfo info_of(const struct stat& st, const std::string& name) {
   return info;
 }
 
-// The temporaries that an ending signal must not leave behind, for
-// remove_temporaries_on_signal: each by a descriptor of its directory and
-// its name there, so that one whose full path is longer than a call takes
-// (PATH_MAX), in a deep directory, is removed as well.  The installer has
-// one at a time; a few slots are spare.  A slot's directory and name are in
-// place before the slot is marked used, and the mark goes only after the
-// rename or removal, before the descriptor is closed, so that a handler
-// never reads a half-written name or a closed descriptor and at worst
-// removes a name that is already gone (a name with our process id in it,
-// which nobody else makes).  The absolute path is what the calls that
-// rename or remove a temporary look it up by; the handler never reads it.
-constexpr int kTemporarySlots = 4;
-struct TemporarySlot {
-  int directory = -1;
-  char name[NAME_MAX + 1];
-  volatile sig_atomic_t used;
-  std::string path;
-};
-TemporarySlot g_temporaries[kTemporarySlots];
-
 // Whether `name` is directory `dir` or lies beneath it, as spelled; `rest`
 // receives the path inside it ("." for the directory itself).
 bool beneath(const std::string& dir, const std::string& name, std::string& rest) {
@@ -105,46 +86,24 @@ bool beneath(const std::string& dir, const std::string& name, std::string& rest)
   return true;
 }
 
-std::string absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  // Of any length: a current directory deeper than PATH_MAX has a name too.
-  std::unique_ptr<char, void (*)(void*)> here(::getcwd(nullptr, 0), std::free);
-  if (!here) return path;
-  return join_path(here.get(), path, '/');
-}
+// The held temporaries, each by a descriptor of its directory and its name
+// there, so that one whose full path is longer than a call takes
+// (PATH_MAX), in a deep directory, is removed as well, and so is one in a
+// directory that was moved or current directory changed meanwhile.
+void remove_at(intptr_t directory, const char* name) { ::unlinkat(static_cast<int>(directory), name, 0); }
+void close_directory(intptr_t directory) { ::close(static_cast<int>(directory)); }
+const TemporaryHost kPosixTemporaries{remove_at, close_directory};
 
-// `path` as the calls take it, before the file is made: relative to `at`
-// (AT_FDCWD, the current directory, or a held directory), or absolute;
-// `watched` is the absolute path that the renames and removals look it up
-// by.
-void watch_temporary(int at, const std::string& path, const std::string& watched) {
+// Held before it exists: a signal just after the open must find it.
+// `path` is relative to `at` (AT_FDCWD, or a held directory), or absolute.
+void hold(int at, const std::string& path) {
   const std::string leaf = last_component(path);
-  if (leaf.size() > NAME_MAX) return;
   int directory;
   do {
     directory = ::openat(at, parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   } while (directory < 0 && errno == EINTR);
   if (directory < 0) return;
-  for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used) continue;
-    slot.directory = directory;
-    std::memcpy(slot.name, leaf.c_str(), leaf.size() + 1);
-    slot.path = watched;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    slot.used = 1;
-    return;
-  }
-  ::close(directory);
-}
-
-void unwatch_temporary(const std::string& path) {
-  for (TemporarySlot& slot : g_temporaries) {
-    if (!slot.used || path != slot.path) continue;
-    slot.used = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    ::close(slot.directory);
-    slot.directory = -1;
-  }
+  if (!hold_temporary(kPosixTemporaries, directory, leaf)) ::close(directory);
 }
 
 // How link(2) fails: a taken name, or a file system that makes no hard
@@ -481,13 +440,11 @@ Status PosixFileSystem::create_temporary(const std::string& beside, unsigned mod
   if (base.size() > kLongestBase) base.resize(kLongestBase);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = dir + "." + base + ".tmp" + decimal(::getpid()) + "-" + decimal(serial++);
-    // Watched before it exists: a signal just after the open must find it.
-    const std::string opened = path(name);
     const Where w = where(name);
-    watch_temporary(w.dir, w.name, absolute(opened));
+    hold(w.dir, w.name);
     Status s = open_file(Op::kCreateTemporary, name, O_WRONLY | O_CREAT | O_EXCL, mode, file);
     if (s.ok()) return s;
-    unwatch_temporary(absolute(opened));
+    forget_temporary(name);
     // A leftover of an earlier process that had our id.
     if (s.code() != Code::kExists) return s;
   }
@@ -549,18 +506,16 @@ Status PosixFileSystem::list(const std::string& dir, std::vector<std::string>& n
 }
 
 Status PosixFileSystem::rename(const std::string& from, const std::string& to) {
-  std::string f = path(from);
   const Where wf = where(from), wt = where(to);
   if (::renameat(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str()) != 0) return posix_failure(Op::kRename, from, errno);
-  unwatch_temporary(absolute(f));
+  forget_temporary(from);
   return Status();
 }
 
 Status PosixFileSystem::rename_new(const std::string& from, const std::string& to) {
-  std::string f = path(from);
   const Where wf = where(from), wt = where(to);
   if (::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_NOREPLACE) == 0) {
-    unwatch_temporary(absolute(f));
+    forget_temporary(from);
     return Status();
   }
   int err = errno;
@@ -570,20 +525,18 @@ Status PosixFileSystem::rename_new(const std::string& from, const std::string& t
   if (::linkat(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), 0) != 0) {
     return link_failure(Op::kRenameNew, from, errno);
   }
-  if (::unlinkat(wf.dir, wf.name.c_str(), 0) == 0) unwatch_temporary(absolute(f));
+  if (::unlinkat(wf.dir, wf.name.c_str(), 0) == 0) forget_temporary(from);
   return Status();
 }
 
 Status PosixFileSystem::replace_saved(const std::string& from, const std::string& to, const FileInfo& saved,
                                       bool& displaced) {
   displaced = false;
-  std::string f = path(from);
   const Where wf = where(from), wt = where(to);
   struct stat st;
   if (::fstatat(wt.dir, wt.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) {
     return rename(from, to);
   }
-  const std::string watched = absolute(f);
   // No handler of an ending signal runs between the exchange and the look at
   // what it brought out under `from`: it would remove a file that another
   // program saved, as if it were the temporary.
@@ -598,7 +551,7 @@ Status PosixFileSystem::replace_saved(const std::string& from, const std::string
   const bool known = ::fstatat(wf.dir, wf.name.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0;
   if (!known || (!S_ISDIR(out.st_mode) && (static_cast<uint64_t>(out.st_dev) != saved.device ||
                                            static_cast<uint64_t>(out.st_ino) != saved.inode))) {
-    unwatch_temporary(watched);
+    forget_temporary(from);
     ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
     displaced = true;
     return Status();
@@ -611,7 +564,7 @@ Status PosixFileSystem::replace_saved(const std::string& from, const std::string
     ::renameat2(wf.dir, wf.name.c_str(), wt.dir, wt.name.c_str(), RENAME_EXCHANGE);
     return posix_failure(Op::kRename, from, err);
   }
-  unwatch_temporary(watched);
+  forget_temporary(from);
   return Status();
 }
 
@@ -624,10 +577,9 @@ Status PosixFileSystem::link_new(const std::string& from, const std::string& to)
 }
 
 Status PosixFileSystem::remove(const std::string& name) {
-  std::string p = path(name);
   const Where w = where(name);
   if (::unlinkat(w.dir, w.name.c_str(), 0) != 0) return posix_failure(Op::kRemove, name, errno);
-  unwatch_temporary(absolute(p));
+  forget_temporary(name);
   return Status();
 }
 
@@ -698,12 +650,6 @@ Status PosixFileSystem::hold_directory(const std::string& dir, LockPtr& hold) {
   held_.push_back(Held{std::move(name), fd});
   hold = std::make_unique<HeldDirectory>(*this, fd);
   return locked;
-}
-
-void remove_temporaries_on_signal() {
-  for (TemporarySlot& slot : g_temporaries) {
-    if (slot.used) ::unlinkat(slot.directory, slot.name, 0);
-  }
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/temporaries.h"
 #include "platform/temporary_name.h"
 
 namespace platform {
@@ -58,11 +59,5 @@ class PosixFileSystem : public FileSystem {
   std::string root_;
   std::vector<Held> held_;
 };
-
-// Removes every temporary that a PosixFileSystem made with create_temporary
-// and has neither renamed nor removed since.  Async-signal-safe: for the
-// program's handlers of the signals that end it, which call it before the
-// process ends.
-void remove_temporaries_on_signal();
 
 }  // namespace platform

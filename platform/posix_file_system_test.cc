@@ -483,7 +483,7 @@ TEST_F(PosixFileSystemTest, AHeldDirectoryKeepsItsNamesWhileAnotherTakesItsPlace
   file.reset();
   EXPECT_EQ(temporary.rfind("game/.t.tmp", 0), 0u) << temporary;
   // An ending signal removes it where it was made.
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   EXPECT_FALSE(fs::exists(fs::path(temp_ / "moved") / temporary.substr(5)));
   ASSERT_TRUE(files_.create_new(temporary, 0644, file).ok());
   file.reset();
@@ -596,7 +596,7 @@ class ListingSearchTest : public PosixFileSystemTest {
     return found;
   }
 
-  platform::ListingSearch search_{files_};
+  platform::ListingSearch search_{files_, platform::kPosixRules};
 };
 
 TEST_F(ListingSearchTest, FindsInByteOrderWhatTheMaskAdmits) {

@@ -79,7 +79,7 @@ TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
   ASSERT_TRUE(files_.create_temporary("B.DAT", 0644, placed, placed_name).ok());
   placed.reset();
   ASSERT_TRUE(files_.rename(placed_name, "B.DAT").ok());
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   EXPECT_FALSE(fs::exists(at(pending_name)));
   EXPECT_TRUE(fs::exists(at("B.DAT")));
   // Through the letter-case rules: the directory as it is spelled on disk.
@@ -89,7 +89,7 @@ TEST_F(PosixContract, TemporariesOfTheRunAreRemovedOnASignalUnlessPlaced) {
   std::string name;
   ASSERT_TRUE(folding.create_temporary("GAME/NEW.DAT", 0644, file, name).ok());
   EXPECT_EQ(name.rfind("game/", 0), 0u) << name;
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   EXPECT_TRUE(fs::is_empty(at("game")));
 }
 
@@ -108,9 +108,34 @@ TEST_F(PosixContract, TemporariesBeyondPathMaxAreRemovedOnASignal) {
   // From the directory above, where the temporary's relative name means
   // nothing.
   ASSERT_EQ(::chdir(".."), 0);
-  platform::remove_temporaries_on_signal();
+  platform::remove_temporaries();
   ASSERT_EQ(::chdir(deep.step().c_str()), 0);
   EXPECT_NE(::access(name.c_str(), F_OK), 0) << "the temporary was left";
+}
+
+}  // namespace
+
+namespace {
+
+// A name taken by an entry that is not the run's (a leftover of an earlier
+// process that had our id) is passed over, and the next one is held.
+TEST_F(PosixContract, ATakenTemporaryNameIsPassedOverAndTheNextHeld) {
+  FilePtr first, second;
+  std::string taken, name;
+  ASSERT_TRUE(files_.create_temporary("A.DAT", 0644, first, taken).ok());
+  first.reset();
+  ASSERT_TRUE(files_.remove(taken).ok());
+  const std::string prefix = taken.substr(0, taken.rfind('-') + 1);
+  const std::string next = prefix + std::to_string(std::stoi(taken.substr(prefix.size())) + 1);
+  put(files_, next, "not the run's");
+  ASSERT_TRUE(files_.create_temporary("A.DAT", 0644, second, name).ok());
+  EXPECT_NE(name, next);
+  EXPECT_TRUE(platform::holds_temporary(name));
+  EXPECT_FALSE(platform::holds_temporary(next));
+  second.reset();
+  platform::remove_temporaries();
+  EXPECT_FALSE(fs::exists(at(name)));
+  EXPECT_EQ(content_of(files_, next), "not the run's");
 }
 
 }  // namespace

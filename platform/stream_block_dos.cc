@@ -47,15 +47,18 @@ bool far_same(Address a, Address b, size_t n) {
   bool differ = false;
   // A count of 0 leaves the flags as they were: each step is skipped then.
   asm volatile(
+      // The bytes' count read before the push: a stack operand addressed
+      // through ESP is off by the pushed ES after it.
+      "movl %[bytes], %%eax\n\t"
       "pushw %%es\n\t"
       "movw %w[fs], %%fs\n\t"
       "movw %w[es], %%es\n\t"
-      "xorl %%eax, %%eax\n\t"  // ZF set: alike until a step says otherwise
+      "cmpl %%eax, %%eax\n\t"  // ZF set: alike until a step says otherwise
       "jecxz 1f\n\t"
       "repe cmpsl %%es:(%%di), %%fs:(%%si)\n\t"
       "jne 2f\n"
       "1:\n\t"
-      "movl %[bytes], %%ecx\n\t"
+      "movl %%eax, %%ecx\n\t"
       "jecxz 2f\n\t"
       "repe cmpsb %%es:(%%di), %%fs:(%%si)\n"
       "2:\n\t"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/temporaries.h"
 #include "platform/text.h"
 #include "platform/win32_error.h"
 #include "platform/win32_text.h"
@@ -250,6 +251,31 @@ Status Win32FileSystem::create_new(const std::string& name, unsigned mode, FileP
   return s;
 }
 
+namespace {
+
+std::wstring full_path(const std::string& path) {
+  const std::wstring relative = wide(path);
+  const DWORD size = ::GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return relative;
+  std::wstring full(size, L'\0');
+  const DWORD n = ::GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
+  full.resize(n < size ? n : 0);
+  return full.empty() ? relative : full;
+}
+
+// A temporary that a console event must not leave behind, held by its full
+// path: the handler runs on a thread of its own, whose current directory is
+// the process's only while nothing changes it.  Every file is open with
+// FILE_SHARE_DELETE, so it can be removed while the run's handle is open;
+// it goes as the process ends and that handle closes.
+void delete_full_path(intptr_t, const char* name) {
+  wchar_t path[32768];
+  if (::MultiByteToWideChar(CP_UTF8, 0, name, -1, path, sizeof path / sizeof path[0]) > 0) ::DeleteFileW(path);
+}
+const TemporaryHost kWin32Temporaries{delete_full_path, nullptr};
+
+}  // namespace
+
 Status Win32FileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) {
   // Room for ".", ".tmp", a process id and a serial number within a
   // component's 255 characters.
@@ -261,8 +287,10 @@ Status Win32FileSystem::create_temporary(const std::string& beside, unsigned mod
   if (base.size() > kLongestBase) base.resize(kLongestBase);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = dir + "." + base + ".tmp" + decimal(::GetCurrentProcessId()) + "-" + decimal(serial++);
+    hold_temporary(kWin32Temporaries, -1, narrow(full_path(path(name))));
     Status s = open_file(Op::kCreateTemporary, name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                          attributes_for_new_file(mode), file);
+    if (!s.ok()) forget_temporary(name);
     // A leftover of an earlier process that had our id.
     if (s.code() != Code::kExists) return s;
   }
@@ -352,6 +380,7 @@ Status Win32FileSystem::rename(const std::string& from, const std::string& to) {
     if (error == ERROR_PATH_NOT_FOUND) return Status::failure(Op::kRename, Code::kNotFound, from, error);
     return win32_failure(Op::kRename, from, error);
   }
+  forget_temporary(from);
   return Status();
 }
 
@@ -365,17 +394,6 @@ std::string hidden_beside(const std::string& path, const char* kind) {
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   return dir + "." + base.substr(0, 200) + "." + kind + decimal(::GetCurrentProcessId()) + "-" + decimal(serial++);
 }
-
-std::wstring full_path(const std::string& path) {
-  const std::wstring relative = wide(path);
-  const DWORD size = ::GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return relative;
-  std::wstring full(size, L'\0');
-  const DWORD n = ::GetFullPathNameW(relative.c_str(), size, full.data(), nullptr);
-  full.resize(n < size ? n : 0);
-  return full.empty() ? relative : full;
-}
-
 }  // namespace
 
 // ReplaceFileW puts `from` in the place of `to` and the file that was there
@@ -400,8 +418,11 @@ Status Win32FileSystem::replace_saved(const std::string& from, const std::string
   FileInfo old;
   if (stat_entry(backup, old).ok() && old.same_file(saved)) {
     if (Status s = remove(backup); !s.ok()) return Status::failure(Op::kRename, s.code(), from, s.host_code());
+    forget_temporary(from);
     return Status();
   }
+  // Forgotten first: what comes back under `from` is another program's.
+  forget_temporary(from);
   if (!::MoveFileExW(wide(backup).c_str(), wide(f).c_str(), 0)) {
     return win32_failure(Op::kRename, from, ::GetLastError());
   }
@@ -415,6 +436,7 @@ Status Win32FileSystem::rename_new(const std::string& from, const std::string& t
     if (error == ERROR_PATH_NOT_FOUND) return Status::failure(Op::kRenameNew, Code::kNotFound, from, error);
     return win32_failure(Op::kRenameNew, from, error);
   }
+  forget_temporary(from);
   return Status();
 }
 
@@ -450,6 +472,7 @@ Status Win32FileSystem::remove(const std::string& name) {
   if (!::MoveFileExW(wide_name.c_str(), wide_hidden.c_str(), 0)) {
     // Where it cannot move, it goes as Windows removes it.
     if (!::DeleteFileW(wide_name.c_str())) return win32_failure(Op::kRemove, name, ::GetLastError());
+    forget_temporary(name);
     return Status();
   }
   if (!::DeleteFileW(wide_hidden.c_str())) {
@@ -457,6 +480,7 @@ Status Win32FileSystem::remove(const std::string& name) {
     ::MoveFileExW(wide_hidden.c_str(), wide_name.c_str(), 0);
     return win32_failure(Op::kRemove, name, error);
   }
+  forget_temporary(name);
   return Status();
 }
 

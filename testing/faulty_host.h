@@ -156,17 +156,18 @@ class FaultyPrograms : public platform::Programs {
 class FaultyHost {
  public:
   explicit FaultyHost(platform::Host inner)
-      : files_(inner.files, plan), search_(inner.search, plan), programs_(inner.programs, plan) {}
+      : files_(inner.files, plan), search_(inner.search, plan), programs_(inner.programs, plan), rules_(inner.rules) {}
   FaultyHost(const FaultyHost&) = delete;
   FaultyHost& operator=(const FaultyHost&) = delete;
 
   FaultPlan plan;
-  platform::Host host() { return platform::Host{files_, search_, programs_}; }
+  platform::Host host() { return platform::Host{files_, search_, programs_, rules_}; }
 
  private:
   FaultyFileSystem files_;
   FaultySearch search_;
   FaultyPrograms programs_;
+  platform::HostRules rules_;
 };
 
 }  // namespace test_support

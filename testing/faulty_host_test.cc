@@ -185,9 +185,9 @@ class RecordingPrograms : public platform::Programs {
 };
 
 TEST_F(FaultyHostTest, SearchesAndProgramsFailByTheSamePlan) {
-  platform::ListingSearch search(memory_);
+  platform::ListingSearch search(memory_, platform::kPosixRules);
   RecordingPrograms programs;
-  test_support::FaultyHost faulty(platform::Host{memory_, search, programs});
+  test_support::FaultyHost faulty(platform::Host{memory_, search, programs, platform::kPosixRules});
   faulty.plan.fail(Op::kFindFirst, 1, Code::kNotReady);
   faulty.plan.fail(Op::kFindNext, 1, Code::kNotReady);
   faulty.plan.fail(Op::kStartProgram, 1, Code::kBadFormat, 8);

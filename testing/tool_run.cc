@@ -10,7 +10,7 @@ namespace test_support {
 RunResult run_tool(platform::FileSystem& files, const std::vector<std::string>& args) {
   LineList out;
   RunResult r;
-  r.status = tilefix::run(args, files, kToolProcessId, out);
+  r.status = tilefix::run(args, files, out);
   r.lines = std::move(out.lines);
   return r;
 }

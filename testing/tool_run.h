@@ -23,9 +23,6 @@ struct RunResult {
   int status = -1;
 };
 
-// The process number the runs give the tool for the names of temporaries.
-inline constexpr int kToolProcessId = 4242;
-
 // Runs the tool with `args` over `files` (names exactly as given, as the
 // host's file system takes them).
 RunResult run_tool(platform::FileSystem& files, const std::vector<std::string>& args);

@@ -4,7 +4,7 @@
 #include "formats/file_names.h"
 #include "formats/patch_format.h"
 #include "platform/case_folding.h"
-#include "platform/host_conventions.h"
+#include "platform/host_rules.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "tileview/art_reader.h"
@@ -47,9 +47,10 @@ bool sniff(platform::FileSystem& files, const std::string& name, InputKind& kind
   return true;
 }
 
-// duke3d.grp in the directory of `patch`, under the letter-case rules.
+// duke3d.grp in the directory of `patch`, under the letter-case rules (an
+// author's tool, for POSIX).
 bool group_beside(platform::FileSystem& files, const std::string& patch, std::string& group, Problem& problem) {
-  size_t slash = patch.rfind(platform::kDirectorySeparator);
+  size_t slash = patch.rfind(platform::kPosixRules.directory_separator);
   std::string dir = slash == std::string::npos ? "" : patch.substr(0, slash == 0 ? 1 : slash);
   platform::EntryLookup found = platform::look_up_entry(files, dir, tilefix::kGroupFileName);
   if (!found.name) {
@@ -57,7 +58,7 @@ bool group_beside(platform::FileSystem& files, const std::string& patch, std::st
                           " beside it to read it against (name the group file with --group)"};
     return false;
   }
-  group = platform::join_path(dir, *found.name, platform::kDirectorySeparator);
+  group = platform::join_path(dir, *found.name, platform::kPosixRules.directory_separator);
   return true;
 }
 

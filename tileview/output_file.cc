@@ -1,12 +1,14 @@
 #include "tileview/output_file.h"
 
+#include "platform/whole_file.h"
+
 namespace tileview {
 
 bool write_output(platform::FileSystem& files, const std::string& name, const std::vector<uint8_t>& bytes,
                   Problem& problem) {
-  std::string temporary;
+  platform::WholeFile output(files);
   platform::FilePtr file;
-  platform::Status s = files.create_temporary(name, 0666, file, temporary);
+  platform::Status s = output.create(name, 0666, file);
   if (!s.ok()) {
     problem = {name, "cannot create it: " + describe(s)};
     return false;
@@ -14,9 +16,8 @@ bool write_output(platform::FileSystem& files, const std::string& name, const st
   s = file->write(bytes.data(), bytes.size());
   platform::Status closed = file->close();
   if (s.ok()) s = closed;
-  if (s.ok()) s = files.rename(temporary, name);
+  if (s.ok()) s = output.rename(name);
   if (s.ok()) return true;
-  files.remove(temporary);
   problem = {name, (s.op() == platform::Op::kRename ? "cannot create it: " : "cannot write it: ") + describe(s)};
   return false;
 }

@@ -12,9 +12,8 @@
 
 namespace tileview {
 
-// Writes `bytes` as `name`, exactly as spelled.  The temporary is the file
-// system's own (on POSIX ".BASE.tmpPID-N" in the same directory), which an
-// ending signal that the program hands on to the file system removes.
+// Writes `bytes` as `name`, exactly as spelled (platform/whole_file.h; on
+// POSIX the temporary is ".BASE.tmpPID-N" in the same directory).
 bool write_output(platform::FileSystem& files, const std::string& name, const std::vector<uint8_t>& bytes,
                   Problem& problem);
 

@@ -113,7 +113,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (Failure f = open_patch(session, static_cast<int>(slots.count), patch, header); !f.ok()) return f;
 
   std::string art_name = art_file_name(session.tile_file_num);
-  OutputFile output(session.as_spelled, session.process_id, session.temporaries);
+  OutputFile output(session);
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();

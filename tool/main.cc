@@ -11,10 +11,10 @@
 
 #include "platform/posix_file_system.h"
 #include "platform/posix_locale.h"
+#include "platform/posix_signals.h"
 #include "tool/line_sink.h"
 #include "tool/messages.h"
 #include "tool/run.h"
-#include "tool/signal_cleanup.h"
 
 namespace {
 
@@ -50,11 +50,10 @@ int run_tool(int argc, char** argv) {
   }
   platform::PosixFileSystem files;
   StandardOutput out;
-  tilefix_posix::SignalCleanup temporaries;
   tilefix::HostTerms host;
   host.terminal = standard_output_terminal();
-  host.temporaries = &temporaries;
-  return tilefix::run(args, files, ::getpid(), out, host);
+  host.rules = platform::kPosixRules;
+  return tilefix::run(args, files, out, host);
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
   // has gone fails likewise, and only the lines are lost.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  tilefix_posix::remove_temporary_on_signals();
+  platform::remove_temporaries_on_ending_signals();
   // Memory that runs out where the run asks for it (a buffer, a name) ends
   // the run as the tables' does, and as on DOS: one line and status 1.  The
   // way out has closed and removed the temporary; the line is written

@@ -30,11 +30,9 @@ int main(int argc, char** argv) {
   platform::DosFileSystem files;
   StandardOutput out;
   // The switch is quoted as typed: DOS's console shows bytes 80h-9Fh as
-  // letters of its code page, not as controls, and nothing can end the run
-  // half-way, so no host needs telling of the temporaries.
+  // letters of its code page, not as controls.
   tilefix::HostTerms host;
   host.terminal = tilefix::Terminal::kNone;
-  // DOS has no process numbers; the program's segment is one that no other
-  // program loaded at the same time has.
-  return tilefix::run(args, files, dosrt::program_segment(), out, host);
+  host.rules = platform::kDosRules;
+  return tilefix::run_as_spelled(args, files, out, host);
 }

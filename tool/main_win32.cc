@@ -4,12 +4,12 @@
 // core made.  "/?" is the help, as on DOS.
 #include <windows.h>
 
-#include <atomic>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/temporaries.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_text.h"
 #include "tool/line_sink.h"
@@ -48,34 +48,13 @@ class StandardOutput : public tilefix::LineSink {
 
 // Ctrl-C, Ctrl-Break and the console window's closing end the process from a
 // thread of their own: the temporary that the run holds then is removed
-// first (every file is open with FILE_SHARE_DELETE, so it can be removed
-// while the run's handle is open; it goes as the process ends and that
-// handle closes), and the default handler then ends the process as it
-// would have.  Only a kill that no handler sees leaves one behind.
-wchar_t g_temporary[32768];
-std::atomic<bool> g_holding{false};
-
+// first (platform/temporaries.h), and the default handler then ends the
+// process as it would have.  Only a kill that no handler sees leaves one
+// behind.
 BOOL WINAPI on_console_event(DWORD) {
-  if (g_holding.load()) ::DeleteFileW(g_temporary);
+  platform::remove_temporaries();
   return FALSE;
 }
-
-class ConsoleCleanup : public tilefix::TemporaryListener {
- public:
-  void may_exist(const std::string& name) override {
-    g_holding.store(false);
-    // The full path: the name is relative to the current directory, which
-    // is the handler's too, but only while nothing changes it.
-    const std::wstring relative = platform::wide(name);
-    const DWORD n = ::GetFullPathNameW(relative.c_str(), sizeof g_temporary / sizeof g_temporary[0], g_temporary,
-                                       nullptr);
-    // A name too long for the buffer cannot be removed from the handler; the
-    // run still removes it on every end it sees itself.
-    if (n == 0 || n >= sizeof g_temporary / sizeof g_temporary[0]) return;
-    g_holding.store(true);
-  }
-  void gone() override { g_holding.store(false); }
-};
 
 }  // namespace
 
@@ -89,12 +68,11 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(platform::narrow(argv[i]));
     platform::Win32FileSystem files;
-    ConsoleCleanup temporaries;
     tilefix::HostTerms host;
     // A console takes the text as UTF-16, converted from the core's UTF-8.
     host.terminal = out.console() ? tilefix::Terminal::kUtf8 : tilefix::Terminal::kNone;
-    host.temporaries = &temporaries;
-    return tilefix::run(args, files, ::GetCurrentProcessId(), out, host);
+    host.rules = platform::kWindowsRules;
+    return tilefix::run(args, files, out, host);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

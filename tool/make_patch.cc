@@ -152,7 +152,7 @@ Failure make_patch(Session& session, SourceArt& source) {
     return f;
   }
 
-  OutputFile patch(session.as_spelled, session.process_id, session.temporaries);
+  OutputFile patch(session);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;

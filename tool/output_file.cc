@@ -1,15 +1,6 @@
 #include "tool/output_file.h"
 
-#include "platform/case_folding.h"
-#include "tool/temporary_name.h"
-
 namespace tilefix {
-
-namespace {
-
-constexpr int kTemporaryAttempts = 100;
-
-}  // namespace
 
 bool OutputFile::create(const std::string& name) {
   discard();
@@ -17,19 +8,19 @@ bool OutputFile::create(const std::string& name) {
   // Where the directory cannot be listed, a case variant of the name may be
   // there unseen, and a file under the tool's own spelling would stand beside it.
   platform::Status listing;
-  target_ = platform::resolve_path(files_, name, &listing);
+  target_ = resolve_(files_, name, &listing);
   if (!listing.ok()) return fail(OutputFailure::kNotMade);
   bool keep_mode = false;
   unsigned mode = 0;
   if (!look_at_target(keep_mode, mode)) return fail(OutputFailure::kNotMade);
   platform::FilePtr file;
-  if (!create_temporary(file)) return fail(OutputFailure::kNotMade);
-  if (!files_.stat_entry(temporary_, made_).ok() || (keep_mode && !file->set_mode(mode).ok())) {
+  if (!temporary_.create(target_, 0666, file).ok()) return fail(OutputFailure::kNotMade);
+  if (!files_.stat_entry(temporary_.name(), made_).ok() || (keep_mode && !file->set_mode(mode).ok())) {
     file.reset();
     discard();
     return fail(OutputFailure::kNotMade);
   }
-  writer_.attach(std::move(file), temporary_);
+  writer_.attach(std::move(file), temporary_.name());
   return true;
 }
 
@@ -55,26 +46,6 @@ bool OutputFile::look_at_target(bool& keep_mode, unsigned& mode) {
   return true;
 }
 
-bool OutputFile::create_temporary(platform::FilePtr& file) {
-  platform::Status made;
-  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    temporary_ = temporary_name(target_, process_id_, serial_++);
-    if (listener_) listener_->may_exist(temporary_);
-    made = files_.create_new(temporary_, 0666, file);
-    if (made.code() != platform::Code::kExists) break;
-    // Another file of that name, which is not the run's to remove.
-    if (listener_) listener_->gone();
-  }
-  if (made.ok()) return true;
-  forget_temporary();
-  return false;
-}
-
-void OutputFile::forget_temporary() {
-  temporary_.clear();
-  if (listener_) listener_->gone();
-}
-
 bool OutputFile::commit() {
   if (!writer_.close().ok()) {
     discard();
@@ -85,27 +56,21 @@ bool OutputFile::commit() {
   // is not the run's to remove; where the name cannot be looked at, it is
   // not trusted either.  The target keeps what it had.
   platform::FileInfo now;
-  if (!files_.stat_entry(temporary_, now).ok()) {
+  if (!files_.stat_entry(temporary_.name(), now).ok()) {
     discard();
     return fail(OutputFailure::kNotMade);
   }
   if (now.kind != platform::EntryKind::kFile || !now.same_file(made_)) {
-    forget_temporary();
+    temporary_.disown();
     return fail(OutputFailure::kNotMade);
   }
-  if (!files_.rename(temporary_, target_).ok()) {
-    discard();
-    return fail(OutputFailure::kNotMade);
-  }
-  forget_temporary();
+  if (!temporary_.rename(target_).ok()) return fail(OutputFailure::kNotMade);
   return true;
 }
 
 void OutputFile::discard() {
   writer_.abandon();
-  if (temporary_.empty()) return;
-  files_.remove(temporary_);
-  forget_temporary();
+  temporary_.drop();
 }
 
 }  // namespace tilefix

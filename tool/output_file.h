@@ -1,29 +1,28 @@
-// An output file that appears whole or not at all.  The bytes go into a
-// temporary beside the target (temporary_name.h); only a complete, closed
-// temporary is renamed over the target, and every other end removes it, so
-// an existing file of the target's name stays as it was until the new one is
-// finished.  The temporary is written through the one descriptor that made
-// it, and never opened again by its name: another program may have put an
-// entry of its own there meanwhile (a link to a file of its choosing), and
-// such an entry is neither written through nor put in the target's place.
+// An output of the tool, which appears whole or not at all
+// (platform/whole_file.h): the letter case of the file it replaces, the
+// permission bits it keeps of it, and the failures the tool's messages tell
+// apart.  The temporary is never opened again by its name: another program
+// may have put an entry of its own there meanwhile (a link to a file of its
+// choosing), and such an entry is neither written through nor put in the
+// target's place.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/stream.h"
+#include "platform/whole_file.h"
 #include "tool/failure.h"
-#include "tool/temporary_listener.h"
+#include "tool/session.h"
 
 namespace tilefix {
 
 class OutputFile {
  public:
-  // `files` takes names exactly as given; `process_id` goes into the names
-  // of temporaries; `listener`, when there is one, is told of each of them.
-  OutputFile(platform::FileSystem& files, int64_t process_id, TemporaryListener* listener = nullptr)
-      : files_(files), process_id_(process_id), listener_(listener) {}
+  // Through the session's file system that takes names exactly as given,
+  // the target found as the session resolves names.
+  explicit OutputFile(const Session& session)
+      : files_(session.as_spelled), resolve_(session.resolve), temporary_(session.as_spelled) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
@@ -54,16 +53,12 @@ class OutputFile {
     return false;
   }
   bool look_at_target(bool& keep_mode, unsigned& mode);
-  bool create_temporary(platform::FilePtr& file);
-  void forget_temporary();
 
   platform::FileSystem& files_;
-  int64_t process_id_;
-  TemporaryListener* listener_;
-  int serial_ = 0;
+  ResolveName* resolve_;
   platform::Writer writer_;
   std::string target_;
-  std::string temporary_;
+  platform::WholeFile temporary_;
   platform::FileInfo made_;  // the temporary's entry as it was made
   OutputFailure failure_ = OutputFailure::kNone;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/forwarding_file_system.h"
 #include "platform/posix_file_system.h"
+#include "platform/temporaries.h"
 #include "testdata/sample_data.h"
 #include "testing/faulty_host.h"
 #include "testing/sample_game.h"
@@ -59,14 +60,14 @@ TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
     std::vector<Fault> faults;
     const char* line;
   } rows[] = {
-      {"/make", {{Op::kCreateNew, 1, Code::kAccessDenied, EACCES}}, "Error: couldn't create tiles012.dff"},
+      {"/make", {{Op::kCreateTemporary, 1, Code::kAccessDenied, EACCES}}, "Error: couldn't create tiles012.dff"},
       // The old patch is read-only.
       {"/make", {{Op::kOpenUpdate, 1, Code::kAccessDenied, EACCES}}, "Error: couldn't create tiles012.dff"},
       {"/make", {{Op::kWrite, 1, Code::kNoSpace, ENOSPC}}, "Error: couldn't write tiles012.dff"},
       // A write of no bytes at all, which the host's file reports as a full disk.
       {"/make", {{Op::kWrite, 2, Code::kNoSpace, 0}}, "Error: couldn't write tiles012.dff"},
       {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}, "Error: couldn't create tiles012.dff"},
-      {"/apply", {{Op::kCreateNew, 1, Code::kWriteProtected, EROFS}}, "Error: couldn't create TILES012.ART"},
+      {"/apply", {{Op::kCreateTemporary, 1, Code::kWriteProtected, EROFS}}, "Error: couldn't create TILES012.ART"},
       {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
       // The seek back to the tables, through the temporary's own descriptor
       // (the first seek is the group file's).
@@ -242,27 +243,21 @@ TEST(Output, OnlyAPlainFilePassesOnItsPermissionBits) {
   }
 }
 
-// Holds the name the run last said may exist, as the host's signal handler
-// does.
-class HeldTemporary : public TemporaryListener {
- public:
-  void may_exist(const std::string& name) override { held = name; }
-  void gone() override { held.reset(); }
-  std::optional<std::string> held;
-};
-
 // Checks after each call that adds or removes a name that every temporary in
-// the directory is the one the host holds, so that no moment passes in which
-// a signal would leave one behind.
+// the directory is held for the signal handlers (platform/temporaries.h),
+// so that no moment passes in which a signal would leave one behind, and
+// that the one the run made is held from the moment it exists.
 class TemporaryWatch : public ForwardingFileSystem {
  public:
-  TemporaryWatch(platform::FileSystem& inner, platform::FileSystem& plain, const HeldTemporary& host)
-      : ForwardingFileSystem(inner), plain_(plain), host_(host) {}
-  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
-    if (name[0] == '.') {
-      EXPECT_EQ(host_.held, name) << "made before the host was told";
+  TemporaryWatch(platform::FileSystem& inner, platform::FileSystem& plain) : ForwardingFileSystem(inner), plain_(plain) {}
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override {
+    platform::Status s = inner_.create_temporary(beside, mode, file, name);
+    if (s.ok()) {
+      EXPECT_TRUE(platform::holds_temporary(name)) << "made, and not held";
+      made = name;
     }
-    return checked(inner_.create_new(name, mode, file));
+    return checked(s);
   }
   platform::Status create(const std::string& name, unsigned mode, platform::FilePtr& file) override {
     return checked(inner_.create(name, mode, file));
@@ -280,13 +275,15 @@ class TemporaryWatch : public ForwardingFileSystem {
     EXPECT_TRUE(plain_.list("", names).ok());
     for (const std::string& name : names) {
       if (name[0] == '.') {
-        EXPECT_EQ(host_.held, name) << "a temporary the host does not know of";
+        EXPECT_TRUE(platform::holds_temporary(name)) << "a temporary that is not held: " << name;
       }
     }
     return s;
   }
   platform::FileSystem& plain_;
-  const HeldTemporary& host_;
+
+ public:
+  std::string made;
 };
 
 TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
@@ -297,7 +294,6 @@ TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
   } rows[] = {
       {"/make", {}},
       {"/apply", {}},
-      {"/make", {{Op::kCreateNew, 1, Code::kExists, EEXIST}}},  // a name taken: the next one
       {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}},
       {"/make", {{Op::kRename, 1, Code::kFailure, EXDEV}}},
       {"/apply", {{Op::kSeek, 2, Code::kFailure, EIO}}},
@@ -314,15 +310,13 @@ TEST(Output, TheHostKnowsEveryTemporaryWhileItExists) {
     FaultPlan plan;
     for (const Fault& f : row.faults) plan.fail(f.op, f.nth, f.code, f.host_code);
     FaultyFileSystem faulty(posix, plan);
-    HeldTemporary host;
-    TemporaryWatch files(faulty, posix, host);
+    TemporaryWatch files(faulty, posix);
     LineList out;
-    HostTerms terms;
-    terms.temporaries = &host;
-    const int status = run({"12", row.sw}, files, kToolProcessId, out, terms);
-    EXPECT_EQ(status, row.faults.empty() || row.faults[0].code == Code::kExists ? 0 : 1) << out.lines.back();
+    const int status = run({"12", row.sw}, files, out);
+    EXPECT_EQ(status, row.faults.empty() ? 0 : 1) << out.lines.back();
     EXPECT_GT(files.checks, 0);
-    EXPECT_EQ(host.held, std::nullopt) << "the host still holds a name at the end";
+    ASSERT_FALSE(files.made.empty());
+    EXPECT_FALSE(platform::holds_temporary(files.made)) << "still held at the end";
   }
 }
 
@@ -372,11 +366,10 @@ class HookedTemporaries : public ForwardingFileSystem {
  public:
   HookedTemporaries(platform::FileSystem& inner, std::function<void(const std::string&)> hook)
       : ForwardingFileSystem(inner), hook_(std::move(hook)) {}
-  platform::Status create_new(const std::string& name, unsigned mode, platform::FilePtr& file) override {
-    platform::Status s = inner_.create_new(name, mode, file);
-    if (s.ok() && name[0] == '.') {
-      file = std::make_unique<HookedFile>(std::move(file), [this, name] { hook_(name); });
-    }
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override {
+    platform::Status s = inner_.create_temporary(beside, mode, file, name);
+    if (s.ok()) file = std::make_unique<HookedFile>(std::move(file), [this, name] { hook_(name); });
     return s;
   }
 

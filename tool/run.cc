@@ -1,7 +1,6 @@
 #include "tool/run.h"
 
 #include "platform/case_folding.h"
-#include "platform/host_conventions.h"
 #include "platform/text.h"
 #include "tool/apply_patch.h"
 #include "tool/make_patch.h"
@@ -44,8 +43,18 @@ int16_t parse_tile_file_num(const std::string& text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int run(const std::vector<std::string>& args, platform::FileSystem& files, int64_t process_id, LineSink& out,
-        const HostTerms& host) {
+namespace {
+
+std::string resolve_output(platform::FileSystem& files, const std::string& name, platform::Status* listing) {
+  return platform::resolve_path(files, name, listing);
+}
+
+std::string as_spelled(platform::FileSystem&, const std::string& name, platform::Status*) { return name; }
+
+// `names` is `files` under the letter-case rules, or `files` itself where
+// the host ignores case; `resolve` as Session's.
+int run_with(const std::vector<std::string>& args, platform::FileSystem& files, platform::FileSystem& names,
+             ResolveName* resolve, LineSink& out, const HostTerms& host) {
   out.line(kBannerLine);
   bool asks_help = !args.empty() && second_char(args[0]) == '?';
   if (args.size() < 2 || asks_help) {
@@ -60,16 +69,23 @@ int run(const std::vector<std::string>& args, platform::FileSystem& files, int64
     return 1;
   }
   int16_t tile_file_num = parse_tile_file_num(args[0]);
-  // Where the file system ignores letter case itself (DOS), it finds every
-  // input under the tool's spelling, and folding would only cost code.
-  if constexpr (!platform::kNamesHaveCase) {
-    Session session{files, files, tile_file_num, process_id, out, host.temporaries};
-    return run_action(session, action);
-  } else {
-    platform::CaseFoldingFileSystem names(files);
-    Session session{files, names, tile_file_num, process_id, out, host.temporaries};
-    return run_action(session, action);
-  }
+  Session session{files, names, tile_file_num, out, resolve};
+  return run_action(session, action);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, platform::FileSystem& files, LineSink& out, const HostTerms& host) {
+  // Where the file system ignores letter case itself, it finds every input
+  // under the tool's spelling.
+  if (!host.rules.names_have_case) return run_as_spelled(args, files, out, host);
+  platform::CaseFoldingFileSystem names(files);
+  return run_with(args, files, names, &resolve_output, out, host);
+}
+
+int run_as_spelled(const std::vector<std::string>& args, platform::FileSystem& files, LineSink& out,
+                   const HostTerms& host) {
+  return run_with(args, files, files, &as_spelled, out, host);
 }
 
 }  // namespace tilefix

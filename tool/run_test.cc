@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/posix_file_system.h"
 #include "testdata/sample_data.h"
 #include "testing/memory_file_system.h"
 #include "testing/sample_game.h"
@@ -221,10 +222,43 @@ TEST(InvalidSwitch, OnATerminalControlCharactersShowAsQuestionMarks) {
     LineList out;
     HostTerms host;
     host.terminal = terminal;
-    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, kToolProcessId, out, host);
+    int status = run({"12", "/X\x1b]0;Owned\x07\xc2\x9b" "2J\xc3\x89"}, files, out, host);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.lines, (std::vector<std::string>{"TILEFIX v1.00", "Invalid switch - '" + shown + "'",
                                                     "(TILEFIX /? for help)"}));
+  }
+}
+
+// What each host's main hands over: on POSIX the letter-case rules, under
+// which the inputs are found and an output keeps the spelling of the file it
+// replaces; on DOS, whose file system finds every spelling itself, the names
+// as spelled.
+TEST(HostTerms, TheMainsRulesFindInputsAndOutputs) {
+  const struct {
+    bool dos;
+    const char* group;
+    const char* art;
+    int status;
+    std::vector<std::string> listed;  // afterwards
+  } rows[] = {
+      {false, "DUKE3D.GRP", "tiles012.art", 0, {"DUKE3D.GRP", "TILES012.DFF", "tiles012.art"}},
+      {true, "duke3d.grp", "TILES012.ART", 0, {"TILES012.ART", "TILES012.DFF", "duke3d.grp", "tiles012.dff"}},
+      {true, "duke3d.grp", "tiles012.art", 1, {"TILES012.DFF", "duke3d.grp", "tiles012.art"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.dos ? "DOS " : "POSIX ") + row.art);
+    TempDir dir;
+    sample::write_file(dir / row.group, group_of(small_art()));
+    sample::write_file(dir / row.art, sample::encode_art(changed_art()));
+    sample::write_file(dir / "TILES012.DFF", sample::Bytes{1, 2, 3});
+    platform::PosixFileSystem files(dir.path());
+    LineList out;
+    HostTerms host;
+    if (row.dos) host.rules = platform::kDosRules;
+    const std::vector<std::string> args{"12", "/make"};
+    const int status = row.dos ? run_as_spelled(args, files, out, host) : run(args, files, out, host);
+    EXPECT_EQ(status, row.status) << out.lines.back();
+    EXPECT_EQ(list_dir(dir.path()), row.listed);
   }
 }
 

@@ -424,8 +424,13 @@ void check_screen() {
   check(console.read_cell(3, 79) == cell('b', 0x1E) && console.read_cell(4, 0) == cell('c', 0x1E) &&
             console.cursor_row() == 4 && console.cursor_column() == 1,
         "screen_write_wraps");
+  console.move_cursor(5, 0);
+  console.write(std::string_view("a\x01\x7F\x80", 4));
+  check(console.read_cell(5, 1) == cell('?', 0x1E) && console.read_cell(5, 2) == cell('?', 0x1E) &&
+            console.read_cell(5, 3) == cell('\x80', 0x1E) && console.cursor_column() == 4,
+        "screen_write_controls");
   console.move_cursor(99, 0);
-  check(console.cursor_row() == 4, "screen_cursor_outside_ignored");
+  check(console.cursor_row() == 5, "screen_cursor_outside_ignored");
   console.set_attribute(0x4E);
   console.move_cursor(2, 5);
   console.write("KIT-SCREEN");

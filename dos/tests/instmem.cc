@@ -1,6 +1,7 @@
 // INSTMEM REPORT: INSTALL.EXE's run in a block of memory like INSTALL.EXE's,
 // and then, in the file REPORT, what it used of it, one "name value" line
-// each: the block (bytes, PSP included), the heap's bytes, the most of them
+// each: the block it keeps while the command runs (bytes, PSP included;
+// its transient code given back), the whole block before, the heap's bytes, the most of them
 // in use at once, the largest free block at the end, the stack's bytes and
 // the most of them in use.  The stack is painted before the run; its deepest
 // byte that changed tells how far the run went.  The report's name is taken
@@ -16,6 +17,7 @@
 #include "platform/text.h"
 
 extern "C" uint8_t kit_block_paragraphs[];
+extern "C" uint8_t kit_resident_paragraphs[];
 extern "C" uint8_t kit_heap_end[];
 extern "C" uint8_t kit_stack_top[];
 
@@ -56,8 +58,9 @@ int main(int argc, char** argv) {
   platform::Host host = dos_host.host();
   const int status = installer::run_on_dos(console, host);
   const size_t stack = stack_used();
-  const size_t block = static_cast<size_t>(reinterpret_cast<uintptr_t>(kit_block_paragraphs)) * 16;
-  const std::string report = figure("block", block) + figure("heap", dosrt::heap_size()) +
+  const size_t block = static_cast<size_t>(reinterpret_cast<uintptr_t>(kit_resident_paragraphs)) * 16;
+  const size_t whole = static_cast<size_t>(reinterpret_cast<uintptr_t>(kit_block_paragraphs)) * 16;
+  const std::string report = figure("block", block) + figure("whole", whole) + figure("heap", dosrt::heap_size()) +
                              figure("peak", dosrt::heap_peak_use()) + figure("free", dosrt::heap_largest_free()) +
                              figure("stack", static_cast<size_t>(kit_stack_top - kit_heap_end) + 16) +
                              figure("stack_peak", stack);

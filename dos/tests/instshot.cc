@@ -80,6 +80,6 @@ int main(int argc, char** argv) {
   installer::DosHost dos_host;
   platform::Host dos = dos_host.host();
   ShotPrograms programs(dos.programs, camera);
-  platform::Host host{dos.files, dos.search, programs};
+  platform::Host host{dos.files, dos.search, programs, dos.rules};
   return installer::run_on_dos(console, host);
 }

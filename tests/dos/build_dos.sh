@@ -24,6 +24,8 @@ heap_end=$(sed -n 's/^ *0x\([0-9a-f]*\) *kit_heap_end = .*/\1/p' "$build/tool/CM
 echo "ok TILEFIX.EXE: $size bytes, image and data to $((16#$image_end)), heap $((16#$heap_end - 16#$image_end)) bytes"
 map=$build/installer/CMakeFiles/install_exe.dir/link.map
 symbol() { sed -n "s/^ *0x\([0-9a-f]*\) *$1 = .*/\1/p" "$map"; }
-echo "ok INSTALL.EXE: $(stat -c %s "$build/bin/INSTALL.EXE") bytes, a block of $((16#$(symbol kit_block_size))) bytes" \
+echo "ok INSTALL.EXE: $(stat -c %s "$build/bin/INSTALL.EXE") bytes, a block of $((16#$(symbol kit_block_size))) bytes," \
+  "$((16#$(symbol kit_resident_size))) during the command" \
   "(image and data to $((16#$(symbol kit_image_end))), heap $((16#$(symbol kit_heap_end) - 16#$(symbol kit_image_end)))," \
-  "stack $((16#$(symbol kit_block_size) - 16#$(symbol kit_heap_end))))"
+  "stack $((16#$(symbol kit_resident_size) - 16#$(symbol kit_heap_end))), transient code $((16#$(symbol kit_transient_size))))," \
+  "$((65536 - 16#$(symbol kit_block_size))) bytes of the segment left"

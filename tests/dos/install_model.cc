@@ -1,7 +1,7 @@
 // dos_install_model: what INSTALL.EXE's run in DOSBox must leave on the
-// screen, worked out without DOS: the same installer core, built with DOS's
-// rules (KIT_HOST_DOS: "\" and ";", the name and buffer limits, DOS's codes)
-// and its host built as DOS's is, runs on the in-memory screen that the
+// screen, worked out without DOS: the same installer core, given DOS's
+// rules ("\" and ";", 8.3 names, no letter case, the cut of names) and its
+// host built as DOS's is, runs on the in-memory screen that the
 // POSIX tests hold the console to, over the kit and game directories loaded
 // into memory as DOS drives.  What the real run takes from DOS and DOSBox
 // comes in from outside: the bytes of its standard input, PATH, the programs
@@ -43,7 +43,6 @@
 #include <vector>
 
 #include "installer/console.h"
-#include "installer/host_limits.h"
 #include "installer/name_limit.h"
 #include "installer/outcome.h"
 #include "installer/run_installer.h"
@@ -370,7 +369,7 @@ int run(const Options& options) {
   if (!options.start_directory.empty() && !drives.change_directory(options.start_directory).ok()) {
     throw std::runtime_error("no directory " + options.start_directory);
   }
-  platform::ListingSearch search(drives);
+  platform::ListingSearch search(drives, platform::kDosRules);
   ScreenModel screen;
   RedirectedConsole redirected(screen, options.input);
   for (char c : options.keys) screen.script_key(c == '~' ? "\r" : c == '#' ? "\x08" : std::string(1, c));
@@ -378,7 +377,8 @@ int run(const Options& options) {
   ShotConsole console(options.typed ? static_cast<installer::Console&>(screen) : redirected, shots);
   ModelPrograms programs(options, drives, screen, shots);
   // Built as installer/dos_host.h builds DOS's host.
-  installer::NameLimitHost limited(platform::Host{drives, search, programs}, installer::kNameLimit);
+  installer::NameLimitHost limited(platform::Host{drives, search, programs, platform::kDosRules},
+                                   installer::kDosNameLimit);
   platform::Host host = limited.host();
 
   installer::Outcome outcome;

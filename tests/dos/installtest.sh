@@ -314,6 +314,7 @@ case $case in
     for f in INSTMEM MEMTOP MEMCHILD; do [[ -f $c/$f.TXT ]] || fail "no $f.TXT"; done
     figure() { tr -d '\r' <"$c/$1.TXT" | sed -n "s/^$2 //p"; }
     block=$(figure INSTMEM block)
+    whole=$(figure INSTMEM whole)
     heap=$(figure INSTMEM heap)
     peak=$(figure INSTMEM peak)
     top=$(figure MEMTOP free)
@@ -321,7 +322,7 @@ case $case in
     held=$(figure MEMCHILD parent | sed -n 2p)
     stack=$(figure INSTMEM stack)
     stack_peak=$(figure INSTMEM stack_peak)
-    echo "block $block bytes, heap $heap bytes, at most $peak in use, $((heap - peak)) never used"
+    echo "block $whole bytes, $block without its transient code, heap $heap bytes, at most $peak in use, $((heap - peak)) never used"
     echo "stack $stack bytes, at most $stack_peak in use"
     echo "during the run of the tool DOS holds $held bytes for the installer (the shell between them)"
     echo "the tool gets $child bytes where a program run from the shell gets $top: $((top - child)) held"

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   // ending signal removes the temporary of the copy under way.
   std::signal(SIGXFSZ, SIG_IGN);
   install_terminal_restore();
-  terminal_restore::at_ending_signal(platform::remove_temporaries_on_signal);
+  terminal_restore::at_ending_signal(platform::remove_temporaries);
   installer::PosixHost posix_host;
   test_support::FaultyHost faulty(posix_host.host());
   faulty.plan.kill_at(kill_at, signal);

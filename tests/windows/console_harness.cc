@@ -183,7 +183,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   Screen screen;
   if (!attached) return fail("cannot attach to the program's console", screen);
-  if (!wait_for(process.hProcess, [](const Screen& s) { return s.holds(L"Please enter the name"); }, screen)) {
+  // The prompt's last words: its lines are written one after the other.
+  if (!wait_for(process.hProcess, [](const Screen& s) { return s.holds(L"anything to quit now"); }, screen)) {
     return fail("no prompt", screen);
   }
   if (!write_file(prefix + "prompt.txt", text_of(screen))) return fail("cannot write", screen);
