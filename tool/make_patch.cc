@@ -92,11 +92,17 @@ constexpr size_t kRunSlots = 64;
 Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Reader& group, platform::Reader& modified,
                    platform::Writer& patch, Tally& tally) {
   const Slot slot = slots.get(next);
+  // A run of small slots stays below a stream's own block, which the slots
+  // compared one by one would not have traded for a larger one either:
+  // beside a table of 32,767 slots DOS has little memory left.
+  const int64_t most = source_bytes(slot) < static_cast<int64_t>(platform::kStreamBlockSize)
+                           ? static_cast<int64_t>(platform::kStreamBlockSize)
+                           : kRunBytes;
   size_t n = 0;
   int64_t bytes = 0;
   for (Slot more = slot; !tables_differ(more);) {
     const int64_t size = pixel_bytes(more.source_width, more.source_height);
-    if (n > 0 && bytes + size > kRunBytes) break;
+    if (n > 0 && bytes + size >= most) break;
     ++n;
     bytes += size;
     if (n == kRunSlots || next + n == count) break;
