@@ -80,7 +80,7 @@ done
 # The kit of the smallest size, and a game directory for each round.
 kit_size=$(printf '%s\n' $sizes | grep -n -x -F "$smallest" | head -n 1 | cut -d: -f1)
 mkdir "$work/KIT"
-cp "$dos/bin/INSTALL.EXE" "$dos/bin/TILEFIX.EXE" "$work/KIT/"
+cp "$dos/bin/INSTALL.EXE" "$dos/bin/INSTUNDO.EXE" "$dos/bin/TILEFIX.EXE" "$work/KIT/"
 cp "$work/S$kit_size/posix.dff" "$work/KIT/TILES012.DFF"
 printf '// capture the flag game code\r\n' >"$work/KIT/GAME.CON"
 # Memory: 256 slots (the smallest size's files) and 32,767 small ones.

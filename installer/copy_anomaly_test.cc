@@ -4,7 +4,8 @@
 // links and on one without.  Whatever fails, every file that was in the game
 // directory is afterwards at its name as it was or complete in a numbered
 // backup, no backup is ever overwritten, no file under any name is partial,
-// and no temporary is left.
+// and no temporary is left.  Over the host's own files: POSIX, and Win32
+// under wine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,11 +18,11 @@
 #include "installer/copy_list.h"
 #include "installer/copy_with_backups.h"
 #include "installer/dos_error_code.h"
-#include "installer/posix_host.h"
 #include "platform/text.h"
 #include "testing/backup_names.h"
 #include "testing/faulty_host.h"
 #include "testing/files.h"
+#include "testing/host_file_system.h"
 #include "testing/in_temp_dir.h"
 #include "testing/recording_output.h"
 
@@ -54,6 +55,7 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 std::string stem_of(const std::string& name) { return name.substr(0, name.find('.')); }
+
 
 struct Scenario {
   const char* title;
@@ -187,6 +189,11 @@ class CopyAnomaly : public InTempDir {
   // A fresh root for each run, so that one run's leftovers cannot hide the next one's faults.
   void fresh(const Scenario& s) {
     fs::current_path(root_);
+    // A backup whose bits could not be read is read-only, which Windows
+    // removes only once it is writable again.
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
     for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
     s.prepare(root_);
     before_ = snapshot(root_ / s.game);
@@ -208,7 +215,7 @@ class CopyAnomaly : public InTempDir {
   template <typename Faults>
   std::optional<std::string> run_with_faults(const Scenario& s, bool hard_links, Faults plan_faults,
                                              std::vector<Op>* log = nullptr) {
-    FaultyHost faulty(posix_.host());
+    FaultyHost faulty(host_->host());
     if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
     plan_faults(faulty.plan);
     std::optional<std::string> outcome = run(s, faulty.host());
@@ -248,7 +255,10 @@ class CopyAnomaly : public InTempDir {
     }
   }
 
-  PosixHost posix_;
+  // Each call of a run, in turn, failing (below).
+  void each_call_failing_in_turn(bool hard_links);
+
+  std::unique_ptr<InstallerHost> host_ = make_installer_host();
   RecordingOutput out_;
   Snapshot before_, sources_;
 };
@@ -266,7 +276,7 @@ TEST_F(CopyAnomaly, RunsWithoutFaultsCopyEverything) {
   // file in the first free backup.
   const Scenario& s = kScenarios[0];
   fresh(s);
-  ASSERT_EQ(run(s, posix_.host()), std::nullopt);
+  ASSERT_EQ(run(s, host_->host()), std::nullopt);
   Snapshot game = snapshot(root_ / "game");
   for (const char* name : {"tiles012.art", "TILEFIX.EXE", "GAME.CON", "game.map", "E1L1.MAP", "EMPTY.VOC",
                            ".HIDDEN.DAT", "tiles012.dff", "README.TXT"}) {
@@ -297,16 +307,19 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
     const char* pattern;
     Op op;
     int nth;
-    const char* name;  // the call's
+    std::string name;  // the call's
     std::optional<std::string> report;
     std::vector<std::string> appear = {};
   };
+  // A name in "game" as the installer spells it on this host.
+  const char separator = host_->host().rules.directory_separator;
+  auto in_game = [&](const char* name) { return std::string("game") + separator + name; };
   std::vector<std::string> backup_names_left;
   for (int i = 2; i <= 999; ++i) backup_names_left.push_back("README." + platform::decimal(i, 3));
   const Case cases[] = {
-      {"the destination", "README.TXT", Op::kOpenRead, 1, "game/README.TXT", "Runtime error 080 at 0001:0A6B."},
+      {"the destination", "README.TXT", Op::kOpenRead, 1, in_game("README.TXT"), "Runtime error 080 at 0001:0A6B."},
       // The target's look, the pair that compares, then README.000's.
-      {"the first backup name", "README.TXT", Op::kStat, 4, "game/README.000", std::nullopt},
+      {"the first backup name", "README.TXT", Op::kStat, 4, in_game("README.000"), std::nullopt},
       // The copy of a new file, given its name.
       {"a file made at the destination meanwhile", "E1L1.MAP", Op::kRenameNew, 1, "", "Runtime error 080 at 0001:0B52.",
        {"E1L1.MAP"}},
@@ -317,7 +330,7 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
       SCOPED_TRACE(std::string(c.title) + (hard_links ? "" : ", no hard links"));
       fresh(kScenarios[0]);
       out_.lines.clear();
-      FaultyHost faulty(posix_.host());
+      FaultyHost faulty(host_->host());
       if (!hard_links) faulty.plan.fail_all(Op::kLinkNew, Code::kNotSupported);
       Snapshot expected = before_;
       if (c.appear.empty()) {
@@ -353,52 +366,50 @@ TEST_F(CopyAnomaly, FileNotSeenIsNeverReplaced) {
 // failure inside a copy or a backup ends the run with that call's code and
 // place; a failure elsewhere passes silently, or ends the run at the create
 // that would otherwise replace a file nothing saved.
-TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
+void CopyAnomaly::each_call_failing_in_turn(bool hard_links) {
   const Code kCodes[] = {Code::kNotFound,       Code::kPathNotFound, Code::kTooManyOpenFiles, Code::kAccessDenied,
                          Code::kWriteProtected, Code::kNotReady,     Code::kFailure};
   int injected = 0;
   std::set<Role> seen;
-  for (bool hard_links : {true, false}) {
-    for (const Scenario& s : kScenarios) {
-      const std::string title = std::string(s.title) + (hard_links ? "" : ", no hard links");
+  for (const Scenario& s : kScenarios) {
+    const std::string title = std::string(s.title) + (hard_links ? "" : ", no hard links");
+    fresh(s);
+    std::vector<Op> log;
+    ASSERT_EQ(run_with_faults(s, hard_links, [](FaultPlan&) {}, &log), std::nullopt) << title;
+    int nth[platform::kOpCount] = {};
+    int writes = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const int n = ++nth[static_cast<int>(log[i])];
+      const Role role = role_of(log, i);
+      seen.insert(role);
+      const Code code = kCodes[injected % std::size(kCodes)];
+      SCOPED_TRACE(title + ": call " + std::to_string(i + 1) + ", " + platform::op_name(log[i]) + " #" +
+                   std::to_string(n) + " fails with " + std::to_string(dos_error_code(code)));
       fresh(s);
-      std::vector<Op> log;
-      ASSERT_EQ(run_with_faults(s, hard_links, [](FaultPlan&) {}, &log), std::nullopt) << title;
-      int nth[platform::kOpCount] = {};
-      int writes = 0;
-      for (size_t i = 0; i < log.size(); ++i) {
-        const int n = ++nth[static_cast<int>(log[i])];
-        const Role role = role_of(log, i);
-        seen.insert(role);
-        const Code code = kCodes[injected % std::size(kCodes)];
-        SCOPED_TRACE(title + ": call " + std::to_string(i + 1) + ", " + platform::op_name(log[i]) + " #" +
-                     std::to_string(n) + " fails with " + std::to_string(dos_error_code(code)));
-        fresh(s);
-        std::optional<std::string> outcome =
-            run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.fail(log[i], n, code); });
-        ++injected;
-        if (role != Role::quiet) {
-          char expected[64];
-          std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code),
-                        place_of(role));
-          EXPECT_EQ(outcome, std::optional<std::string>(expected));
-        } else if (outcome) {
-          // Only the check that refuses to replace an unsaved file may follow.
-          EXPECT_TRUE(*outcome == "Runtime error 080 at 0001:0A6B." ||
-                      *outcome == "Runtime error 005 at 0001:0A6B.")
-              << *outcome;
-        }
-        check_nothing_lost(s);
-        if (log[i] != Op::kWrite) continue;
-
-        ++writes;
-        SCOPED_TRACE("write #" + std::to_string(writes) + " falls short");
-        fresh(s);
-        outcome = run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.short_write(writes); });
-        ++injected;
-        EXPECT_EQ(outcome, std::optional<std::string>("Runtime error 101 at 0001:0AE4."));
-        check_nothing_lost(s);
+      std::optional<std::string> outcome =
+          run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.fail(log[i], n, code); });
+      ++injected;
+      if (role != Role::quiet) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Runtime error %03d at %s.", dos_error_code(code),
+                      place_of(role));
+        EXPECT_EQ(outcome, std::optional<std::string>(expected));
+      } else if (outcome) {
+        // Only the check that refuses to replace an unsaved file may follow.
+        EXPECT_TRUE(*outcome == "Runtime error 080 at 0001:0A6B." ||
+                    *outcome == "Runtime error 005 at 0001:0A6B.")
+            << *outcome;
       }
+      check_nothing_lost(s);
+      if (log[i] != Op::kWrite) continue;
+
+      ++writes;
+      SCOPED_TRACE("write #" + std::to_string(writes) + " falls short");
+      fresh(s);
+      outcome = run_with_faults(s, hard_links, [&](FaultPlan& plan) { plan.short_write(writes); });
+      ++injected;
+      EXPECT_EQ(outcome, std::optional<std::string>("Runtime error 101 at 0001:0AE4."));
+      check_nothing_lost(s);
     }
   }
   // Every step of a copy and of a backup was among the calls that failed.
@@ -406,7 +417,11 @@ TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) {
                     Role::close_destination, Role::rename_destination, Role::name_backup, Role::compare}) {
     EXPECT_TRUE(seen.count(role)) << place_of(role);
   }
-  std::printf("faults injected: %d\n", injected);
+  std::printf("%s: faults injected: %d\n", hard_links ? "hard links" : "no hard links", injected);
 }
+
+// In two halves, which run side by side.
+TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothing) { each_call_failing_in_turn(true); }
+TEST_F(CopyAnomaly, EachCallFailingInTurnLosesNothingWithoutHardLinks) { each_call_failing_in_turn(false); }
 
 }  // namespace

@@ -165,11 +165,15 @@ JournalProblem check_journal_header(std::string_view line) {
   return version == kJournalVersion ? JournalProblem::kNone : JournalProblem::kVersion;
 }
 
-std::string encode_record(const JournalRecord& record) {
-  std::string line;
+const char* record_keyword(RecordKind kind) {
   for (const Keyword& k : kKeywords) {
-    if (k.kind == record.kind) line = k.text;
+    if (k.kind == kind) return k.text;
   }
+  return "";
+}
+
+std::string encode_record(const JournalRecord& record) {
+  std::string line = record_keyword(record.kind);
   switch (record.kind) {
     case RecordKind::kBackup:
       put_text(line, record.name);

@@ -68,6 +68,9 @@ std::string encode_journal_header();
 // `line` is the first line without its line feed.
 JournalProblem check_journal_header(std::string_view line);
 
+// The keyword that begins a record of `kind`.
+const char* record_keyword(RecordKind kind);
+
 // One line, line feed included.
 std::string encode_record(const JournalRecord& record);
 // `line` is one line without its line feed.  A name is never empty and has

@@ -8,14 +8,6 @@
 
 namespace installer {
 
-namespace {
-
-// The place that the run-time error report gives when the journal cannot
-// be written: the run is then rolled back.
-constexpr Place kJournalWrite{0x0001, 0x0C12};
-
-}  // namespace
-
 bool JournalKeeper::found(const std::string& game_directory) {
   directory_ = game_directory;
   return find_newest_journal(host_, game_directory, path_).ok();
@@ -134,6 +126,12 @@ bool JournalKeeper::written(const std::string& destination) {
 
 bool JournalKeeper::run(const std::string& name, const std::string& command) {
   if (!may_go_on()) return false;
+  // The run is in the game directory by now: an answer relative to the
+  // directory it was given in names another one from here where the host
+  // does not resolve names beneath a held directory through it (the DOS
+  // rules' model over drives in memory), so the rollback works here.
+  directory_.clear();
+  path_ = entry_of(path_);
   return done(writer_.run(name, command));
 }
 

@@ -13,6 +13,10 @@
 
 namespace installer {
 
+// The place that the run-time error report gives when the journal cannot
+// be written: the run is then rolled back.
+inline constexpr Place kJournalWrite{0x0001, 0x0C12};
+
 class JournalKeeper : public InstallRecord {
  public:
   // `pending_signal`, if given, tells the number of a signal that asks the

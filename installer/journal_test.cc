@@ -282,7 +282,8 @@ std::string base_name(const std::string& path) { return path.substr(path.find_la
 
 // The file at `name` in `game` saved under its first free backup name, as
 // the installer saves it: a second name where the host has links, else a
-// copy under a temporary that then takes the name.
+// copy under a temporary that then takes the name (each name recorded
+// before it is tried).
 Status save_if_there(FileSystem& files, JournalWriter& journal, const std::string& game, const std::string& name,
                      bool& saved) {
   const std::string path = game + "/" + name;
@@ -299,6 +300,8 @@ Status save_if_there(FileSystem& files, JournalWriter& journal, const std::strin
   TRY(as_status(copy_to_temporary(files, path, backup_name(path, n, '/'), temporary), path));
   // As the installer must: a temporary that no record names goes at once.
   TRY(journal.temporary(base_name(temporary.name())));
+  // Each name is recorded before it is tried, the copy's as the link's.
+  TRY(journal.backup(name, backup_name(name, n, '/'), mark));
   return temporary.rename_new(backup_name(path, n, '/'));
 }
 
@@ -492,6 +495,40 @@ TEST_F(MemoryUndo, KeepsAndNamesWhatThePlayerChangedSince) {
   EXPECT_EQ(now.count("INSTJRNL.000"), 0u);
 }
 
+// Where the host keeps no stamp that a copy sets (DOSBox), a backup made by
+// copy carries a stamp of its own: a run stopped at any call is still taken
+// back whole, every name and byte as it was, and the undo of a whole one
+// names nothing as changed.
+TEST_F(MemoryUndo, BackupCopiesWithoutTheirStampsAreTakenBackToo) {
+  hard_links_ = false;
+  ASSERT_TRUE(install_with(no_faults).ok());
+  const int calls = calls_;
+  const auto bytes_of = [](const Snapshot& snapshot) {
+    std::map<std::string, std::string> bytes;
+    for (const auto& [name, state] : snapshot) bytes[name] = state.bytes;
+    return bytes;
+  };
+  for (int n = 1; n <= calls + 1; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    prepare();
+    if (install_with([&](test_support::FaultPlan& plan) { plan.fail_counted({}, n); }).ok() && n <= calls) continue;
+    if (!m_->files.exists("game/INSTJRNL.000")) continue;
+    for (const char* backup : {"game/GAME.001", "game/TILES012.000"}) {
+      const Snapshot now = snapshot(m_->files, "game");
+      const auto it = now.find(base_name(backup));
+      if (it != now.end()) put(m_->files, backup, it->second.bytes, {1900, 7});
+    }
+    UndoResult result = undo();
+    EXPECT_TRUE(result.complete());
+    // (A run stopped where it had not yet recorded the backup of a file
+    // that it was to replace names that file, which it never changed.)
+    if (n > calls) {
+      EXPECT_EQ(result.kept, Names{});
+    }
+    ASSERT_EQ(bytes_of(snapshot(m_->files, "game")), bytes_of(before_));
+  }
+}
+
 // A run stopped at any call, by a failure or a kill, leaves a journal that
 // the undo takes back to the directory as it was.
 TEST_F(MemoryUndo, AnInstallationStoppedAtEveryCallIsUndoneWhole) {
@@ -536,7 +573,8 @@ TEST_F(MemoryUndo, AnUndoStoppedAtEveryCallIsFinishedByTheNext) {
         ++stopped;
         // What is left is said, and the journal that tells it stays.
         EXPECT_TRUE(m_->files.exists("game/INSTJRNL.000"));
-        EXPECT_LE(first.steps_left, 5u);
+        // (Without links a backup is a step of its own before its file's.)
+        EXPECT_LE(first.steps_left, hard_links ? 5u : 7u);
         UndoResult second = undo();
         EXPECT_TRUE(second.complete()) << platform::op_name(second.failure.op());
       }

@@ -36,6 +36,25 @@ void note(std::vector<std::string>& names, const std::string& name) {
 }
 
 // Takes one step back, from what the directory holds now.
+// Whether the files at `a` and `b` hold the same bytes (both of `size`);
+// false when either cannot be read.
+bool same_bytes(platform::FileSystem& files, const std::string& a, const std::string& b, int64_t size) {
+  platform::FilePtr in_a, in_b;
+  if (!files.open_read(a, in_a).ok() || !files.open_read(b, in_b).ok()) return false;
+  char block_a[128], block_b[128];
+  bool same = true;
+  for (int64_t left = size; same && left > 0;) {
+    size_t got_a = 0, got_b = 0;
+    const size_t want = left < int64_t{sizeof block_a} ? static_cast<size_t>(left) : sizeof block_a;
+    same = in_a->read(block_a, want, got_a).ok() && in_b->read(block_b, want, got_b).ok() && got_a == want &&
+           got_b == want && std::equal(block_a, block_a + want, block_b);
+    left -= static_cast<int64_t>(want);
+  }
+  in_a->close();
+  in_b->close();
+  return same;
+}
+
 // Whether the temporary at `path` may hold what another program saved at
 // the step's name while the copy was made: the copy's exchange leaves that
 // file under the temporary's name (until it is given a backup name), once
@@ -86,9 +105,18 @@ Status undo_step(platform::FileSystem& files, const std::string& directory, char
     if (!now.missing) list = ours ? &result.removed : &result.kept;
   } else if (as_before && !(ours && backup_there && !same)) {
     // The backup name goes only where it surely names the saved file (a
-    // second name of it, or a copy of its size and stamp): it may have
+    // second name of it, or a copy of its size and stamp, or of its size
+    // and bytes where the host did not keep the stamp: DOSBox): it may have
     // been another program's, taken just before the installation tried it.
-    if (same || (saved.file && saved.mark == step.before)) action = Action::kRemoveBackup;
+    if (same || (saved.file && (saved.mark == step.before || (saved.mark.size == step.before.size &&
+                                                              same_bytes(files, backup, path, step.before.size))))) {
+      action = Action::kRemoveBackup;
+    }
+  } else if (step.put == Put::kNothing && !saved.file) {
+    // A step that put nothing at the name and has no backup there left the
+    // name as it was: its backup was never made, or was put back by the
+    // step after it (where the backup is a copy, with the copy's stamp if
+    // the host did not keep the old one: DOSBox).
   } else if (!backup_there || (!now.missing && !ours)) {
     list = &result.kept;
   } else {

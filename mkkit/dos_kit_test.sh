@@ -54,7 +54,7 @@ for line in \
   grep -qxF -- "$line" "$work/out.txt" || fail "no line: $line"
 done
 listing=$(unzip -Z1 "$work/CTFKIT.ZIP")
-for entry in CTFKIT/INSTALL.EXE CTFKIT/TILEFIX.EXE CTFKIT/TILES012.DFF CTFKIT/POSIX/TILEFIX; do
+for entry in CTFKIT/INSTALL.EXE CTFKIT/INSTUNDO.EXE CTFKIT/TILEFIX.EXE CTFKIT/TILES012.DFF CTFKIT/POSIX/TILEFIX; do
   grep -qxF "$entry" <<<"$listing" || fail "the zip has no $entry"
 done
 cmp -s "$work/CTFKIT/TILEFIX.EXE" "$dos_bin/TILEFIX.EXE" || fail "the kit's TILEFIX.EXE is not the DOS build's"
@@ -65,7 +65,7 @@ echo "ok dos_kit"
 # still passes and the one in DOSBox does not: INSTALL.EXE sees that the
 # tool rebuilt nothing and ends with status 1.
 mkdir "$work/child-dos" "$work/out-child"
-cp "$dos_bin/INSTALL.EXE" "$work/child-dos/"
+cp "$dos_bin/INSTALL.EXE" "$dos_bin/INSTUNDO.EXE" "$work/child-dos/"
 cp "$dos_build/test-bin/CHILD.COM" "$work/child-dos/TILEFIX.EXE"
 status=0
 (cd "$work" && "$bin/mkkit" --group game/DUKE3D.GRP --out out-child/kit --dos child-dos --no-windows art/TILES012.ART) \

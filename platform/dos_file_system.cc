@@ -50,23 +50,6 @@ unsigned mode_of(uint8_t attributes) {
 
 uint8_t attributes_for_new_file(unsigned mode) { return (mode & 0200) ? 0 : kReadOnly; }
 
-// The fully qualified name DOS makes of `name` (function 60h: drive,
-// directories resolved, upper case), or the name in upper case when DOS
-// cannot make one.
-std::string canonical_name(const std::string& name) {
-  char buffer[128];
-  Registers r = dosrt::registers_for(0x6000);
-  r.si = dosrt::near_offset(name.c_str());
-  r.di = dosrt::near_offset(buffer);
-  if (!dosrt::int21(r)) {
-    std::string upper(name);
-    for (char& c : upper) c = ascii_upper(c);
-    return upper;
-  }
-  buffer[sizeof buffer - 1] = '\0';
-  return buffer;
-}
-
 // DOS has no inode numbers: a file is told by its canonical name, hashed
 // (FNV-1a), on its drive.
 void set_identity(const std::string& name, FileInfo& info) {
@@ -256,6 +239,20 @@ bool opens_for_writing(const std::string& name) {
 }
 
 }  // namespace
+
+std::string canonical_name(const std::string& name) {
+  char buffer[128];
+  Registers r = dosrt::registers_for(0x6000);
+  r.si = dosrt::near_offset(name.c_str());
+  r.di = dosrt::near_offset(buffer);
+  if (!dosrt::int21(r)) {
+    std::string upper(name);
+    for (char& c : upper) c = ascii_upper(c);
+    return upper;
+  }
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer;
+}
 
 Stamp stamp_from_dos(uint16_t date, uint16_t time) {
   Stamp stamp;

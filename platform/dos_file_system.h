@@ -44,6 +44,11 @@ class DosFileSystem : public FileSystem {
   Status hold_directory(const std::string& dir, LockPtr& hold) override { return lock_directory(dir, hold); }
 };
 
+// The fully qualified name DOS makes of `name` (function 60h: drive,
+// directories resolved, upper case), or the name in upper case when DOS
+// cannot make one.
+std::string canonical_name(const std::string& name);
+
 // A DOS file's date and time (function 5700h: CX time, DX date) as a Stamp:
 // the date in bits 16-31 of `seconds`, the time in bits 0-15.  A stamp only
 // ever goes from one file to another, so it needs no calendar.

@@ -71,7 +71,7 @@ Status DosPrograms::run(const std::string& program, const std::string& command_t
   const uint16_t segment = dosrt::program_segment();
   ExecBlock block{dosrt::environment_segment(), near_word(&tail), segment, near_word(&fcb1), segment,
                   near_word(&fcb2), segment};
-  dosrt::release_transient_code();
+  if (!keep_transient_) dosrt::release_transient_code();
   Registers r = dosrt::registers_for(0x4B00);
   r.dx = near_word(program.c_str());
   r.bx = near_word(&block);

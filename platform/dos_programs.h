@@ -11,6 +11,9 @@ namespace platform {
 
 class DosPrograms : public Programs {
  public:
+  // A program started with `keep_transient` leaves the caller's transient
+  // code in place (dos/com.ld): the caller runs it again afterwards.
+  explicit DosPrograms(bool keep_transient = false) : keep_transient_(keep_transient) {}
   // `program` is the file's name with its extension, as EXEC takes it (no
   // search along PATH); `command_tail` goes to the child as given, cut to
   // the 126 characters a tail holds.  The child inherits the environment.
@@ -18,6 +21,9 @@ class DosPrograms : public Programs {
   std::string path_variable() override;
   // The directory of the program's own file, from what DOS says it loaded.
   std::string program_directory() override;
+
+ private:
+  bool keep_transient_;
 };
 
 // The value of variable `name` (letter case ignored) in the environment

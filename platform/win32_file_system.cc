@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/temporaries.h"
 #include "platform/text.h"
@@ -66,6 +69,74 @@ FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& found) {
   info.device = found.dwVolumeSerialNumber;
   info.inode = (static_cast<uint64_t>(found.nFileIndexHigh) << 32) | found.nFileIndexLow;
   return info;
+}
+
+// The volume serial number of the volume that holds the file open at
+// `handle`, asked of Windows once for each volume (known by its device's
+// name): under wine each ask took 0.55 ms, most of a stat.  Zero when
+// Windows does not say.
+DWORD volume_serial(HANDLE handle) {
+  static SRWLOCK lock = SRWLOCK_INIT;
+  static std::vector<std::pair<std::wstring, DWORD>> known;
+  wchar_t final_path[1024];
+  const DWORD n = ::GetFinalPathNameByHandleW(handle, final_path, 1024, VOLUME_NAME_NT);
+  // "\Device\HarddiskVolume2\...": the device is the first two components.
+  const std::wstring_view path(final_path, n < 1024 ? n : 0);
+  const size_t end = path.size() > 1 ? path.find(L'\\', path.find(L'\\', 1) + 1) : std::wstring_view::npos;
+  const std::wstring device(path.substr(0, end));
+  if (!device.empty()) {
+    ::AcquireSRWLockShared(&lock);
+    for (const auto& [name, serial] : known) {
+      if (name == device) {
+        ::ReleaseSRWLockShared(&lock);
+        return serial;
+      }
+    }
+    ::ReleaseSRWLockShared(&lock);
+  }
+  DWORD serial = 0;
+  if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return 0;
+  if (!device.empty()) {
+    ::AcquireSRWLockExclusive(&lock);
+    known.emplace_back(device, serial);
+    ::ReleaseSRWLockExclusive(&lock);
+  }
+  return serial;
+}
+
+// What GetFileInformationByHandle tells (attributes, size, volume serial
+// number, file index), without its ask for the volume's serial number each
+// time: the index through NtQueryInformationFile, which ntdll (in every
+// process) has, found at run time so that the programs import only KERNEL32
+// and msvcrt; GetFileInformationByHandle itself where that fails.
+bool file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION& found) {
+  using Query = LONG(WINAPI*)(HANDLE, void* status, void* information, ULONG length, int kind);
+  static const Query query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  constexpr int kFileInternalInformation = 6;
+  struct {
+    void* pointer;
+    ULONG_PTR information;
+  } status{};
+  LARGE_INTEGER index{};
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (query == nullptr || query(handle, &status, &index, sizeof index, kFileInternalInformation) < 0 ||
+      !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    return ::GetFileInformationByHandle(handle, &found);
+  }
+  const DWORD serial = volume_serial(handle);
+  if (serial == 0) return ::GetFileInformationByHandle(handle, &found);
+  found = BY_HANDLE_FILE_INFORMATION{};
+  found.dwFileAttributes = basic.FileAttributes;
+  found.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(standard.EndOfFile.QuadPart) >> 32);
+  found.nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+  found.dwVolumeSerialNumber = serial;
+  found.nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(index.QuadPart) >> 32);
+  found.nFileIndexLow = static_cast<DWORD>(index.QuadPart);
+  found.nNumberOfLinks = standard.NumberOfLinks;
+  return true;
 }
 
 DWORD attributes_at(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
@@ -144,9 +215,11 @@ class Win32File : public File {
   }
 
   Status get_mode(unsigned& mode) override {
-    BY_HANDLE_FILE_INFORMATION found;
-    if (!::GetFileInformationByHandle(handle_, &found)) return fail(Op::kGetMode, ::GetLastError());
-    mode = mode_of(found.dwFileAttributes);
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+      return fail(Op::kGetMode, ::GetLastError());
+    }
+    mode = mode_of(basic.FileAttributes);
     return Status();
   }
 
@@ -306,7 +379,7 @@ Status Win32FileSystem::info_of_path(Op op, const std::string& name, bool follow
                                 flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return win32_failure(op, name, ::GetLastError());
   BY_HANDLE_FILE_INFORMATION found;
-  const bool ok = ::GetFileInformationByHandle(handle, &found);
+  const bool ok = file_information(handle, found);
   const DWORD error = ::GetLastError();
   const DWORD type = ::GetFileType(handle);
   ::CloseHandle(handle);
@@ -367,8 +440,29 @@ Status Win32FileSystem::list(const std::string& dir, std::vector<std::string>& n
   return Status();
 }
 
+namespace {
+
+// The name of the entry at `path` as the directory stores it (its letter
+// case), or `path` where no entry has it.  A rename or a replacement onto
+// an entry spelled otherwise leaves it with the spelling asked for (so
+// measured under wine); the other hosts keep the entry's own name, and so
+// must this one, for an undo to give the player's file back under the name
+// it had.
+std::string stored_spelling(const std::string& path) {
+  if (path.find_first_of("*?") != std::string::npos) return path;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(search);
+  const size_t slash = path.find_last_of("\\/:");
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + narrow(found.cFileName);
+}
+
+}  // namespace
+
 Status Win32FileSystem::rename(const std::string& from, const std::string& to) {
-  const std::string f = path(from), t = path(to);
+  const std::string f = path(from), t = stored_spelling(path(to));
   // MoveFileExW replaces a file with a directory (and under wine a
   // directory with a file); a rename of the kit replaces files only.
   if (is_directory_at(t) || (is_directory_at(f) && attributes_at(t) != INVALID_FILE_ATTRIBUTES)) {
@@ -406,7 +500,7 @@ Status Win32FileSystem::replace_saved(const std::string& from, const std::string
   displaced = false;
   FileInfo there;
   if (!stat_entry(to, there).ok() || there.kind != EntryKind::kFile) return rename(from, to);
-  const std::string f = path(from), t = path(to);
+  const std::string f = path(from), t = stored_spelling(path(to));
   const std::string backup = hidden_beside(t, "old");
   if (!::ReplaceFileW(full_path(t).c_str(), full_path(f).c_str(), full_path(backup).c_str(),
                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
@@ -498,12 +592,20 @@ Status Win32FileSystem::change_directory(const std::string& dir) {
 
 // A mutex named after the directory's identity (its volume's serial number
 // and its file index), not a handle of the directory opened with share mode
-// 0: Windows and wine keep the process's current directory open, which
-// refuses that open of it, and such a handle refuses the holder's own
-// listings of the directory (FindFirstFileW) too.  A second process's
-// CreateMutexW finds the name taken; the mutex goes with the last handle,
-// however its holder ends, so no lock outlives it, and nothing is made on
-// disk.
+// 0.  Measured under wine, such a handle refuses with ERROR_SHARING_VIOLATION
+// every listing of the directory (FindFirstFileW), the holder's own and any
+// other process's, and every SetCurrentDirectoryW into it: the installer,
+// which enters the game directory to run TILEFIX there, and TILEFIX, which
+// lists it, could not work in the directory they lock.  It cannot be taken
+// while the process's current directory is there either (Windows keeps that
+// open), and with FILE_READ_ATTRIBUTES alone it excludes nothing.  A handle
+// that asks for FILE_WRITE_DATA and shares all but writing excludes a
+// second one and lets listings, entries and renames through under wine; on
+// Windows a rename opens its target's directory for writing, which that
+// handle would refuse, and that cannot be tried under wine.  A second
+// process's CreateMutexW finds the name taken; the mutex goes with the last
+// handle, however its holder ends, so no lock outlives it, and nothing is
+// made on disk.
 Status Win32FileSystem::lock_directory(const std::string& dir, LockPtr& lock) {
   HANDLE handle = ::CreateFileW(wide(path(dir)).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);

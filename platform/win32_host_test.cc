@@ -58,6 +58,54 @@ TEST_F(Win32HostTest, LetterCaseIsTheFileSystemsOwn) {
   EXPECT_TRUE(upper.same_file(lower));
 }
 
+// The identity and size that stat tells, known by a quicker way than
+// GetFileInformationByHandle (the volume's serial number asked once), are
+// that call's own, for a file and for a directory.
+TEST_F(Win32HostTest, StatTellsWhatGetFileInformationByHandleTells) {
+  put("GAME.CON", "player's code");
+  fs::create_directory(fs::path(platform::wide(temp_ / "SUB")));
+  for (const char* name : {"GAME.CON", "SUB", "GAME.CON"}) {
+    SCOPED_TRACE(name);
+    platform::FileInfo info;
+    ASSERT_TRUE(files_.stat(name, info).ok());
+    HANDLE handle = ::CreateFileW(platform::wide(temp_ / name).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION found;
+    ASSERT_TRUE(::GetFileInformationByHandle(handle, &found));
+    ::CloseHandle(handle);
+    EXPECT_EQ(info.device, found.dwVolumeSerialNumber);
+    EXPECT_EQ(info.inode, (static_cast<uint64_t>(found.nFileIndexHigh) << 32) | found.nFileIndexLow);
+    EXPECT_EQ(info.size, static_cast<int64_t>(found.nFileSizeLow));
+    EXPECT_EQ(info.kind == platform::EntryKind::kDirectory, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  }
+}
+
+// As on the other hosts, a file put in the place of one spelled otherwise
+// takes the old one's name, by a rename and by a replacement alike: the
+// player's "game.map" stays "game.map" through an installation and its undo.
+TEST_F(Win32HostTest, AFileReplacedKeepsItsName) {
+  for (bool by_replacement : {false, true}) {
+    SCOPED_TRACE(by_replacement ? "replace_saved" : "rename");
+    fs::create_directory(fs::path(platform::wide(temp_ / "game")));
+    put("game/game.map", "old");
+    put("game/.new", "new");
+    platform::FileInfo saved;
+    ASSERT_TRUE(files_.stat_entry("game/game.map", saved).ok());
+    bool displaced = true;
+    const Status s = by_replacement ? files_.replace_saved("game/.new", "game/GAME.MAP", saved, displaced)
+                                    : files_.rename("game/.new", "game/GAME.MAP");
+    ASSERT_TRUE(s.ok()) << s.host_code();
+    std::vector<std::string> names;
+    ASSERT_TRUE(files_.list("game", names).ok());
+    EXPECT_EQ(names, std::vector<std::string>{"game.map"});
+    std::ifstream in(fs::path(platform::wide(temp_ / "game/game.map")), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    in.close();
+    fs::remove_all(fs::path(platform::wide(temp_ / "game")));
+  }
+}
+
 TEST_F(Win32HostTest, FailuresCarryTheWin32Code) {
   FilePtr file;
   Status s = files_.open_read("none", file);

@@ -41,7 +41,7 @@ ls -l --time-style=long-iso "$game"
 echo
 echo "== the add-on kit, C:\\KIT: $kit =="
 sample_kit "$kit" "$work" "$game" TILES012.DFF '\r\n'
-cp "$dos/bin/INSTALL.EXE" "$dos/bin/TILEFIX.EXE" "$kit/"
+cp "$dos/bin/INSTALL.EXE" "$dos/bin/INSTUNDO.EXE" "$dos/bin/TILEFIX.EXE" "$kit/"
 ls -l --time-style=long-iso "$kit"
 cp "$dos/test-bin/SCRDUMP.COM" "$c/"
 cp -a "$game" "$work/before"

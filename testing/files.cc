@@ -1,8 +1,5 @@
 #include "testing/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <fstream>
 #include <stdexcept>
 
@@ -20,23 +17,6 @@ std::string read_file(const std::filesystem::path& path) {
   in.read(content.data(), static_cast<std::streamsize>(content.size()));
   if (!in) throw std::runtime_error("cannot read " + path.string());
   return content;
-}
-
-bool set_mtime(const std::filesystem::path& path, time_t seconds, long nanoseconds) {
-  struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
-  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
-
-struct timespec mtime(const std::filesystem::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mtim;
-}
-
-mode_t mode(const std::filesystem::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
 }
 
 }  // namespace test_support

@@ -14,6 +14,7 @@ namespace test_support {
 void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file(const std::filesystem::path& path);
 
+// POSIX only (testing/files_posix.cc).
 // Sets the modification time; false when that failed.
 bool set_mtime(const std::filesystem::path& path, time_t seconds, long nanoseconds);
 // The modification time, zero when the file cannot be looked at.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/host.h"
 
 namespace test_support {
 
@@ -15,6 +16,16 @@ extern const char* const kHostName;
 
 // The host's files, names taken relative to `root`.
 std::unique_ptr<platform::FileSystem> make_host_file_system(const std::string& root);
+
+// The host as the installer's main makes it (the files by the host's
+// letter-case rules, its directory search, its programs), names relative to
+// the current directory: for the installer's tests that every host passes.
+class InstallerHost {
+ public:
+  virtual ~InstallerHost() = default;
+  virtual platform::Host host() = 0;
+};
+std::unique_ptr<InstallerHost> make_installer_host();
 
 // Makes the file at `path` one that its user may not write (mode 0444, the
 // read-only attribute).

@@ -13,8 +13,10 @@
 //   dos_install_model --drive X=DIR... --cd PATH (--input FILE | --typed KEYS)
 //                     --path VALUE --program-directory DIR [--program NAME...]
 //                     [--tool-output FILE] [--tool-makes NAME=FILE]
-//                     [--screen OUT] [--compare DUMP] [--shots PREFIX]
+//                     [--screen OUT] [--compare DUMP] [--shots PREFIX] [--undo 1]
 //
+// --undo 1 is INSTALL /U's run instead of the installation; --write-limit
+// makes a copy whose file grows past that many bytes fail as on a full drive.
 // --program-directory is where INSTALL.EXE was loaded from; --tool-makes the
 // file that the tool leaves in the current directory when it runs (the
 // POSIX TILEFIX's TILES012.ART on the same files).
@@ -31,22 +33,29 @@
 // moments.  DOS lists a directory in its
 // own order, this model in byte order: a kit must not have two matches of a
 // pattern that both draw a line.
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "installer/console.h"
+#include "installer/journal_keeper.h"
+#include "installer/journal_run.h"
 #include "installer/name_limit.h"
 #include "installer/outcome.h"
 #include "installer/run_installer.h"
 #include "platform/directory_search.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/text.h"
 #include "tests/dos/dos_drives.h"
 #include "testing/memory_file_system.h"
@@ -76,6 +85,8 @@ struct Options {
   std::string screen_out;
   std::string compare_with;
   std::string shots;
+  bool undo = false;
+  int64_t write_limit = -1;
 };
 
 std::string read_bytes(const std::string& name) {
@@ -128,6 +139,10 @@ Options parse(int argc, char** argv) {
       o.compare_with = value;
     } else if (flag == "--shots") {
       o.shots = value;
+    } else if (flag == "--write-limit") {
+      o.write_limit = std::stoll(value);
+    } else if (flag == "--undo") {
+      o.undo = value == "1";
     } else {
       throw std::runtime_error("unknown option " + flag);
     }
@@ -149,6 +164,24 @@ std::string dos_name(const std::string& host_name) {
   return name;
 }
 
+// The stamp that DOSBox gives a host file: its local date and time in DOS's
+// form (the date in bits 16-31, the time, to two seconds, in bits 0-15), as
+// the DOS host keeps it, so that a journal that DOS wrote holds here too.
+void set_dos_stamp(test_support::MemoryFileSystem& memory, const std::string& key, const fs::path& host) {
+  struct stat info {};
+  if (::stat(host.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + host.string());
+  struct tm local {};
+  localtime_r(&info.st_mtime, &local);
+  const int64_t date = ((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday;
+  const int64_t time = (local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2);
+  platform::FilePtr file;
+  platform::Stamp stamp;
+  stamp.seconds = (date << 16) | time;
+  if (!memory.open_update(key, file).ok() || !file->set_stamp(stamp).ok() || !file->close().ok()) {
+    throw std::runtime_error("cannot stamp " + key);
+  }
+}
+
 void load(test_support::MemoryFileSystem& memory, const fs::path& dir, const std::string& key) {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     std::string child = key + "/" + dos_name(entry.path().filename().string());
@@ -161,6 +194,7 @@ void load(test_support::MemoryFileSystem& memory, const fs::path& dir, const std
       // DOSBox run as a user who may not write it.
       const bool writable = (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
       memory.put(child, test_support::MemoryFileSystem::Bytes(bytes.begin(), bytes.end()), writable ? 0644 : 0444);
+      if (writable) set_dos_stamp(memory, child, entry.path());
     }
   }
 }
@@ -204,6 +238,49 @@ void teletype(ScreenModel& screen, const std::string& text) {
   screen.set_text_colour(fg);
   screen.set_background(bg);
 }
+
+// A drive that runs full: a write that takes a file past `limit` bytes
+// fails as DOS's short write does.  The run's other files stay far below it.
+class FullFile : public platform::File {
+ public:
+  FullFile(platform::FilePtr inner, int64_t limit, std::string name)
+      : inner_(std::move(inner)), limit_(limit), name_(std::move(name)) {}
+  platform::Status read(void* buffer, size_t size, size_t& done) override { return inner_->read(buffer, size, done); }
+  platform::Status write(const void* data, size_t size) override {
+    if (written_ + static_cast<int64_t>(size) > limit_) {
+      return platform::Status::failure(platform::Op::kWrite, platform::Code::kNoSpace, name_);
+    }
+    written_ += static_cast<int64_t>(size);
+    return inner_->write(data, size);
+  }
+  platform::Status seek(int64_t position) override { return inner_->seek(position); }
+  platform::Status size(int64_t& size) override { return inner_->size(size); }
+  platform::Status get_stamp(platform::Stamp& stamp) override { return inner_->get_stamp(stamp); }
+  platform::Status set_stamp(const platform::Stamp& stamp) override { return inner_->set_stamp(stamp); }
+  platform::Status get_mode(unsigned& mode) override { return inner_->get_mode(mode); }
+  platform::Status set_mode(unsigned mode) override { return inner_->set_mode(mode); }
+  platform::Status close() override { return inner_->close(); }
+
+ private:
+  platform::FilePtr inner_;
+  int64_t limit_;
+  int64_t written_ = 0;
+  std::string name_;
+};
+
+class FullDrive : public platform::ForwardingFileSystem {
+ public:
+  FullDrive(platform::FileSystem& inner, int64_t limit) : ForwardingFileSystem(inner), limit_(limit) {}
+  platform::Status create_temporary(const std::string& beside, unsigned mode, platform::FilePtr& file,
+                                    std::string& name) override {
+    platform::Status s = ForwardingFileSystem::create_temporary(beside, mode, file, name);
+    if (s.ok() && limit_ >= 0) file = std::make_unique<FullFile>(std::move(file), limit_, name);
+    return s;
+  }
+
+ private:
+  int64_t limit_;
+};
 
 // The console over a redirected standard input, as INSTALL.EXE has it: the
 // line up to its line feed, shown as if typed; then one key press a byte;
@@ -377,22 +454,28 @@ int run(const Options& options) {
   ShotConsole console(options.typed ? static_cast<installer::Console&>(screen) : redirected, shots);
   ModelPrograms programs(options, drives, screen, shots);
   // Built as installer/dos_host.h builds DOS's host.
-  installer::NameLimitHost limited(platform::Host{drives, search, programs, platform::kDosRules},
+  FullDrive full(drives, options.write_limit);
+  installer::NameLimitHost limited(platform::Host{full, search, programs, platform::kDosRules},
                                    installer::kDosNameLimit);
   platform::Host host = limited.host();
 
+  // The journal as INSTALL.EXE and INSTUNDO.EXE keep it between them:
+  // the undo's lines of a run-time error go to DOS's standard output after
+  // the report, the others to the screen.
+  installer::JournalKeeper journal(host);
+  journal.set_undo_command("INSTALL /U");
   installer::Outcome outcome;
   try {
-    outcome = installer::run_installer(console, host);
+    if (options.undo) journal.undo_only();
+    outcome = installer::run_installer(console, host, journal);
   } catch (const ScriptEnded&) {
     throw std::runtime_error("the run waits for a key press that was not typed");
   }
   std::cout << "status " << outcome.status << "\n";
   if (outcome.kind == installer::Outcome::Kind::kRuntimeError) {
-    const std::string report = installer::runtime_error_report(outcome);
-    std::cout << "report " << report << "\n";
-    teletype(screen, report + "\r\n");
+    std::cout << "report " << installer::runtime_error_report(outcome) << "\n";
   }
+  for (const std::string& line : installer::lines_after_run(outcome, journal)) teletype(screen, line + "\r\n");
 
   const std::string dump = dump_of(screen);
   if (!options.screen_out.empty()) std::ofstream(options.screen_out, std::ios::binary) << dump;

@@ -37,6 +37,22 @@
 #                   which the kit replaces; DOSBox run as a user, not root):
 #                   its backup, then the run-time error report of the create
 #                   with code 5, the file as it was
+#   full            the game drive a small host tmpfs (DOSBox 0.74 does not
+#                   enforce mount -freesize), too small for the kit's large
+#                   README.TXT: its copy fails as on a full disk, the
+#                   run-time error report, then the rollback's line; the
+#                   game directory as before, byte for byte, the journal
+#                   gone (skipped, status 77, where mounting is not allowed)
+#   undo            INSTALL /U after a whole installation (the player's own
+#                   TILES012.ART in the game directory, saved by it) and a
+#                   level of the player's written since over one it added:
+#                   that level kept and named, the rest as before, journal
+#                   gone
+#   resume          what a run killed halfway leaves (a copy made, a backup
+#                   copy made, an empty temporary not yet recorded, a
+#                   journal without its end mark), found by the
+#                   next INSTALL: the offer (Y), the undo, then the
+#                   installation
 #   memory          INSTMEM, the same run in a block like INSTALL.EXE's, with
 #                   MEMFREE in place of the tool: the memory the installer
 #                   keeps, and what the tool gets; the answer "d:game" in
@@ -59,8 +75,9 @@ command -v dosbox >/dev/null 2>&1 || fail "dosbox not found: install the Debian 
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for f in bin/INSTALL.EXE bin/TILEFIX.EXE test-bin/INSTMEM.COM test-bin/INSTSHOT.COM test-bin/SCRDUMP.COM \
+mounted=
+trap '[[ -z $mounted ]] || umount "$mounted"; rm -rf "$work"' EXIT
+for f in bin/INSTALL.EXE bin/INSTUNDO.EXE bin/TILEFIX.EXE test-bin/INSTMEM.COM test-bin/INSTSHOT.COM test-bin/SCRDUMP.COM \
   test-bin/KEYSTUFF.COM test-bin/MEMFREE.COM; do
   [[ -f $build/$f ]] || fail "the DOS build in $build has no $f"
 done
@@ -71,7 +88,14 @@ d=$work/d
 kit=$c/KIT
 game=$d/GAME
 oracle=$work/oracle
-mkdir -p "$kit" "$game" "$oracle"
+mkdir -p "$kit" "$d" "$oracle"
+if [[ $case == full ]]; then
+  # Room for the game, the copies but the large README.TXT, and the
+  # journal, in pages of 4 KiB as tmpfs counts them.
+  mount -t tmpfs -o size=440k tmpfs "$d" 2>/dev/null || { echo "SKIP: $case: cannot mount a tmpfs here"; exit 77; }
+  mounted=$d
+fi
+mkdir -p "$game"
 
 # --- The game and the kit ----------------------------------------------------
 # Attribute-only changes never reach a patch; without them the rebuilt
@@ -94,8 +118,12 @@ printf '// the game'"'"'s own code\r\n' >"$game/GAME.CON"
 printf 'an older backup\r\n' >"$game/GAME.000"
 printf 'the game'"'"'s first level\r\n' >"$game/CTF1.MAP"
 printf 'the game'"'"'s read-me\r\n' >"$game/README.TXT"
+# Stamps of another day: DOSBox does not keep the stamp that a copy sets, so
+# a backup copy's stamp always differs from its file's, as it does in the
+# players' DOSBox, not only when the run falls in another 2-second step.
+touch -d '2020-01-02 03:04:06' "$game"/*
 
-cp "$build/bin/INSTALL.EXE" "$kit/"
+cp "$build/bin/INSTALL.EXE" "$build/bin/INSTUNDO.EXE" "$kit/"
 cp "$dos_tilefix" "$kit/TILEFIX.EXE"
 cp "$oracle/tiles012.dff" "$kit/TILES012.DFF"
 printf '// capture the flag game code\r\n' >"$kit/GAME.CON"
@@ -104,6 +132,14 @@ printf 'level one\r\n' >"$kit/CTF1.MAP"
 printf 'level two\r\n' >"$kit/CTF2.MAP"
 printf 'How to play capture the flag.\r\n' >"$kit/README.TXT"
 cp "$build/test-bin/SCRDUMP.COM" "$build/test-bin/KEYSTUFF.COM" "$c/"
+
+# The stamp DOS gives a file of the host, as the journal writes it: the
+# local date in bits 16-31, the time to two seconds in bits 0-15.
+dos_stamp() {
+  local y mo dd hh mi ss
+  read -r y mo dd hh mi ss < <(date -d "@$(stat -c %Y "$1")" '+%Y %m %d %H %M %S')
+  echo $(((((y - 1980) << 9 | 10#$mo << 5 | 10#$dd) << 16) | (10#$hh << 11 | 10#$mi << 5 | 10#$ss / 2)))
+}
 
 # --- The case ------------------------------------------------------------------
 answer='D:\GAME'
@@ -135,6 +171,29 @@ case $case in
     chmod -R a+rwX "$c" "$d"
     chmod a-w "$game/README.TXT"
     ;;
+  full) head -c 400000 /dev/zero | tr '\0' 'r' >"$kit/README.TXT" ;;
+  undo)
+    printf 'the player'"'"'s own tiles\r\n' >"$game/TILES012.ART"
+    ;;
+  resume)
+    # What a run killed while it saved GAME.CON leaves: TILEFIX.EXE copied,
+    # GAME.CON's backup copy made under GAME.001 (DOS has no links), and a
+    # journal without its end mark that says so.
+    cp "$kit/TILEFIX.EXE" "$game/"
+    cp "$game/GAME.CON" "$game/GAME.001"
+    touch -d '2020-01-02 03:04:06' "$game/TILEFIX.EXE"
+    mark() { echo "$(stat -c %s "$1") $(dos_stamp "$1").000000000"; }
+    printf 'INSTALL-JOURNAL 1\nCOPY TILEFIX.EXE %s\nTEMP ~KIT0000.TMP\nWRITTEN TILEFIX.EXE %s\n' \
+      "$(mark "$kit/TILEFIX.EXE")" "$(mark "$game/TILEFIX.EXE")" >"$game/INSTJRNL.000"
+    printf 'BACKUP GAME.CON GAME.001 %s\nTEMP ~KIT0001.TMP\nBACKUP GAME.CON GAME.001 %s\n' \
+      "$(mark "$game/GAME.CON")" "$(mark "$game/GAME.CON")" >>"$game/INSTJRNL.000"
+    # The temporary of GAME.CON's copy, made just before the power cut and
+    # empty, without its record.
+    : >"$game/~KIT0002.TMP"
+    # The offer's lines are on the screens taken before the pauses.
+    program='INSTSHOT C:\SHOT'
+    cp "$build/test-bin/INSTSHOT.COM" "$kit/"
+    ;;
   memory)
     answer='d:game'
     program='INSTMEM C:\INSTMEM.TXT'
@@ -144,6 +203,7 @@ case $case in
     ;;
   *) fail "no such case" ;;
 esac
+[[ $case != resume ]] || answer+=$'\r\nY'
 printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 # The batch: the run, its status by `if errorlevel` (highest first, as each
@@ -160,7 +220,9 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
     echo 'set MEMFREE=C:\MEMCHILD.TXT'
   fi
   echo 'cd \KIT'
-  if [[ -n $typed ]]; then
+  if [[ $case == undo ]]; then
+    echo 'INSTALL /U < C:\KEYS.TXT'
+  elif [[ -n $typed ]]; then
     echo "C:\\KEYSTUFF $typed"
     echo "$program"
   else
@@ -176,6 +238,18 @@ printf '%s\r\n%s' "$answer" "$keys" >"$c/KEYS.TXT"
 
 cp -a "$c" "$work/c_before"
 cp -a "$d" "$work/d_before"
+if [[ $case == undo ]]; then
+  # The installation first, in a run of its own; INSTALL /U's model starts
+  # from what it left.
+  printf 'D:\\GAME\r\nxy' >"$c/KEYS1.TXT"
+  printf '@echo off\r\nset PATH=%s\r\nset COMSPEC=Z:\\COMMAND.COM\r\ncd \\KIT\r\nINSTALL < C:\\KEYS1.TXT\r\n' "$path" >"$c/RUN1.BAT"
+  "$here/run_dosbox.sh" "$c" RUN1.BAT 20 "$d" || fail "DOSBox did not run the installation"
+  rm "$c/RUN1.BAT" "$c/KEYS1.TXT"
+  [[ -f $game/INSTJRNL.000 ]] || fail "the installation left no journal"
+  # The player's own level since, in place of one that the add-on added.
+  printf 'the player'"'"'s own level\r\n' >"$game/CTF2.MAP"
+  cp -a "$d" "$work/d_installed"
+fi
 DOSBOX_AS_USER=$as_user "$here/run_dosbox.sh" "$c" RUN.BAT 20 "$d" || fail "DOSBox did not run the batch"
 
 [[ -f $c/STATUS.TXT ]] || fail "the batch wrote no status: the run did not end"
@@ -194,11 +268,18 @@ if [[ $case == memory ]]; then
   tool=(--tool-output "$work/none.txt")
 fi
 shots=()
-[[ $case != screens && $case != saved ]] || shots=(--shots "$c/SHOT")
+[[ $case != screens && $case != saved && $case != resume ]] || shots=(--shots "$c/SHOT")
 input=(--input "$c/KEYS.TXT")
 [[ -z $typed ]] || input=(--typed "$typed")
-if ! "$model" --drive "C=$work/c_before" --drive "D=$work/d_before" --cd 'C:\KIT' "${input[@]}" \
-  --path "$path" --program-directory 'C:\KIT\' "${programs[@]}" "${tool[@]}" "${shots[@]}" \
+extra=()
+[[ $case != full ]] || extra=(--write-limit 100000)
+model_d=$work/d_before
+if [[ $case == undo ]]; then
+  extra=(--undo 1)
+  model_d=$work/d_installed
+fi
+if ! "$model" --drive "C=$work/c_before" --drive "D=$model_d" --cd 'C:\KIT' "${input[@]}" \
+  --path "$path" --program-directory 'C:\KIT\' "${programs[@]}" "${tool[@]}" "${shots[@]}" "${extra[@]}" \
   --compare "$c/SCREEN.BIN" >"$work/model.txt"; then
   cat "$work/model.txt"
   fail "the screen differs from the model's"
@@ -206,7 +287,7 @@ fi
 cat "$work/model.txt"
 model_status=$(sed -n 's/^status //p' "$work/model.txt")
 [[ $status == "$model_status" ]] || fail "status $status, the model's is $model_status"
-if [[ $case == screens || $case == saved ]]; then
+if [[ $case == screens || $case == saved || $case == resume ]]; then
   echo "ok screens: every cell of the $(grep -c '^shot ' "$work/model.txt") taken during the run and of the last as the model draws them"
 else
   echo "ok screen: every cell as the model draws it"
@@ -249,19 +330,29 @@ check_copies() {
 all_copies=(TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.TXT README.000)
 
 case $case in
-  whole | typed | screens | saved)
+  whole | typed | screens | saved | resume | undo)
     [[ $status == 0 ]] || fail "status $status, not 0"
     ;;&
-  whole | typed | screens | saved | no_interpreter | memory)
+  whole | typed | screens | saved | resume)
     check_copies "${all_copies[@]}"
+    grep -q '^END' "$game/INSTJRNL.000" || fail "no journal INSTJRNL.000 with its end mark"
     ;;&
-  whole | typed | screens)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000 rebuilt)" ]] || fail "the game directory holds: $(names_in "$game")"
+  resume)
+    od -An -v -tu1 -w2 "$c/SHOT1.BIN" | awk '{ printf "%c", $1 }' >"$work/shot1.txt"
+    for line in '   An installation here did not finish (its journal is "INSTJRNL.000").' \
+      '   Undo it now (Y/N)? Y' '   The game directory was put back as it was.'; do
+      grep -qF "$line" "$work/shot1.txt" || fail "no line \"$line\" on the first screen"
+    done
+    echo "ok the offer, the undo of the killed run (its copy, its backup copy, its temporary, its journal), then the installation"
+    ;;&
+  whole | typed | screens | resume)
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+      fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
     echo "ok TILES012.ART rebuilt by the DOS TILEFIX, equal to the modified file"
     ;;
   saved)
-    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
+    [[ "$(names_in "$game")" == "$(echo $(copied_up_to README.000 rebuilt) TILES012.000 INSTJRNL.000 | tr ' ' '\n' | sort | tr '\n' ' ')" ]] ||
       fail "the game directory holds: $(names_in "$game")"
     same_file "$game/TILES012.000" "$game_before/TILES012.ART" "TILES012.000 does not hold the TILES012.ART that was there"
     same_file "$game/TILES012.ART" "$work/MODIFIED.ART" "TILES012.ART is not the modified file"
@@ -272,9 +363,32 @@ case $case in
       fail "no line of the backup of TILES012.ART on the screen"
     echo "ok the old TILES012.ART saved as TILES012.000, a copy of it, and the rebuilt one in its place"
     ;;
-  no_interpreter | memory)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
+  undo)
+    # Undone: every file as before the installation, byte for byte, but the
+    # level that the player wrote since, which is kept and named.
+    [[ $(tr -d '\r' <"$game/CTF2.MAP") == "the player's own level" ]] || fail "the player's CTF2.MAP was not kept"
+    rm "$game/CTF2.MAP"
+    screen_text=$(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }')
+    grep -qF '"CTF2.MAP" was changed since the installation: it is kept as it is.' <<<"$screen_text" ||
+      fail "no line that names the kept CTF2.MAP"
+    grep -q 'restored' <<<"$screen_text" || fail "no closing line of the undo"
     ;;&
+  no_interpreter | memory | unreadable | read_only | full | undo)
+    # Rolled back or undone: every file as before, byte for byte, and no
+    # journal left.
+    unchanged "$game" "$game_before" "the game directory is not as it was"
+    [[ "$(names_in "$game")" == "$(names_in "$game_before")" ]] || fail "the game directory holds: $(names_in "$game")"
+    grep -qF 'The game directory was put back as it was.' <(od -An -v -tu1 -w2 "$c/SCREEN.BIN" | awk '{ printf "%c", $1 }') ||
+      [[ $case == undo ]] || fail "no line that the game directory was put back"
+    echo "ok the game directory as before the run, the journal gone"
+    ;;&
+  undo)
+    echo "ok INSTALL /U: the player's TILES012.ART and every replaced file back, the added ones gone, CTF2.MAP kept"
+    ;;
+  full)
+    grep -q '^report Runtime error 101 ' "$work/model.txt" || fail "not the report of a full disk"
+    echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
+    ;;
   no_interpreter)
     grep -q '(not found)' "$work/model.txt" || fail "the model found an interpreter"
     echo "ok no interpreter: nothing run, status $status as the model's"
@@ -296,14 +410,10 @@ case $case in
     echo "ok nothing copied, status $status"
     ;;
   unreadable)
-    [[ "$(names_in "$game")" == "$(copied_up_to CTF2.MAP)" ]] || fail "the game directory holds: $(names_in "$game")"
-    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP
     grep -q '^report Runtime error' "$work/model.txt" || fail "no run-time error"
     echo "ok $(sed -n 's/^report //p' "$work/model.txt") on DOS's standard output, status $status"
     ;;
   read_only)
-    [[ "$(names_in "$game")" == "$(copied_up_to README.000)" ]] || fail "the game directory holds: $(names_in "$game")"
-    check_copies TILEFIX.EXE GAME.CON FLAGS.CON GAME.001 CTF1.MAP CTF1.000 CTF2.MAP TILES012.DFF README.000
     same_file "$game/README.TXT" "$game_before/README.TXT" "the read-only README.TXT changed"
     [[ $(stat -c %a "$game/README.TXT") == 444 ]] || fail "README.TXT has mode $(stat -c %a "$game/README.TXT")"
     grep -qx 'report Runtime error 005 at 0001:0A6B.' "$work/model.txt" || fail "not the create's report"
