@@ -18,21 +18,11 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
-// Values `first` to `count - 1` of a column of the copy, or zeros where
-// `from` is null, into the same column of the rebuilt file.
-void copy_column(const ColumnValues* from, ColumnValues& to, size_t first, size_t count) {
-  uint8_t bytes[256] = {};
-  const size_t per_part = sizeof bytes / to.width();
-  for (; first < count; first += per_part) {
-    size_t n = count - first < per_part ? count - first : per_part;
-    if (from) from->get_bytes(first, n, bytes);
-    to.set_bytes(first, n, bytes);
-  }
-}
-
-// The header, and the tables as they stand before the records are read.
-// The final sizes of a changed slot are known only once its record has been
-// read, after this place in the output; the tables are written again at the end.
+// The header, and the tables as they stand before the records are read:
+// sizes of 0 (the other file's columns, which /apply leaves empty) and the
+// copy's attribute words.  The final sizes of a changed slot are known only
+// once its record has been read, after this place in the output; the
+// tables are written again at the end.
 void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_total) {
   ArtHeader header = source.header;
   header.version = kArtVersion;
@@ -40,7 +30,8 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
   uint8_t bytes[kArtHeaderSize];
   header.encode_to(bytes);
   out.write(bytes, sizeof bytes);
-  write_target_tables(out, source.slots);
+  const SlotTable& slots = source.slots;
+  write_tables(out, slots, slots.target_widths, slots.target_heights, slots.source_attributes);
 }
 
 // The copy's pixel bytes of the slots of token 0 that came last in a row:
@@ -62,8 +53,9 @@ struct PendingCopy {
 // for token 0 (added to `pending`), the patch's for token 1.  An invalid
 // token (the end of the patch where one is due among them) sets
 // `invalid_token` and writes nothing.
-// A slot of token 0 keeps the copy's sizes and attribute word, which the
-// rebuilt file's tables start from.
+// The copy's columns become the rebuilt file's as the records are applied
+// (slot i's only once the cursor has read them): a slot of token 0 keeps
+// the copy's sizes and attribute word, a changed slot takes its record's.
 Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reader& group, platform::Reader& patch,
                    platform::Writer& out, PendingCopy& pending, bool& invalid_token) {
   SlotRecord record;
@@ -82,25 +74,43 @@ Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reade
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  slots.target_widths.set(i, record.width);
-  slots.target_heights.set(i, record.height);
-  slots.target_attributes.set(i, record.attribute);
+  slots.source_widths.set(i, record.width);
+  slots.source_heights.set(i, record.height);
+  slots.source_attributes.set(i, record.attribute);
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
+}
+
+// How many of the next records, up to `most`, are of token 0, read a few at
+// a time: the patch stream stands past them.  No read goes past the end of
+// the patch, whose failure would stick before the record due there.
+size_t same_records(platform::Reader& patch, size_t most) {
+  uint8_t tokens[32];
+  const int64_t at = patch.tell();
+  const int64_t left = patch.size() - at;
+  size_t n = most < sizeof tokens ? most : sizeof tokens;
+  if (left < static_cast<int64_t>(n)) n = left > 0 ? static_cast<size_t>(left) : 0;
+  const size_t got = patch.read_up_to(tokens, n);
+  size_t same = 0;
+  while (same < got && tokens[same] == kTokenSame) ++same;
+  if (same < got) patch.seek_to(at + static_cast<int64_t>(same));
+  return same;
 }
 
 // The slots from `first` on have no pixel bytes in the output; sizes of 0
 // keep the rebuilt file a valid ART file.
 void empty_slots_from(SlotTable& slots, size_t first) {
-  copy_column(nullptr, slots.target_widths.values(), first, slots.count);
-  copy_column(nullptr, slots.target_heights.values(), first, slots.count);
+  for (size_t k = first; k < slots.count; ++k) {
+    slots.source_widths.set(k, 0);
+    slots.source_heights.set(k, 0);
+  }
 }
 
 // Through the writer that wrote the pixels: a failed seek or write sticks
 // in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
   output.writer().seek_to(kArtHeaderSize);
-  write_target_tables(output.writer(), slots);
+  write_tables(output.writer(), slots, slots.source_widths, slots.source_heights, slots.source_attributes);
   return output.commit();
 }
 
@@ -117,17 +127,15 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  // Every slot keeps the copy's attribute word unless its record is a
-  // changed slot's: slots of token 0, and those that an invalid token leaves
-  // without a record, are the copy's.  The tables written here have sizes
-  // of 0; those of the end, the copy's unless a record changes them.
-  copy_column(&slots.source_attributes.values(), slots.target_attributes.values(), 0, slots.count);
   write_art_start(out, source, header.tile_total);
-  copy_column(&slots.source_widths.values(), slots.target_widths.values(), 0, slots.count);
-  copy_column(&slots.source_heights.values(), slots.target_heights.values(), 0, slots.count);
   PendingCopy pending;
   SlotCursor cursor(slots);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
+    for (size_t same = same_records(patch, slots.count - i); same > 0; --same, ++i) {
+      const Slot slot = cursor.get(i);
+      pending.bytes += pixel_bytes(slot.source_width, slot.source_height);
+    }
+    if (i == slots.count) break;
     if (Failure f = apply_slot(slots, i, cursor.get(i), source.group, patch, out, pending, warned); !f.ok()) return f;
     if (warned) {
       session.out.line(kInvalidTokenLine);

@@ -48,10 +48,11 @@ Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<in
   return read_column(in, file, attributes.values(), slots.count);
 }
 
-void write_target_tables(platform::Writer& out, const SlotTable& slots) {
-  write_column(out, slots.target_widths.values(), slots.count);
-  write_column(out, slots.target_heights.values(), slots.count);
-  write_column(out, slots.target_attributes.values(), slots.count);
+void write_tables(platform::Writer& out, const SlotTable& slots, const Column<int16_t>& widths,
+                  const Column<int16_t>& heights, const Column<uint32_t>& attributes) {
+  write_column(out, widths.values(), slots.count);
+  write_column(out, heights.values(), slots.count);
+  write_column(out, attributes.values(), slots.count);
 }
 
 Failure copy_pixels(platform::Reader& in, File file, platform::Writer& out, int64_t n) {
