@@ -29,6 +29,7 @@ struct ExitFunction {
 constexpr int kMaxExitFunctions = 32;
 ExitFunction exit_functions[kMaxExitFunctions];
 int exit_function_count;
+void (*first_at_exit)();
 
 }  // namespace
 
@@ -44,7 +45,10 @@ void write_handle(uint16_t handle, std::string_view text) {
   }
 }
 
+void before_exit(void (*function)()) { first_at_exit = function; }
+
 void exit(int status) {
+  if (first_at_exit) first_at_exit();
   while (exit_function_count > 0) {
     ExitFunction& f = exit_functions[--exit_function_count];
     f.function(f.argument);

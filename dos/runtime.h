@@ -21,6 +21,11 @@ inline void write_stdout(std::string_view text) { write_handle(1, text); }
 // status `status` (DOS keeps its low byte).
 [[noreturn]] void exit(int status);
 
+// `function` runs first at exit, however the program ends (the end of main,
+// fail, out of memory): one function, the last one given, as a DOS program
+// of the kit has one thing to undo at any end, its temporaries.
+void before_exit(void (*function)());
+
 // Writes "Error: " + `message` + "." as one line and exits with status 1:
 // the end of a program that cannot go on (no memory, a broken invariant).
 [[noreturn]] void fail(std::string_view message);

@@ -143,12 +143,16 @@ Status read_mark(platform::FileSystem& files, const std::string& path, FileMark&
 
 Status JournalWriter::create(platform::Host& host, const std::string& directory) {
   int highest = -1;
-  if (Status s = highest_journal(host, directory, highest, path_); !s.ok()) return s;
+  std::string newest;
+  if (Status s = highest_journal(host, directory, highest, newest); !s.ok()) return s;
   for (unsigned number = static_cast<unsigned>(highest + 1); number <= kLastJournalNumber; ++number) {
-    path_ = in_directory(directory, journal_name(number), host.rules.directory_separator);
-    Status s = host.files.create_new(path_, kJournalMode, file_);
+    const std::string path = in_directory(directory, journal_name(number), host.rules.directory_separator);
+    Status s = host.files.create_new(path, kJournalMode, file_);
     if (s.code() == Code::kExists) continue;
     if (!s.ok()) return s;
+    // Only a journal this writer made is named: a failure before that must
+    // never lead the caller to an older installation's.
+    path_ = path;
     const std::string header = encode_journal_header();
     if (s = file_->write(header.data(), header.size()); s.ok()) s = file_->sync();
     // A journal without its first line is an empty one, which an undo

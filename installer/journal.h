@@ -47,7 +47,8 @@ class JournalWriter {
   // replaces an entry (a name that another process takes meanwhile is
   // passed over), and writes its first line.  kExists when the numbers are
   // used up.  When it fails after the journal was made, path() names it,
-  // and undo_installation removes it (a journal without steps).
+  // and undo_installation removes it (a journal without steps); before
+  // that, path() is empty.
   platform::Status create(platform::Host& host, const std::string& directory);
 
   // Each writes its record and makes it durable; the step may be done once

@@ -65,7 +65,7 @@ Outcome JournalKeeper::begin(Console& console, const std::string& game_directory
     return Outcome::go_on();
   }
   // A journal made by a create that then failed holds nothing: it goes.
-  undo_installation(host_.files, directory_, host_.rules.directory_separator, path_);
+  if (!path_.empty()) undo_installation(host_.files, directory_, host_.rules.directory_separator, path_);
   return journal_not_written(console, game_directory);
 }
 

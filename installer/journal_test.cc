@@ -230,6 +230,7 @@ TEST(JournalFiles, EachInstallationHasANewOneAfterTheNewest) {
   m.files.put("game/INSTJRNL.999", {});
   JournalWriter third;
   EXPECT_EQ(third.create(host, "game").code(), Code::kExists);
+  EXPECT_EQ(third.path(), "");
   EXPECT_EQ(m.files.contents().at("game/INSTJRNL.999").size(), 0u);
 }
 

@@ -1082,6 +1082,17 @@ TEST_F(JournalRun, AnUndoKeepsAndNamesAFileChangedSince) {
   EXPECT_EQ(state_of(game_), expected);
 }
 
+// With every journal number taken, the next installation stops before its
+// first change, and the newest journal, another installation's, is neither
+// undone nor touched.
+TEST_F(JournalRun, AnInstallationWithEveryJournalNumberTakenLeavesTheOthersAlone) {
+  ASSERT_EQ(install().status, 0);
+  fs::rename(fs::path(game_) / "INSTJRNL.000", fs::path(game_) / "INSTJRNL.999");
+  const auto installed = state_of(game_);
+  EXPECT_EQ(install().status, 1);
+  EXPECT_EQ(state_of(game_), installed);
+}
+
 // A journal that is no journal of this installer is refused, in a light red
 // line that says why, and nothing is changed.
 TEST_F(JournalRun, AnUndoRefusesADamagedJournal) {

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "dos/int21.h"
+#include "dos/runtime.h"
 #include "platform/dos_error_map.h"
 #include "platform/dos_search.h"
+#include "platform/temporaries.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -370,12 +372,14 @@ Status DosFileSystem::rename(const std::string& from, const std::string& to) {
   Registers r = with_name(0x5600, from);
   r.di = dosrt::near_offset(to.c_str());
   if (!dosrt::int21(r)) return dos_failure(Op::kRename, from, r.ax);
+  forget_temporary(from);
   return Status();
 }
 
 Status DosFileSystem::remove(const std::string& name) {
   Registers r = with_name(0x4100, name);
   if (!dosrt::int21(r)) return dos_failure(Op::kRemove, name, r.ax);
+  forget_temporary(name);
   return Status();
 }
 
@@ -425,6 +429,25 @@ std::string directory_part(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+// DOS removes no open file: a temporary that the run had not closed when it
+// ended is closed first, by the handle it was made with (one that has gone
+// to another file since is closed as the program ends anyway).
+void close_and_remove(intptr_t handle, const char* name) {
+  close_handle(static_cast<uint16_t>(handle));
+  Registers r = dosrt::registers_for(0x4100);
+  r.dx = dosrt::near_offset(name);
+  dosrt::int21(r);
+}
+const TemporaryHost kDosTemporaries{close_and_remove, nullptr};
+
+// Break is ignored, so a run ends half-way only through the runtime's exit
+// (out of memory, a library error): that removes what is held.  The name is
+// held fully qualified, as the current directory may change before then.
+void hold(const File& file, const std::string& name) {
+  dosrt::before_exit(remove_temporaries);
+  hold_temporary(kDosTemporaries, file.host_handle(), canonical_name(name));
+}
+
 }  // namespace
 
 Status DosFileSystem::create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) {
@@ -433,6 +456,7 @@ Status DosFileSystem::create_temporary(const std::string& beside, unsigned mode,
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = dir + "~KIT" + decimal(serial++ % 10000, 4) + ".TMP";
     Status s = create_new(name, mode, file);
+    if (s.ok()) hold(*file, name);
     if (s.code() != Code::kExists) return s.ok() ? s : Status::failure(Op::kCreateTemporary, s.code(), name, s.host_code());
   }
   return Status::failure(Op::kCreateTemporary, Code::kExists, beside, kDosAccessDenied);
@@ -442,7 +466,10 @@ Status DosFileSystem::rename_new(const std::string& from, const std::string& to)
   if (exists(to)) return Status::failure(Op::kRenameNew, Code::kExists, to, kDosAccessDenied);
   Registers r = with_name(0x5600, from);
   r.di = dosrt::near_offset(to.c_str());
-  if (dosrt::int21(r)) return Status();
+  if (dosrt::int21(r)) {
+    forget_temporary(from);
+    return Status();
+  }
   if (exists(to)) return Status::failure(Op::kRenameNew, Code::kExists, to, r.ax);
   return dos_failure(Op::kRenameNew, from, r.ax);
 }

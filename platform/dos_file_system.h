@@ -25,7 +25,8 @@ class DosFileSystem : public FileSystem {
   // "D:" at the start selects drive D, then the rest (if any) becomes its
   // current directory.
   Status change_directory(const std::string& path) override;
-  // An 8.3 name of its own, "~KITnnnn.TMP", beside the target.
+  // An 8.3 name of its own, "~KITnnnn.TMP", beside the target, held by
+  // its fully qualified name until renamed or removed.
   Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) override;
   // DOS has no links: the entry is what stat sees.
   Status stat_entry(const std::string& name, FileInfo& info) override { return stat(name, info); }

@@ -138,11 +138,10 @@ class FileSystem {
   // file's (the umask).  Until this FileSystem renames or removes it, it is
   // held in the table of temporaries that whatever ends the process
   // half-way removes (temporaries.h: a POSIX ending signal, a Windows
-  // console event), so that only a kill that nothing sees leaves one
-  // behind.  DOS ignores Ctrl-Break while the kit's programs run, and the
-  // run removes its temporaries on every end it sees itself.  Whole outputs are written
-  // through platform::WholeFile (whole_file.h).  Refused, as create_new is, where a directory on the
-  // way is missing.
+  // console event, the DOS runtime's exit when memory runs out), so that
+  // only a kill that nothing sees leaves one behind.  Whole outputs are
+  // written through platform::WholeFile (whole_file.h).  Refused, as
+  // create_new is, where a directory on the way is missing.
   virtual Status create_temporary(const std::string& beside, unsigned mode, FilePtr& file, std::string& name) = 0;
   // The entry that `name` names, links followed.
   virtual Status stat(const std::string& name, FileInfo& info) = 0;

@@ -5,8 +5,10 @@
 // program's main hands remove_temporaries() to whatever may end the
 // process half-way: the POSIX ending signals (posix_signals.h), the Windows
 // console's control events.  Only a kill that nothing sees then leaves a
-// temporary behind.  DOS, where Break is ignored, holds none: each of its
-// 64 KiB images has no room to spare for the table.
+// temporary behind.  DOS ignores Break while the kit's programs run, so
+// there a run ends half-way only through the runtime's exit (out of memory,
+// a library error: dos/runtime.h), to which the DOS file system hands
+// remove_temporaries with its first temporary.
 #pragma once
 
 #include <cstdint>

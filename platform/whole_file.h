@@ -1,7 +1,7 @@
 // A file that appears whole or not at all.  Its bytes go into a temporary
 // beside the file it is to become (FileSystem::create_temporary, which also
-// holds it in the table of temporaries that an ending signal removes,
-// temporaries.h); only once the caller has written and closed it does it
+// holds it in the table of temporaries that whatever ends the process
+// half-way removes, temporaries.h); only once the caller has written and closed it does it
 // take its name, by one of the file system's renames, and every other end
 // removes it.  A file that had the name stays as it was until the new one
 // is complete.  The caller writes through the one descriptor that made the

@@ -385,6 +385,8 @@ void check_programs() {
   check(programs.run(shell, " /C CHILD 3", status).ok(), "exec_shell", platform::decimal(status));
   check(programs.run("CHILD.COM", " OOM", status).ok() && status == 1, "exec_out_of_memory",
         platform::decimal(status));
+  check(programs.run("CHILD.COM", " TMP", status).ok() && status == 1, "exec_out_of_memory_writing",
+        platform::decimal(status));
   check_code(programs.run("NOSUCH.COM", "", status), Code::kNotFound, "exec_missing");
   std::string path = programs.path_variable();
   check(path == "C:\\BIN;Z:\\", "path_variable", path);

@@ -42,6 +42,13 @@ tail -n 1 "$work/host.txt" | grep -Eq '^done [0-9]+ ok, 0 failed$' || fail "HOST
 # Lines the children wrote into HOSTTEST's redirected output.
 grep -qx 'ok child 3' "$work/host.txt" || fail "the child started through the shell wrote nothing"
 grep -qx 'Error: out of memory.' "$work/host.txt" || fail "the child out of memory did not say so"
+# The child out of memory while it wrote a whole file named its temporary
+# first; the runtime's end removed it.
+temporary=$(sed -n 's/^ok child temporary \(~KIT[0-9]*\.TMP\)$/\1/p' "$work/host.txt")
+[[ -n $temporary ]] || fail "the child made no temporary"
+leftover=$(find "$work" -maxdepth 1 -iname '*.TMP' -printf '%f ')
+[[ -z $leftover ]] || fail "the child's end left $leftover"
+[[ ! -e $work/CHILD.OUT ]] || fail "the child's unfinished file took its name"
 
 # HOSTTEST left "KIT-SCREEN" in attribute 4Eh at row 2, column 5.
 [[ -f $work/SCREEN.BIN ]] || fail "SCRDUMP wrote no screen"
