@@ -129,8 +129,6 @@ Outcome copy_bytes(platform::File& in, platform::File& out) {
 
 // The bytes, then the bits and the stamp, then both closed: complete.
 Outcome fill(platform::File& in, platform::File& out, const Bits& bits) {
-  int64_t size = 0;
-  if (platform::kStreamShortcuts && in.size(size).ok()) out.reserve(size);
   if (Outcome o = copy_bytes(in, out); o.ends_run()) return o;
   if (bits.exact) out.set_mode(bits.set);
   // After the last write, so that no write moves the stamp again.

@@ -42,6 +42,14 @@ class FarTable {
   void get_elements(uint32_t first, uint32_t n, uint8_t* bytes) const;
   void set_elements(uint32_t first, uint32_t n, const uint8_t* bytes);
 
+  // `n` little-endian values of `width` bytes (2 or 4) from byte `at` of a
+  // table of bytes (element size 1), to or from an array of the host's own
+  // uint16_t or uint32_t: one move where the host keeps numbers in the
+  // table's order.  The values lie inside the table: the caller keeps them
+  // there.
+  void get_values(uint32_t at, uint32_t n, uint32_t width, void* values) const;
+  void set_values(uint32_t at, uint32_t n, uint32_t width, const void* values);
+
  private:
   // Whether `width` bytes at `offset` of element `index` lie inside; the
   // byte position in `position`.
@@ -49,11 +57,11 @@ class FarTable {
 
   uint32_t count_ = 0;
   uint32_t element_size_ = 0;
-#if defined(KIT_HOST_DOS)
-  uint16_t segment_ = 0;
-#else
-  std::unique_ptr<uint8_t[]> bytes_;
-#endif
+  // The table's memory, each host's file using its own kind: an array of
+  // the program's own (null when none), or on DOS the segment of a block of
+  // DOS's memory (0 when none).
+  [[maybe_unused]] uint8_t* bytes_ = nullptr;
+  [[maybe_unused]] uint16_t segment_ = 0;
 };
 
 // How many of `n` elements from `first` on lie inside a table of `count`.

@@ -7,6 +7,29 @@
 
 namespace platform {
 
+namespace {
+
+// Zeros `paragraphs` paragraphs from `segment` on with rep stosl, 32 KiB at
+// a time: a far write for each value took longer than the run's work.
+void zero(uint16_t segment, uint32_t paragraphs) {
+  constexpr uint32_t kStep = 32 * 1024 / 16;
+  for (uint32_t done = 0; done < paragraphs; done += kStep) {
+    uint32_t words = (paragraphs - done < kStep ? paragraphs - done : kStep) * 4;
+    uint32_t di = 0;
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w[es], %%es\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "rep stosl %%eax, %%es:(%%di)\n\t"
+        "popw %%es"
+        : "+D"(di), "+c"(words)
+        : [es] "r"(static_cast<uint16_t>(segment + done))
+        : "eax", "memory");
+  }
+}
+
+}  // namespace
+
 FarTable::~FarTable() { release(); }
 
 bool FarTable::allocate(uint32_t count, uint32_t element_size) {
@@ -18,7 +41,7 @@ bool FarTable::allocate(uint32_t count, uint32_t element_size) {
   if (paragraphs == 0 || paragraphs > 0xFFFF) return false;
   uint16_t segment = 0;
   if (dos_allocate(static_cast<uint16_t>(paragraphs), segment) != 0) return false;
-  for (uint32_t at = 0; at < paragraphs * 16; at += 4) far_set32(segment, at, 0);
+  zero(segment, static_cast<uint32_t>(paragraphs));
   segment_ = segment;
   count_ = count;
   element_size_ = element_size;
@@ -69,6 +92,17 @@ void FarTable::set_elements(uint32_t first, uint32_t n, const uint8_t* bytes) {
     dosrt::far_copy(dosrt::program_segment(), dosrt::near_offset(bytes), static_cast<uint16_t>(segment_ + (at >> 4)),
                     static_cast<uint16_t>(at & 15), inside * element_size_);
   }
+}
+
+// The table keeps numbers as the 386 does: values move as they are.
+void FarTable::get_values(uint32_t at, uint32_t n, uint32_t width, void* values) const {
+  dosrt::far_copy(static_cast<uint16_t>(segment_ + (at >> 4)), static_cast<uint16_t>(at & 15), dosrt::program_segment(),
+                  dosrt::near_offset(values), n * width);
+}
+
+void FarTable::set_values(uint32_t at, uint32_t n, uint32_t width, const void* values) {
+  dosrt::far_copy(dosrt::program_segment(), dosrt::near_offset(values), static_cast<uint16_t>(segment_ + (at >> 4)),
+                  static_cast<uint16_t>(at & 15), n * width);
 }
 
 }  // namespace platform

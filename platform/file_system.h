@@ -51,26 +51,6 @@ struct FileInfo {
   bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
 };
 
-// A range of one file (`offset`, `length`) and one of the same length in
-// another file (`other_offset`), for File::compare_ranges.
-struct RangePair {
-  int64_t offset = 0;
-  int64_t other_offset = 0;
-  int64_t length = 0;
-};
-
-// Pairs of ranges that the host is comparing (File::compare_ranges).
-class RangeComparison {
- public:
-  // Stops comparing what is left, and waits until the host has stopped.
-  virtual ~RangeComparison() = default;
-  // Whether pair i holds the same bytes in both files, once that is known:
-  // true only when both ranges were read whole and are alike.  False is
-  // "they differ" or "could not tell" (a read failed or came short): the
-  // caller's own comparison then finds out which, and why.
-  virtual bool same(size_t i) = 0;
-};
-
 class File {
  public:
   virtual ~File() = default;
@@ -98,23 +78,15 @@ class File {
   // defaults say that the host cannot, and the callers then read and write
   // through buffers of their own; a refusal is never an error of its own.
 
-  // Starts comparing `count` pairs of a range of this file and one of
-  // `other` (`pairs` is read until the comparison is destroyed) where the
-  // host can do it faster than a stream, many at once; null where it
-  // cannot.
-  virtual std::unique_ptr<RangeComparison> compare_ranges(File& /*other*/, const RangePair* /*pairs*/,
-                                                          size_t /*count*/) {
-    return nullptr;
+  // Whether the `length` bytes at `offset` of this file are known to be
+  // the same as those at `other_offset` of `other`: a host that compares
+  // the files ahead of their readers, on threads of its own, answers from
+  // what it found, and the caller then need not read them.  False is "not
+  // known": they differ, or the host could not tell, and the caller
+  // compares them itself.
+  virtual bool known_same(File& /*other*/, int64_t /*offset*/, int64_t /*other_offset*/, int64_t /*length*/) {
+    return false;
   }
-
-  // Tells the host that this new, empty file is to be written in order from
-  // its start, to about `size` bytes: it may set the room aside at once,
-  // which makes the writes faster (ext4 then reserves no blocks one by one
-  // as they come).  Room set aside beyond what is written goes again at
-  // the first seek, or when the stamp is set or the file closed: the file
-  // ends where its position then stands.  Nothing where the host cannot, or
-  // has not the room: a hint only.
-  virtual void reserve(int64_t /*size*/) {}
 
   // The size of the writes the host takes best from a buffered writer, in
   // place of the streams' own block size; 0 when it knows none better.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/posix_error.h"
 #include "platform/posix_range_compare.h"
@@ -170,6 +171,7 @@ class PosixFile : public File {
   }
 
   Status write(const void* data, size_t size) override {
+    grow_room(size);
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
@@ -184,6 +186,7 @@ class PosixFile : public File {
   }
 
   Status seek(int64_t position) override {
+    in_order_ = false;
     // Writes in order from the start end here: a write after the seek must
     // not be cut off by the room set aside for them.
     if (Status s = settle_reserve(); !s.ok()) return s;
@@ -235,10 +238,18 @@ class PosixFile : public File {
     return Status();
   }
 
-  std::unique_ptr<RangeComparison> compare_ranges(File& other, const RangePair* pairs, size_t count) override {
+  // Compared ahead from the first range asked about on, and again, on the
+  // same threads, from the next one asked about that the comparison does
+  // not hold: starting threads anew took a millisecond.
+  bool known_same(File& other, int64_t offset, int64_t other_offset, int64_t length) override {
     const int other_fd = other.host_handle();
-    if (fd_ < 0 || other_fd < 0) return nullptr;
-    return compare_in_parallel(fd_, other_fd, pairs, count);
+    if (fd_ < 0 || other_fd < 0 || length <= 0) return false;
+    if (!ahead_ || (!ahead_->covers(other_fd, offset, other_offset, length) &&
+                    !ahead_->restart(other_fd, offset, other_offset))) {
+      ahead_.reset();
+      ahead_ = ComparisonAhead::start(fd_, other_fd, offset, other_offset);
+    }
+    return ahead_ && ahead_->same(offset, length);
   }
 
   size_t write_block_size() const override { return kWriteBlockSize; }
@@ -261,18 +272,8 @@ class PosixFile : public File {
 
   int host_handle() const override { return fd_; }
 
-  void reserve(int64_t size) override {
-    struct stat st;
-    if (fd_ < 0 || size <= 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return;
-    if (::fallocate(fd_, 0, 0, static_cast<off_t>(size)) == 0) {
-      reserved_ = true;
-      return;
-    }
-    // A full disk may have let part of it be set aside.
-    if (::ftruncate(fd_, 0) != 0) reserved_ = true;
-  }
-
   Status close() override {
+    ahead_.reset();
     if (fd_ < 0) return Status();
     // A file cut short of its room would end in zeros: no file at all is
     // better, and the failure says so.
@@ -292,8 +293,43 @@ class PosixFile : public File {
  private:
   Status fail(Op op, int err) const { return posix_failure(op, name_, err); }
 
+  // A file written in order from its start, new and empty when it was
+  // opened, is given room ahead of its writes once it has grown past
+  // kRoomFrom: twice what it holds, again each time the writes reach it.
+  // ext4 then reserves no blocks one by one as they come, which makes the
+  // writes faster; files that stay small are left alone.  The room that the
+  // writes have not taken goes again at the first seek, when the stamp is
+  // set or the file closed: the file ends where its position then stands.
+  // Nothing where the host cannot, or has not the room.
+  static constexpr int64_t kRoomFrom = 1024 * 1024;
+
+  void grow_room(size_t size) {
+    if (!in_order_) return;
+    const int64_t before = written_;
+    written_ += static_cast<int64_t>(size);
+    if (written_ <= room_ || written_ < kRoomFrom) return;
+    if (room_ == 0) {
+      struct stat st;
+      if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != before ||
+          ::lseek(fd_, 0, SEEK_CUR) != before) {
+        in_order_ = false;
+        return;
+      }
+    }
+    const int64_t room = 2 * written_;
+    if (::fallocate(fd_, 0, 0, static_cast<off_t>(room)) == 0) {
+      reserved_ = true;
+      room_ = room;
+      return;
+    }
+    // A full disk may have let part of it be set aside.
+    in_order_ = false;
+    if (::ftruncate(fd_, static_cast<off_t>(before)) != 0) reserved_ = true;
+  }
+
   // Cuts a file with room set aside to where its position stands.
   Status settle_reserve() {
+    in_order_ = false;
     if (!reserved_) return Status();
     reserved_ = false;
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
@@ -304,7 +340,11 @@ class PosixFile : public File {
   }
 
   int fd_;
+  std::unique_ptr<ComparisonAhead> ahead_;  // reads fd_: reset before it closes
   bool reserved_ = false;  // room set aside that writes have not yet taken
+  bool in_order_ = true;   // every call so far a write, from the start
+  int64_t written_ = 0;    // by those writes
+  int64_t room_ = 0;       // the size that room was set aside to
   std::string name_;
 };
 

@@ -353,41 +353,54 @@ TEST_F(PosixFileSystemTest, StampsKeepTheirNanoseconds) {
   EXPECT_EQ(st.st_mtim.tv_nsec, stamp.nanoseconds);
 }
 
-// Room set aside is only a hint: the file ends where its writes did, when
-// it is closed or given its stamp (which the cut must not move again), and
-// grows past the room as ever.
-TEST_F(PosixFileSystemTest, ReservedRoomLeavesTheFileAsWritten) {
+// A new file written in order is given room ahead of its writes once it
+// grows past a MiB; that room is only the host's: the file ends where its
+// writes did, when it is closed, given its stamp (which the cut must not
+// move again) or moved back to be written into.
+TEST_F(PosixFileSystemTest, RoomSetAsideLeavesTheFileAsWritten) {
   struct Case {
-    int64_t reserved;
-    std::string written;
+    size_t size;
     bool stamped;
+    bool rewrites_start;
   };
-  const Case cases[] = {{1 << 20, "abc", false}, {1 << 20, "abc", true}, {2, "abcdef", false}, {0, "abc", false}};
+  const Case cases[] = {{3, false, false},           {(1 << 20) + 1, false, false}, {(3 << 20) + 7, false, false},
+                        {(3 << 20) + 7, true, false}, {(3 << 20) + 7, false, true}};
   const platform::Stamp stamp{1234567890, 5};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.reserved) + (c.stamped ? ", stamped" : ""));
+    SCOPED_TRACE(std::to_string(c.size) + (c.stamped ? ", stamped" : "") + (c.rewrites_start ? ", rewritten" : ""));
+    std::string bytes(c.size, 'x');
+    for (size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>('a' + i % 26);
     FilePtr file;
     ASSERT_TRUE(files_.create("f", 0644, file).ok());
-    file->reserve(c.reserved);
-    ASSERT_TRUE(file->write(c.written.data(), c.written.size()).ok());
+    for (size_t at = 0; at < bytes.size(); at += 256 * 1024) {
+      const size_t n = std::min<size_t>(256 * 1024, bytes.size() - at);
+      ASSERT_TRUE(file->write(bytes.data() + at, n).ok());
+    }
+    if (c.rewrites_start) {
+      ASSERT_TRUE(file->seek(0).ok());
+      ASSERT_TRUE(file->write("AB", 2).ok());
+      bytes.replace(0, 2, "AB");
+    }
     if (c.stamped) {
       ASSERT_TRUE(file->set_stamp(stamp).ok());
     }
     ASSERT_TRUE(file->close().ok());
-    EXPECT_EQ(read_file("f"), c.written);
+    EXPECT_TRUE(read_file("f") == bytes);
     struct stat st;
     ASSERT_EQ(::stat((temp_ / "f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(bytes.size()));
     if (c.stamped) {
       EXPECT_EQ(st.st_mtim.tv_sec, stamp.seconds);
     }
   }
-  // A file that has bytes already is left alone.
-  write_file("g", "old");
+  // A file that has bytes already is left alone past what is written.
+  write_file("g", std::string(3 << 20, 'o'));
   FilePtr file;
   ASSERT_TRUE(files_.open_update("g", file).ok());
-  file->reserve(1 << 20);
+  const std::string two_mib(2 << 20, 'n');
+  ASSERT_TRUE(file->write(two_mib.data(), two_mib.size()).ok());
   ASSERT_TRUE(file->close().ok());
-  EXPECT_EQ(read_file("g"), "old");
+  EXPECT_TRUE(read_file("g") == two_mib + std::string(1 << 20, 'o'));
 }
 
 TEST_F(PosixFileSystemTest, ModeBits) {

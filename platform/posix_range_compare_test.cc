@@ -104,9 +104,9 @@ TEST_F(RangeCompareTest, ManySmallPairsAskedForInAnyOrder) {
   FilePtr a, b;
   ASSERT_TRUE(host.open_read("a", a).ok());
   ASSERT_TRUE(host.open_read("b", b).ok());
-  // Through the file objects, as the programs ask for it.
-  auto forwards = a->compare_ranges(*b, pairs.data(), pairs.size());
-  auto backwards = a->compare_ranges(*b, pairs.data(), pairs.size());
+  // On the descriptors of the file objects, as the programs' files do.
+  auto forwards = platform::compare_in_parallel(a->host_handle(), b->host_handle(), pairs.data(), pairs.size());
+  auto backwards = platform::compare_in_parallel(a->host_handle(), b->host_handle(), pairs.data(), pairs.size());
   ASSERT_NE(forwards, nullptr);
   ASSERT_NE(backwards, nullptr);
   int differing = 0;
@@ -140,7 +140,7 @@ TEST_F(RangeCompareTest, ADroppedComparisonStops) {
   FilePtr a;
   ASSERT_TRUE(host.open_read("a", a).ok());
   for (int round = 0; round < 20; ++round) {
-    auto comparison = a->compare_ranges(*a, pairs.data(), pairs.size());
+    auto comparison = platform::compare_in_parallel(a->host_handle(), a->host_handle(), pairs.data(), pairs.size());
     ASSERT_NE(comparison, nullptr);
     if (round % 2) {
       EXPECT_TRUE(comparison->same(0));

@@ -19,6 +19,7 @@ const Status& Reader::open(FileSystem& files, const std::string& name) {
   position_ = file_position_ = buffer_start_ = 0;
   buffer_length_ = 0;
   size_ = 0;
+  enlarged_ = false;
   if (Status s = files.open_read(name, file_); !s.ok()) return fail(s);
   if (Status s = file_->size(size_); !s.ok()) return fail(s);
   buffer_.use_own(kStreamBlockSize);
@@ -28,6 +29,9 @@ const Status& Reader::open(FileSystem& files, const std::string& name) {
 void Reader::close() { file_.reset(); }
 
 void Reader::enlarge() {
+  // Once for each file: a host that had no larger block has none later.
+  if (enlarged_) return;
+  enlarged_ = true;
   size_t before = buffer_.size();
   if (file_ && file_->host_handle() >= 0) buffer_.enlarge();
   // The new buffer holds nothing yet.
@@ -131,7 +135,10 @@ const Status& Reader::copy_to(Writer& out, int64_t n) {
     // A block or more goes from the file straight into the writer, which
     // still writes whole blocks; less goes through this reader's buffer,
     // whose one read serves the copies of many small slots.
-    if (!in_buffer() && file_ && n >= static_cast<int64_t>(buffer_.direct_bytes())) {
+    // So do bytes still buffered, where the host copies dearly.
+    if (file_ && n >= static_cast<int64_t>(buffer_.direct_bytes()) &&
+        (!in_buffer() ||
+         static_cast<size_t>(buffer_start_ + static_cast<int64_t>(buffer_length_) - position_) > buffer_.copy_most())) {
       int64_t done = 0;
       if (const Status& s = read_into(out, n, done); !s.ok()) return s;
       n -= done;
@@ -148,6 +155,14 @@ const Status& Reader::copy_to(Writer& out, int64_t n) {
 }
 
 Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
+  if (n <= 0) return Comparison::kSame;
+  // What the host has compared ahead is not read again.
+  if (a.status_.ok() && b.status_.ok() && a.file_ && b.file_ &&
+      a.file_->known_same(*b.file_, a.position_, b.position_, n)) {
+    a.position_ += n;
+    b.position_ += n;
+    return Comparison::kSame;
+  }
   if (n >= static_cast<int64_t>(kStreamBlockSize)) {
     a.enlarge();
     b.enlarge();
@@ -186,53 +201,38 @@ const Status& Writer::fail(Status status) {
   return status_;
 }
 
-const Status& Writer::put(const uint8_t* data, size_t n) {
-  if (n == 0) return status_;
-  if (Status s = file_->write(data, n); !s.ok()) return fail(s);
-  return status_;
+const Status& Writer::write(const void* data, size_t n) {
+  return take_in(nullptr, static_cast<const uint8_t*>(data), 0, n);
 }
 
-const Status& Writer::write(const void* data, size_t n) {
+const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
+  return take_in(&from, nullptr, offset, n);
+}
+
+// The bytes from `offset` on of `from`, or of `data` in the program's own
+// memory.
+const Status& Writer::take_in(const StreamBlock* from, const uint8_t* data, size_t offset, size_t n) {
   if (!status_.ok()) return status_;
   // Not attached, or closed: a caller's slip, reported rather than kept in a
   // buffer that no file will see (or divided by, before attach sized it).
   if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
-  const auto* src = static_cast<const uint8_t*>(data);
   // Whole blocks only reach the file, at offsets that are multiples of the
   // block size, so the page cache never sees a write that splits a page.
   while (n > 0) {
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
-      if (const Status& s = put(src, whole); !s.ok()) return s;
-      src += whole;
-      n -= whole;
-      continue;
-    }
-    size_t take = std::min(n, buffer_.size() - used_);
-    buffer_.copy_in(used_, src, take);
-    used_ += take;
-    src += take;
-    n -= take;
-    if (used_ == buffer_.size()) {
-      if (const Status& s = flush(); !s.ok()) return s;
-    }
-  }
-  return status_;
-}
-
-const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
-  if (!status_.ok()) return status_;
-  if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
-  while (n > 0) {
-    if (used_ == 0 && n >= buffer_.size()) {
-      size_t whole = n - n % buffer_.size();
-      if (Status s = from.write_to(*file_, name_, offset, whole); !s.ok()) return fail(s);
+      Status s = from ? from->write_to(*file_, name_, offset, whole) : file_->write(data + offset, whole);
+      if (!s.ok()) return fail(s);
       offset += whole;
       n -= whole;
       continue;
     }
     size_t take = std::min(n, buffer_.size() - used_);
-    StreamBlock::copy(from, offset, buffer_, used_, take);
+    if (from) {
+      StreamBlock::copy(*from, offset, buffer_, used_, take);
+    } else {
+      buffer_.copy_in(used_, data + offset, take);
+    }
     used_ += take;
     offset += take;
     n -= take;

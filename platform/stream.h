@@ -17,21 +17,9 @@ namespace platform {
 
 // Block size of the streams: pixel bytes move in blocks of this size.  A DOS
 // program starts with blocks inside its one 64 KiB segment, and takes larger
-// ones outside it once it moves bulk bytes (stream_block.h).
-#if defined(KIT_HOST_DOS)
-inline constexpr size_t kStreamBlockSize = 2 * 1024;
-#else
-inline constexpr size_t kStreamBlockSize = 64 * 1024;
-#endif
-
-// Whether the programs take the shortcuts that some hosts offer (comparisons
-// of many ranges at once, room set aside for a new file).  A DOS host offers
-// none, and its programs have no room in their one segment for the code.
-#if defined(KIT_HOST_DOS)
-inline constexpr bool kStreamShortcuts = false;
-#else
-inline constexpr bool kStreamShortcuts = true;
-#endif
+// ones outside it once it moves bulk bytes; each host's value is in its
+// stream_block_*.cc.
+extern const size_t kStreamBlockSize;
 
 class Writer;
 
@@ -62,15 +50,6 @@ class Reader {
   // (its operation is kWrite) and sticks in the writer, not here.
   const Status& copy_to(Writer& out, int64_t n);
 
-  // Starts comparing pairs of ranges of this reader's file and `other`'s
-  // (offsets in the files, not from the positions, which stay) where the
-  // host can do it faster than the streams: see File::compare_ranges.  Null
-  // where it cannot, or the readers are not open.
-  std::unique_ptr<RangeComparison> compare_ranges(Reader& other, const RangePair* pairs, size_t count) {
-    if (!status_.ok() || !other.status_.ok() || !file_ || !other.file_) return nullptr;
-    return file_->compare_ranges(*other.file_, pairs, count);
-  }
-
   int64_t tell() const { return position_; }
   int64_t size() const { return size_; }
   const Status& status() const { return status_; }
@@ -98,6 +77,7 @@ class Reader {
   int64_t file_position_ = 0;  // where the file stands
   int64_t position_ = 0;       // where the stream stands
   int64_t size_ = 0;
+  bool enlarged_ = false;
   Status status_;
 };
 
@@ -117,16 +97,6 @@ class Writer {
   const Status& write(const void* data, size_t n);
   const Status& flush();
   const Status& seek_to(int64_t position);
-  // File::reserve of the file, written from its start, to the size that
-  // `size()` gives.  Only a host that sets room aside adds the size up: on
-  // others (DOS) neither the call nor the sum is made, nor is their code in
-  // the image.
-  template <class Size>
-  void reserve(Size size) {
-    if constexpr (kStreamShortcuts) {
-      if (file_) file_->reserve(size());
-    }
-  }
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
   const Status& close();
@@ -139,7 +109,7 @@ class Writer {
  private:
   friend class Reader;
 
-  const Status& put(const uint8_t* data, size_t n);
+  const Status& take_in(const StreamBlock* from, const uint8_t* data, size_t offset, size_t n);
   const Status& fail(Status status);
   // Bytes of a reader's buffer: written from there when they fill blocks of
   // their own, else copied into this buffer.

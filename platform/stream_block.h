@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <memory>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -21,7 +21,7 @@ class StreamBlock {
   StreamBlock() = default;
   StreamBlock(const StreamBlock&) = delete;
   StreamBlock& operator=(const StreamBlock&) = delete;
-  ~StreamBlock() { release_large(); }
+  ~StreamBlock();
 
   // A block of the program's own memory of `size` bytes (its contents are
   // not kept), in place of the larger block if the stream had one.
@@ -37,6 +37,10 @@ class StreamBlock {
   // rather than through its own: on most hosts a block, on DOS less, as
   // every call costs about as much as copying a few KiB.
   size_t direct_bytes() const;
+  // The most bytes buffered in a reader's block that it copies on to a
+  // writer's rather than reading them again straight into that: on most
+  // hosts any, on DOS few, as its copies cost about what its reads do.
+  size_t copy_most() const;
 
   // Up to `n` bytes of `file` at its position into the block at `offset`;
   // `done` is 0 at the end of the file.  `name` is what failures name.
@@ -53,7 +57,10 @@ class StreamBlock {
  private:
   void release_large();
 
-  std::vector<uint8_t> own_;
+  // The block of the program's own memory, of own_size_ bytes; not zeroed,
+  // as every byte read from it was written first.
+  uint8_t* own_ = nullptr;
+  size_t own_size_ = 0;
   // The larger block outside the program's memory, where there is one: the
   // host's number for it (on DOS its segment), 0 when none; hosts with no
   // such memory never set it.

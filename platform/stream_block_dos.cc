@@ -11,9 +11,12 @@
 #include "dos/int21.h"
 #include "platform/dos_error_map.h"
 #include "platform/dos_memory.h"
+#include "platform/stream.h"
 #include "platform/stream_block.h"
 
 namespace platform {
+
+const size_t kStreamBlockSize = 2 * 1024;
 
 namespace {
 
@@ -29,9 +32,9 @@ struct Address {
   uint16_t offset;
 };
 
-Address address_of(const std::vector<uint8_t>& own, uint16_t large, size_t offset) {
+Address address_of(const uint8_t* own, uint16_t large, size_t offset) {
   if (large != 0) return {large, static_cast<uint16_t>(offset)};
-  return {dosrt::program_segment(), static_cast<uint16_t>(dosrt::near_offset(own.data()) + offset)};
+  return {dosrt::program_segment(), static_cast<uint16_t>(dosrt::near_offset(own) + offset)};
 }
 
 void far_copy(Address from, Address to, size_t n) {
@@ -87,9 +90,21 @@ bool transfer(uint16_t function, int handle, Address at, size_t n, uint16_t& don
 // copying 6 KiB four bytes a step.
 size_t StreamBlock::direct_bytes() const { return 8 * 1024; }
 
+// Copying 60 KiB four bytes a step takes DOSBox about 6 ms, ten seeks' time.
+size_t StreamBlock::copy_most() const { return 4 * 1024; }
+
+StreamBlock::~StreamBlock() {
+  release_large();
+  delete[] own_;
+}
+
 void StreamBlock::use_own(size_t size) {
   release_large();
-  if (own_.size() != size) own_.resize(size);
+  if (own_size_ != size) {
+    delete[] own_;
+    own_ = new uint8_t[size];
+    own_size_ = size;
+  }
   size_ = size;
 }
 
@@ -110,14 +125,14 @@ void StreamBlock::release_large() {
   if (large_ == 0) return;
   dos_free(large_);
   large_ = 0;
-  size_ = own_.size();
+  size_ = own_size_;
 }
 
 // Files without a DOS handle (a test's) have only blocks of the program's
 // own: the streams enlarge no other.
 Status StreamBlock::read_from(File& file, const std::string& name, size_t offset, size_t n, size_t& done) {
   int handle = file.host_handle();
-  if (handle < 0) return file.read(own_.data() + offset, n, done);
+  if (handle < 0) return file.read(own_ + offset, n, done);
   done = 0;
   uint16_t got = 0, error = 0;
   if (!transfer(0x3F00, handle, address_of(own_, large_, offset), n, got, error)) {
@@ -129,7 +144,7 @@ Status StreamBlock::read_from(File& file, const std::string& name, size_t offset
 
 Status StreamBlock::write_to(File& file, const std::string& name, size_t offset, size_t n) const {
   int handle = file.host_handle();
-  if (handle < 0) return file.write(own_.data() + offset, n);
+  if (handle < 0) return file.write(own_ + offset, n);
   // A write of 0 bytes would cut the file at the position.
   if (n == 0) return Status();
   uint16_t wrote = 0, error = 0;

@@ -2,12 +2,24 @@
 // program's own, always.
 #include <cstring>
 
+#include "platform/stream.h"
 #include "platform/stream_block.h"
 
 namespace platform {
 
+const size_t kStreamBlockSize = 64 * 1024;
+
+StreamBlock::~StreamBlock() {
+  release_large();
+  delete[] own_;
+}
+
 void StreamBlock::use_own(size_t size) {
-  if (own_.size() != size) own_.resize(size);
+  if (own_size_ != size) {
+    delete[] own_;
+    own_ = new uint8_t[size];
+    own_size_ = size;
+  }
   size_ = size;
 }
 
@@ -17,24 +29,26 @@ void StreamBlock::release_large() {}
 
 size_t StreamBlock::direct_bytes() const { return size_; }
 
+size_t StreamBlock::copy_most() const { return SIZE_MAX; }
+
 Status StreamBlock::read_from(File& file, const std::string&, size_t offset, size_t n, size_t& done) {
-  return file.read(own_.data() + offset, n, done);
+  return file.read(own_ + offset, n, done);
 }
 
 Status StreamBlock::write_to(File& file, const std::string&, size_t offset, size_t n) const {
-  return file.write(own_.data() + offset, n);
+  return file.write(own_ + offset, n);
 }
 
-void StreamBlock::copy_out(size_t offset, void* to, size_t n) const { std::memcpy(to, own_.data() + offset, n); }
+void StreamBlock::copy_out(size_t offset, void* to, size_t n) const { std::memcpy(to, own_ + offset, n); }
 
-void StreamBlock::copy_in(size_t offset, const void* from, size_t n) { std::memcpy(own_.data() + offset, from, n); }
+void StreamBlock::copy_in(size_t offset, const void* from, size_t n) { std::memcpy(own_ + offset, from, n); }
 
 void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n) {
-  std::memcpy(to.own_.data() + to_offset, from.own_.data() + from_offset, n);
+  std::memcpy(to.own_ + to_offset, from.own_ + from_offset, n);
 }
 
 bool StreamBlock::same(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
-  return std::memcmp(a.own_.data() + a_offset, b.own_.data() + b_offset, n) == 0;
+  return std::memcmp(a.own_ + a_offset, b.own_ + b_offset, n) == 0;
 }
 
 }  // namespace platform

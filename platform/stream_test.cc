@@ -296,7 +296,7 @@ TEST_F(StreamTest, WritesWholeBlocksAndTheRestAtClose) {
 // offsets that are multiples of it, whether the bytes come through write()
 // or straight from a reader's file.
 TEST_F(StreamTest, WritesWholeBlocksOfTheSizeItsFileAsksFor) {
-  constexpr size_t kBlock = 3 * kStreamBlockSize;
+  static const size_t kBlock = 3 * kStreamBlockSize;
   class BigBlocks : public platform::File {
    public:
     BigBlocks(FilePtr inner, std::vector<std::pair<int64_t, size_t>>& writes) : inner_(std::move(inner)), writes_(writes) {}

@@ -40,10 +40,17 @@ std::string decimal(int64_t value, int width) {
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char digits[24];
   int n = 0;
-  do {
+  // Most numbers fit in 32 bits, whose division a 16-bit host does in one
+  // instruction rather than a call of a thousand.
+  while (magnitude > UINT32_MAX) {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
+  }
+  auto low = static_cast<uint32_t>(magnitude);
+  do {
+    digits[n++] = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
   std::string text = value < 0 ? "-" : "";
   if (width > n) text.append(static_cast<size_t>(width - n), '0');
   while (n > 0) text.push_back(digits[--n]);

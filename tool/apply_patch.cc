@@ -18,22 +18,11 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
-// Every slot keeps the copy's attribute word unless its record is a changed
-// slot's: slots of token 0, and those that an invalid token leaves without a
-// record, are the copy's.
-void start_from_copy_attributes(SlotTable& slots) {
-  uint8_t bytes[512];
-  constexpr size_t kPerPart = sizeof bytes / sizeof(uint32_t);
-  for (size_t first = 0; first < slots.count; first += kPerPart) {
-    size_t n = slots.count - first < kPerPart ? slots.count - first : kPerPart;
-    slots.source_attributes.get_bytes(first, n, bytes);
-    slots.target_attributes.set_bytes(first, n, bytes);
-  }
-}
-
-// The header, and the tables as they stand before the records are read.
-// The final sizes of a changed slot are known only once its record has been
-// read, after this place in the output; the tables are written again at the end.
+// The header, and the tables as they stand before the records are read:
+// sizes of 0 (the other file's columns, which /apply leaves empty) and the
+// copy's attribute words.  The final sizes of a changed slot are known only
+// once its record has been read, after this place in the output; the
+// tables are written again at the end.
 void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_total) {
   ArtHeader header = source.header;
   header.version = kArtVersion;
@@ -41,7 +30,8 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
   uint8_t bytes[kArtHeaderSize];
   header.encode_to(bytes);
   out.write(bytes, sizeof bytes);
-  write_target_tables(out, source.slots);
+  const SlotTable& slots = source.slots;
+  write_tables(out, slots, slots.target_widths, slots.target_heights, slots.source_attributes);
 }
 
 // The copy's pixel bytes of the slots of token 0 that came last in a row:
@@ -63,14 +53,16 @@ struct PendingCopy {
 // for token 0 (added to `pending`), the patch's for token 1.  An invalid
 // token (the end of the patch where one is due among them) sets
 // `invalid_token` and writes nothing.
-Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& patch,
+// The copy's columns become the rebuilt file's as the records are applied
+// (slot i's only once the cursor has read them): a slot of token 0 keeps
+// the copy's sizes and attribute word, a changed slot takes its record's.
+Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reader& group, platform::Reader& patch,
                    platform::Writer& out, PendingCopy& pending, bool& invalid_token) {
   SlotRecord record;
   FormatStatus decoded = read_slot_record(patch, record);
+  const int64_t source_bytes = pixel_bytes(slot.source_width, slot.source_height);
   if (decoded.ok() && record.token == kTokenSame) {
-    slots.target_widths.set(i, slots.source_widths[i]);
-    slots.target_heights.set(i, slots.source_heights[i]);
-    pending.bytes += slots.source_bytes(i);
+    pending.bytes += source_bytes;
     return Failure();
   }
   if (Failure f = pending.flush(group, out); !f.ok()) return f;
@@ -82,36 +74,43 @@ Failure apply_slot(SlotTable& slots, size_t i, platform::Reader& group, platform
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  int64_t source_bytes = slots.source_bytes(i);
-  slots.target_widths.set(i, record.width);
-  slots.target_heights.set(i, record.height);
-  slots.target_attributes.set(i, record.attribute);
+  slots.source_widths.set(i, record.width);
+  slots.source_heights.set(i, record.height);
+  slots.source_attributes.set(i, record.attribute);
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
+}
+
+// How many of the next records, up to `most`, are of token 0, read a few at
+// a time: the patch stream stands past them.  No read goes past the end of
+// the patch, whose failure would stick before the record due there.
+size_t same_records(platform::Reader& patch, size_t most) {
+  uint8_t tokens[32];
+  const int64_t at = patch.tell();
+  const int64_t left = patch.size() - at;
+  size_t n = most < sizeof tokens ? most : sizeof tokens;
+  if (left < static_cast<int64_t>(n)) n = left > 0 ? static_cast<size_t>(left) : 0;
+  const size_t got = patch.read_up_to(tokens, n);
+  size_t same = 0;
+  while (same < got && tokens[same] == kTokenSame) ++same;
+  if (same < got) patch.seek_to(at + static_cast<int64_t>(same));
+  return same;
 }
 
 // The slots from `first` on have no pixel bytes in the output; sizes of 0
 // keep the rebuilt file a valid ART file.
 void empty_slots_from(SlotTable& slots, size_t first) {
   for (size_t k = first; k < slots.count; ++k) {
-    slots.target_widths.set(k, 0);
-    slots.target_heights.set(k, 0);
+    slots.source_widths.set(k, 0);
+    slots.source_heights.set(k, 0);
   }
-}
-
-// The size of the copy in the group file, which the rebuilt file mostly
-// has too.
-int64_t copy_size(const SlotTable& slots) {
-  int64_t size = static_cast<int64_t>(kArtHeaderSize + kTableBytesPerSlot * slots.count);
-  for (size_t i = 0; i < slots.count; ++i) size += slots.source_bytes(i);
-  return size;
 }
 
 // Through the writer that wrote the pixels: a failed seek or write sticks
 // in it, and commit() reports it.
 bool write_final_tables(OutputFile& output, SlotTable& slots) {
   output.writer().seek_to(kArtHeaderSize);
-  write_target_tables(output.writer(), slots);
+  write_tables(output.writer(), slots, slots.source_widths, slots.source_heights, slots.source_attributes);
   return output.commit();
 }
 
@@ -128,12 +127,16 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   if (!output.create(art_name)) return Failure::output(File::kArt, output.failure());
   session.out.line(creating_line(art_name));
   platform::Writer& out = output.writer();
-  out.reserve([&slots] { return copy_size(slots); });
-  start_from_copy_attributes(slots);
   write_art_start(out, source, header.tile_total);
   PendingCopy pending;
+  SlotCursor cursor(slots);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
-    if (Failure f = apply_slot(slots, i, source.group, patch, out, pending, warned); !f.ok()) return f;
+    for (size_t same = same_records(patch, slots.count - i); same > 0; --same, ++i) {
+      const Slot slot = cursor.get(i);
+      pending.bytes += pixel_bytes(slot.source_width, slot.source_height);
+    }
+    if (i == slots.count) break;
+    if (Failure f = apply_slot(slots, i, cursor.get(i), source.group, patch, out, pending, warned); !f.ok()) return f;
     if (warned) {
       session.out.line(kInvalidTokenLine);
       empty_slots_from(slots, i);

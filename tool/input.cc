@@ -13,26 +13,24 @@ constexpr size_t kTablePartBytes = 512;
 
 // A table of `count` entries, little endian, as every file of the game
 // stores them.
-template <class T>
-Failure read_column(platform::Reader& in, File file, Column<T>& column, size_t count) {
-  constexpr size_t kPerPart = kTablePartBytes / sizeof(T);
+Failure read_column(platform::Reader& in, File file, ColumnValues& column, size_t count) {
+  const size_t per_part = kTablePartBytes / column.width();
   uint8_t bytes[kTablePartBytes];
-  for (size_t first = 0; first < count; first += kPerPart) {
-    size_t n = std::min(kPerPart, count - first);
-    if (platform::Status s = in.read_exact(bytes, n * sizeof(T)); !s.ok()) return Failure::read_failed(file, s);
+  for (size_t first = 0; first < count; first += per_part) {
+    size_t n = std::min(per_part, count - first);
+    if (platform::Status s = in.read_exact(bytes, n * column.width()); !s.ok()) return Failure::read_failed(file, s);
     column.set_bytes(first, n, bytes);
   }
   return Failure();
 }
 
-template <class T>
-void write_column(platform::Writer& out, const Column<T>& column, size_t count) {
-  constexpr size_t kPerPart = kTablePartBytes / sizeof(T);
+void write_column(platform::Writer& out, const ColumnValues& column, size_t count) {
+  const size_t per_part = kTablePartBytes / column.width();
   uint8_t bytes[kTablePartBytes];
-  for (size_t first = 0; first < count; first += kPerPart) {
-    size_t n = std::min(kPerPart, count - first);
+  for (size_t first = 0; first < count; first += per_part) {
+    size_t n = std::min(per_part, count - first);
     column.get_bytes(first, n, bytes);
-    out.write(bytes, n * sizeof(T));
+    out.write(bytes, n * column.width());
   }
 }
 
@@ -45,15 +43,16 @@ Failure check_record(File file, const FormatStatus& decoded, const platform::Rea
 
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
                     Column<int16_t>& heights, Column<uint32_t>& attributes) {
-  if (Failure f = read_column(in, file, widths, slots.count); !f.ok()) return f;
-  if (Failure f = read_column(in, file, heights, slots.count); !f.ok()) return f;
-  return read_column(in, file, attributes, slots.count);
+  if (Failure f = read_column(in, file, widths.values(), slots.count); !f.ok()) return f;
+  if (Failure f = read_column(in, file, heights.values(), slots.count); !f.ok()) return f;
+  return read_column(in, file, attributes.values(), slots.count);
 }
 
-void write_target_tables(platform::Writer& out, const SlotTable& slots) {
-  write_column(out, slots.target_widths, slots.count);
-  write_column(out, slots.target_heights, slots.count);
-  write_column(out, slots.target_attributes, slots.count);
+void write_tables(platform::Writer& out, const SlotTable& slots, const Column<int16_t>& widths,
+                  const Column<int16_t>& heights, const Column<uint32_t>& attributes) {
+  write_column(out, widths.values(), slots.count);
+  write_column(out, heights.values(), slots.count);
+  write_column(out, attributes.values(), slots.count);
 }
 
 Failure copy_pixels(platform::Reader& in, File file, platform::Writer& out, int64_t n) {

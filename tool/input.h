@@ -20,8 +20,9 @@ Failure check_record(File file, const FormatStatus& decoded, const platform::Rea
 Failure read_tables(platform::Reader& in, File file, SlotTable& slots, Column<int16_t>& widths,
                     Column<int16_t>& heights, Column<uint32_t>& attributes);
 
-// Writes the tables of the target sizes and attributes.
-void write_target_tables(platform::Writer& out, const SlotTable& slots);
+// Writes the three tables of an ART file from columns of `slots`.
+void write_tables(platform::Writer& out, const SlotTable& slots, const Column<int16_t>& widths,
+                  const Column<int16_t>& heights, const Column<uint32_t>& attributes);
 
 // Copies n pixel bytes of `in` to `out`, or moves `in` past them.  A failure
 // of `out` is left to the writer, whose status the caller checks.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "formats/record_reader.h"
-#include "platform/stream_comparison.h"
+#include "platform/stream.h"
 #include "tool/input.h"
 #include "tool/messages.h"
 #include "tool/output_file.h"
@@ -17,25 +17,12 @@ struct Tally {
   int same = 0;
 };
 
-// Whether the tables give slot i of the modified file other sizes or another
-// attribute word (its animation and drawing offsets) than the copy's.
-bool tables_differ(const SlotTable& slots, size_t i) {
-  return slots.target_widths[i] != slots.source_widths[i] || slots.target_heights[i] != slots.source_heights[i] ||
-         slots.target_attributes[i] != slots.source_attributes[i];
+// Whether the tables give the slot of the modified file other sizes or
+// another attribute word (its animation and drawing offsets) than the copy's.
+bool tables_differ(const Slot& slot) {
+  return slot.target_width != slot.source_width || slot.target_height != slot.source_height ||
+         slot.target_attribute != slot.source_attribute;
 }
-
-// The pixel ranges of the slots in both files, for the comparison: a slot
-// whose tables differ is changed whatever its bytes are, and is not compared.
-struct SlotPixels {
-  const SlotTable& slots;
-  void lengths(size_t i, int64_t& source, int64_t& target, bool& compared) const {
-    source = slots.source_bytes(i);
-    target = pixel_bytes(slots.target_widths[i], slots.target_heights[i]);
-    compared = !tables_differ(slots, i);
-  }
-};
-
-using PixelComparison = platform::StreamComparison<SlotPixels>;
 
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
@@ -59,55 +46,100 @@ void write_patch_header(platform::Writer& patch, int16_t tile_file_num, const Sl
   patch.write(bytes, sizeof bytes);
 }
 
-// Whether the pixel bytes of slot i, of unchanged sizes, differ; both
-// streams stay where they are.
-Failure compare_pixels(PixelComparison& pixels, size_t i, const platform::Reader& group,
-                       const platform::Reader& modified, int64_t n, bool& changed) {
-  platform::Comparison c = pixels.compare(i, n);
-  if (c == platform::Comparison::kFailed) {
-    if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
-    return Failure::read_failed(File::kArt, modified.status());
-  }
-  changed = c == platform::Comparison::kDifferent;
-  return Failure();
-}
-
 // Writes slot i of the modified file whole, and moves the group file past
 // the copy's slot.
-Failure write_changed_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
+Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::Reader& modified,
                            platform::Writer& patch) {
   SlotRecord record;
   record.token = kTokenChanged;
-  record.width = slots.target_widths[i];
-  record.height = slots.target_heights[i];
-  record.attribute = slots.target_attributes[i];
+  record.width = slot.target_width;
+  record.height = slot.target_height;
+  record.attribute = slot.target_attribute;
   uint8_t head[kChangedRecordHeadSize];
   patch.write(head, record.encode_to(head));
   if (Failure f = copy_pixels(modified, File::kArt, patch, pixel_bytes(record.width, record.height)); !f.ok()) return f;
-  return skip_pixels(group, File::kGroup, slots.source_bytes(i));
+  return skip_pixels(group, File::kGroup, pixel_bytes(slot.source_width, slot.source_height));
 }
 
-// Writes the record of slot i: token 0 when its sizes, attribute word and
-// pixel bytes are the copy's, else the slot whole, so that applying the
-// patch gives back every part of the modified slot.
-Failure make_slot(const SlotTable& slots, size_t i, platform::Reader& group, platform::Reader& modified,
-                  platform::Writer& patch, PixelComparison& pixels, Tally& tally) {
-  int64_t source_bytes = slots.source_bytes(i);
-  bool changed = tables_differ(slots, i);
-  if (!changed) {
-    if (Failure f = compare_pixels(pixels, i, group, modified, source_bytes, changed); !f.ok()) return f;
+int64_t source_bytes(const Slot& slot) { return pixel_bytes(slot.source_width, slot.source_height); }
+
+// The records of n slots the same.
+void write_same(platform::Writer& patch, size_t n, Tally& tally) {
+  uint8_t tokens[32];
+  for (uint8_t& token : tokens) token = kTokenSame;
+  tally.same += static_cast<int>(n);
+  for (size_t left = n; left > 0;) {
+    size_t part = left < sizeof tokens ? left : sizeof tokens;
+    patch.write(tokens, part);
+    left -= part;
   }
-  if (changed) {
-    ++tally.changed;
-    return write_changed_slot(slots, i, group, modified, patch);
+}
+
+// The most pixel bytes of a run of slots compared at once: about a DOS
+// stream's larger block.  Slots of the same tables in both files lie one
+// after the other in both, so their bytes compare in one go; more at once
+// would read again more of the slots before a difference.  And the most
+// slots of a run.
+constexpr int64_t kRunBytes = 60 * 1024;
+constexpr size_t kRunSlots = 64;
+
+// Makes the records of the slots from `next` on, and moves `next` past
+// them: token 0 for slots whose sizes, attribute word and pixel bytes are
+// the copy's, else the slot whole, so that applying the patch gives back
+// every part of the modified slot.  The slots of a run whose tables agree
+// are compared in one go: those wholly before the first difference found
+// are the same, and the slot that holds it is compared alone.
+Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Reader& group, platform::Reader& modified,
+                   platform::Writer& patch, Tally& tally) {
+  const Slot slot = slots.get(next);
+  // A run of small slots stays below a stream's own block, which the slots
+  // compared one by one would not have traded for a larger one either:
+  // beside a table of 32,767 slots DOS has little memory left.
+  const int64_t most = source_bytes(slot) < static_cast<int64_t>(platform::kStreamBlockSize)
+                           ? static_cast<int64_t>(platform::kStreamBlockSize)
+                           : kRunBytes;
+  size_t n = 0;
+  int64_t bytes = 0;
+  for (Slot more = slot; !tables_differ(more);) {
+    const int64_t size = pixel_bytes(more.source_width, more.source_height);
+    if (n > 0 && bytes + size >= most) break;
+    ++n;
+    bytes += size;
+    if (n == kRunSlots || next + n == count) break;
+    more = slots.get(next + n);
   }
-  ++tally.same;
-  const uint8_t token = kTokenSame;
-  patch.write(&token, sizeof token);
-  // The comparison has read these bytes of both files.
-  group.skip(source_bytes);
-  modified.skip(source_bytes);
-  return Failure();
+  while (n > 0) {
+    const int64_t group_at = group.tell();
+    const int64_t modified_at = modified.tell();
+    platform::Comparison c = platform::compare_streams(group, modified, bytes);
+    if (c == platform::Comparison::kFailed) {
+      if (!group.status().ok()) return Failure::read_failed(File::kGroup, group.status());
+      return Failure::read_failed(File::kArt, modified.status());
+    }
+    if (c == platform::Comparison::kSame) break;
+    // Both streams stand where the bytes compared the same end.
+    const int64_t same = group.tell() - group_at;
+    int64_t at = 0;
+    size_t k = 0;
+    for (int64_t size; k < n && at + (size = source_bytes(slots.get(next + k))) <= same; ++k) at += size;
+    group.seek_to(group_at + at);
+    modified.seek_to(modified_at + at);
+    if (k > 0) {
+      n = k;
+      break;
+    }
+    // The first slot alone, once; then it differs.
+    n = n > 1 ? 1 : 0;
+    bytes = source_bytes(slot);
+  }
+  if (n > 0) {
+    write_same(patch, n, tally);
+    next += n;
+    return Failure();
+  }
+  ++next;
+  ++tally.changed;
+  return write_changed_slot(slot, group, modified, patch);
 }
 
 }  // namespace
@@ -126,15 +158,15 @@ Failure make_patch(Session& session, SourceArt& source) {
     return f;
   }
 
-  // A host that compares ahead starts now, while the patch is being made.
-  SlotPixels ranges{slots};
-  PixelComparison pixels(source.group, modified, ranges, slots.count);
   OutputFile patch(session);
   if (!patch.create(patch_file_name(session.tile_file_num))) return Failure::output(File::kPatch, patch.failure());
   write_patch_header(patch.writer(), session.tile_file_num, slots, header.tile_total);
   Tally tally;
-  for (size_t i = 0; i < slots.count && !patch.writer().failed(); ++i) {
-    if (Failure f = make_slot(slots, i, source.group, modified, patch.writer(), pixels, tally); !f.ok()) return f;
+  SlotCursor cursor(slots);
+  for (size_t i = 0; i < slots.count && !patch.writer().failed();) {
+    if (Failure f = make_slots(cursor, slots.count, i, source.group, modified, patch.writer(), tally); !f.ok()) {
+      return f;
+    }
   }
   modified.close();
   source.group.close();

@@ -347,7 +347,6 @@ class HookedFile : public platform::File {
     run_hook();
     return inner_->close();
   }
-  void reserve(int64_t size) override { inner_->reserve(size); }
   size_t write_block_size() const override { return inner_->write_block_size(); }
   int host_handle() const override { return inner_->host_handle(); }
 

@@ -73,11 +73,10 @@ class ShrinkingFile : public platform::File {
   int host_handle() const override { return inner_->host_handle(); }
   size_t write_block_size() const override { return inner_->write_block_size(); }
 
-  std::unique_ptr<platform::RangeComparison> compare_ranges(File& other, const platform::RangePair* pairs,
-                                                            size_t count) override {
-    if (!plan_.comparing) return nullptr;
+  bool known_same(File& other, int64_t offset, int64_t other_offset, int64_t length) override {
+    if (!plan_.comparing) return false;
     if (plan_.cut == Cut::kBeforeTheComparison) plan_.cut_now(1000);
-    return inner_->compare_ranges(other, pairs, count);
+    return inner_->known_same(other, offset, other_offset, length);
   }
 
  private:
