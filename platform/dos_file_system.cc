@@ -82,7 +82,6 @@ class DosFile : public File {
 
   Status read(void* buffer, size_t size, size_t& done) override {
     done = 0;
-    at_start_ = false;
     Registers r = call(0x3F00);
     r.cx = static_cast<uint16_t>(size > kMaxTransfer ? kMaxTransfer : size);
     r.dx = dosrt::near_offset(buffer);
@@ -94,7 +93,6 @@ class DosFile : public File {
   Status write(const void* data, size_t size) override {
     // A write of 0 bytes would cut the file at the position: never make one.
     const auto* bytes = static_cast<const uint8_t*>(data);
-    at_start_ = false;
     while (size > 0) {
       Registers r = call(0x4000);
       r.cx = static_cast<uint16_t>(size > kMaxTransfer ? kMaxTransfer : size);
@@ -111,7 +109,6 @@ class DosFile : public File {
   Status seek(int64_t position) override {
     if (position < 0 || position > 0xFFFFFFFFll) return Status::failure(Op::kSeek, Code::kFailure, name_);
     uint32_t unused;
-    at_start_ = false;
     if (int code = move_pointer(0x4200, static_cast<uint32_t>(position), unused)) {
       return dos_failure(Op::kSeek, name_, code);
     }
@@ -119,11 +116,10 @@ class DosFile : public File {
   }
 
   // DOS has no size call on a handle: the end is where a move to it lands,
-  // and the position goes back after.  A file just opened is at its start:
-  // no call asks where.
+  // and the position goes back after.
   Status size(int64_t& size) override {
     uint32_t here = 0, end = 0, unused = 0;
-    int code = at_start_ ? 0 : move_pointer(0x4201, 0, here);
+    int code = move_pointer(0x4201, 0, here);
     if (code == 0) code = move_pointer(0x4202, 0, end);
     if (code == 0) code = move_pointer(0x4200, here, unused);
     if (code != 0) return dos_failure(Op::kSize, name_, code);
@@ -176,11 +172,7 @@ class DosFile : public File {
 
   // The streams read into and write from memory outside the program's
   // segment through the handle (stream_block_dos.cc).
-  // Whoever has the handle may move the position.
-  int host_handle() const override {
-    at_start_ = false;
-    return open_ ? handle_ : -1;
-  }
+  int host_handle() const override { return open_ ? handle_ : -1; }
 
   Status close() override {
     if (!open_) return Status();
@@ -210,8 +202,6 @@ class DosFile : public File {
 
   uint16_t handle_;
   bool open_ = true;
-  // Nothing has moved the position from where the open left it.
-  mutable bool at_start_ = true;
   std::string name_;
 };
 
@@ -321,8 +311,7 @@ Status DosFileSystem::stat(const std::string& name, FileInfo& info) {
     info.kind = EntryKind::kDirectory;
     return Status();
   }
-  // One block for every look: DOS is told where it is only once.
-  static uint8_t block[43];
+  uint8_t block[43];
   if (dos_find_first(name, kAnyFileOrDirectory, block) != 0) {
     // A device answers 4300h but is no file in any directory.
     info.kind = EntryKind::kOther;
@@ -369,46 +358,12 @@ Status DosFileSystem::list(const std::string& dir, std::vector<std::string>& nam
   return dos_failure(Op::kList, dir, code);
 }
 
-namespace {
-
-// The last component of `path` as a directory entry holds it: upper case,
-// at most 8 and 3 letters.  Empty where DOS may read it otherwise (a
-// wildcard, "." or "..", a space, a second dot, a byte past ASCII, which
-// the country's table upper-cases).
-std::string entry_name(const std::string& path) {
-  size_t start = path.find_last_of("\\/:");
-  start = start == std::string::npos ? 0 : start + 1;
-  std::string name, extension;
-  bool in_extension = false;
-  for (size_t i = start; i < path.size(); ++i) {
-    const char c = path[i];
-    if (static_cast<uint8_t>(c) >= 0x80 || c == '*' || c == '?' || c == ' ') return "";
-    if (c == '.') {
-      if (in_extension) return "";
-      in_extension = true;
-      continue;
-    }
-    (in_extension ? extension : name) += ascii_upper(c);
-  }
-  if (name.empty()) return "";
-  return name.substr(0, 8) + "." + extension.substr(0, 3);
-}
-
-// Two names of one file end in one entry name; only where they do are
-// their canonical names asked for, a DOS call each.
-bool may_be_one_file(const std::string& a, const std::string& b) {
-  const std::string x = entry_name(a), y = entry_name(b);
-  return x.empty() || y.empty() || x == y;
-}
-
-}  // namespace
-
 // The target is deleted first, but only when the source is there, and not
 // when both names mean one file (DOS names have no letter case).
 Status DosFileSystem::rename(const std::string& from, const std::string& to) {
   uint8_t attributes = 0;
   if (int code = get_attributes(from, attributes)) return dos_failure(Op::kRename, from, code);
-  if (may_be_one_file(from, to) && canonical_name(from) == canonical_name(to)) return Status();
+  if (canonical_name(from) == canonical_name(to)) return Status();
   // What stays in the way (a read-only file, a directory) fails the rename;
   // under DOSBox a host file its user may not write does not, so callers
   // that must not replace one look at it with stat first.

@@ -12,22 +12,10 @@ int dos_allocate(uint16_t paragraphs, uint16_t& segment) {
   return 0;
 }
 
-namespace {
-
-bool left_to_exit = false;
-
-void release(uint16_t segment) {
+void dos_free(uint16_t segment) {
   dosrt::Registers r = dosrt::registers_for(0x4900);
   r.es = segment;
   dosrt::int21(r);
-}
-
-}  // namespace
-
-void dos_leave_blocks_to_exit() { left_to_exit = true; }
-
-void dos_free(uint16_t segment) {
-  if (!left_to_exit) release(segment);
 }
 
 // Asking for all of memory fails and says how much there is.
@@ -35,7 +23,7 @@ uint16_t dos_largest_block() {
   dosrt::Registers r = dosrt::registers_for(0x4800);
   r.bx = 0xFFFF;
   if (dosrt::int21(r)) {
-    release(r.ax);
+    dos_free(r.ax);
     return 0xFFFF;
   }
   return r.bx;

@@ -15,10 +15,6 @@ namespace platform {
 int dos_allocate(uint16_t paragraphs, uint16_t& segment);
 // Gives a block of dos_allocate back.
 void dos_free(uint16_t segment);
-// For a program that frees its blocks only as its run ends: dos_free
-// leaves them to DOS, which releases every block of a program as it ends,
-// and the calls, each about as dear as a block's read, are saved.
-void dos_leave_blocks_to_exit();
 // The paragraphs of the largest block dos_allocate could give now.
 uint16_t dos_largest_block();
 

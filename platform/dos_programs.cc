@@ -8,7 +8,6 @@
 #include "dos/runtime.h"
 #include "platform/command_tail.h"
 #include "platform/dos_error_map.h"
-#include "platform/dos_search.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -73,7 +72,6 @@ Status DosPrograms::run(const std::string& program, const std::string& command_t
   ExecBlock block{dosrt::environment_segment(), near_word(&tail), segment, near_word(&fcb1), segment,
                   near_word(&fcb2), segment};
   if (!keep_transient_) dosrt::release_transient_code();
-  dos_forget_dta();
   Registers r = dosrt::registers_for(0x4B00);
   r.dx = near_word(program.c_str());
   r.bx = near_word(&block);

@@ -16,14 +16,7 @@ constexpr int kDate = 24;
 constexpr int kSize = 26;
 constexpr int kName = 30;
 
-// Where the DTA is, as this program last set it; null once a started
-// program may have moved it.  Each DOS call costs about as much as a
-// block's read, and a search sets it to the same block again and again.
-const uint8_t* dta = nullptr;
-
 void set_dta(uint8_t* block) {
-  if (block == dta) return;
-  dta = block;
   dosrt::Registers r = dosrt::registers_for(0x1A00);
   r.dx = dosrt::near_offset(block);
   dosrt::int21(r);
@@ -46,8 +39,6 @@ void take_entry(FindData& data) {
 }
 
 }  // namespace
-
-void dos_forget_dta() { dta = nullptr; }
 
 int dos_find_first(const std::string& pattern, uint8_t mask, uint8_t* block) {
   set_dta(block);

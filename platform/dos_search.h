@@ -22,8 +22,6 @@ struct DosFoundEntry {
 // call first points DOS at `block`, since anything may have moved DOS's DTA
 // in between.  They return 0 or the DOS error code (2, 3 or 18 when nothing
 // matches).
-// Before a started program runs, which leaves the DTA where it put it.
-void dos_forget_dta();
 int dos_find_first(const std::string& pattern, uint8_t mask, uint8_t* block);
 int dos_find_next(uint8_t* block);
 DosFoundEntry dos_found_entry(const uint8_t* block);

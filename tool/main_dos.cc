@@ -7,7 +7,6 @@
 #include "dos/int21.h"
 #include "dos/runtime.h"
 #include "platform/dos_file_system.h"
-#include "platform/dos_memory.h"
 #include "tool/line_sink.h"
 #include "tool/run.h"
 
@@ -27,8 +26,6 @@ int main(int argc, char** argv) {
   // its temporary left beside the target; the run is bounded and ends
   // through the steps that remove the temporary instead.
   dosrt::ignore_break();
-  // The run frees its blocks only as it ends.
-  platform::dos_leave_blocks_to_exit();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::DosFileSystem files;
   StandardOutput out;
