@@ -62,7 +62,8 @@ const char kHelp[] =
     "  add-on        for each file of the add-on folder DIR (byte order) a line:\n"
     "                its name and its name in the kit, in upper case; status 1 and\n"
     "                why, for the first that the kit cannot hold (a folder, a long\n"
-    "                name, GROUP_FILE, one of the OWN names the kit holds itself)\n"
+    "                name, GROUP_FILE, one of the OWN names the kit holds itself),\n"
+    "                or for DIR itself when it cannot be read\n"
     "  compare       status 0 when the files are equal; else 1 and where they\n"
     "                differ (\"at byte N\", or their sizes, named NAME1 and NAME2)\n"
     "  copied        the number of the files of the folder KIT that the copy list\n"
@@ -358,10 +359,11 @@ int add_on(const std::string& dir, const std::string& group_file, const std::vec
   platform::PosixFileSystem files;
   std::vector<std::string> names;
   platform::FileInfo group;
-  if (!files.list(dir, names).ok() || !files.stat(group_file, group).ok()) {
-    print_line(dir + ": cannot list it");
-    return 1;
+  if (!files.stat(dir, group).ok()) return answer(dir + ": no such folder of add-on files");
+  if (group.kind != platform::EntryKind::kDirectory || access(dir.c_str(), R_OK | X_OK) != 0) {
+    return answer(dir + ": not a readable folder");
   }
+  if (!files.list(dir, names).ok() || !files.stat(group_file, group).ok()) return answer(dir + ": cannot list it");
   std::sort(names.begin(), names.end());
   std::vector<std::string> lines;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -371,10 +373,7 @@ int add_on(const std::string& dir, const std::string& group_file, const std::vec
         why = dir + "/" + names[i] + ": a second file named " + upper_case(names[i]) + " in another letter case";
       }
     }
-    if (!why.empty()) {
-      print_line(why);
-      return 1;
-    }
+    if (answer(why)) return 1;
     lines.push_back(names[i] + " " + upper_case(names[i]));
   }
   for (const std::string& line : lines) print_line(line);
