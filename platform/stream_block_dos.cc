@@ -16,7 +16,10 @@
 
 namespace platform {
 
-const size_t kStreamBlockSize = 2 * 1024;
+// An ART file of 256 tiles, as the game's are, starts with 16 bytes of
+// header and 2,048 of tables: a block that holds them all reads them in one
+// call, where each call costs as much as a few KiB of copying.
+const size_t kStreamBlockSize = 16 + 256 * 8;
 
 namespace {
 
