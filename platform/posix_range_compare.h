@@ -40,15 +40,21 @@ class RangeComparison {
   // read once it returns), on the same threads; false, with the old pairs
   // still compared, where memory runs out.
   virtual bool retarget(const RangePair* pairs, size_t count) = 0;
+  // Whether `length` bytes at `offset` and at `other_offset` of the other
+  // file are the same, compared now on the calling thread, in the buffers
+  // that it compares in while it waits; false where a read fails.
+  virtual bool same_now(int64_t offset, int64_t other_offset, int64_t length) = 0;
 };
 
 // Starts threads comparing the pairs; same(i) waits for pair i, and the
 // calling thread compares while it waits.  Fewer threads, down to the
 // calling one alone, where the host starts no more or the bytes are few.
 // The threads wait for the pairs of a retarget() once they are done, until
-// the comparison is destroyed.
+// the comparison is destroyed.  Pairs `in_order` are asked about one after the
+// other: the threads then wait at a run of pairs that differ until the
+// caller asks past it.
 std::unique_ptr<RangeComparison> compare_in_parallel(int fd, int other_fd, const RangePair* pairs, size_t count,
-                                                     unsigned threads = 0);
+                                                     unsigned threads = 0, bool in_order = false);
 
 // A file compared with another ahead of its reader (File::known_same): from
 // a pair of offsets on, the bytes of both in ranges of `range` bytes, to the
@@ -71,6 +77,8 @@ class ComparisonAhead {
   // file open as `other_fd` (the same file as when it started) at
   // `other_offset`.
   bool covers(int other_fd, int64_t offset, int64_t other_offset, int64_t length) const;
+  // The same, for a caller that knows the other file to be the one compared.
+  bool holds(int64_t offset, int64_t other_offset, int64_t length) const;
   // Whether those bytes are the same (see RangeComparison::same), for
   // ranges that this comparison covers.
   bool same(int64_t offset, int64_t length);
@@ -95,7 +103,6 @@ class ComparisonAhead {
   int64_t range_ = kRange;
   size_t most_ = kMost;
   std::vector<RangePair> ranges_;
-  std::vector<uint8_t> scratch_;  // for the parts of ranges that differ
   std::unique_ptr<RangeComparison> comparison_;  // reads ranges_ and other_: destroyed first
 };
 
