@@ -22,7 +22,7 @@ set(KIT_HOST DOS)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector \
 -fno-asynchronous-unwind-tables -Os -fno-ipa-sra -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
--ffunction-sections -fdata-sections -DKIT_HOST_DOS")
+-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 # Release would add -O3: the programs must fit one 64 KiB segment.
 if(NOT CMAKE_BUILD_TYPE)

@@ -18,7 +18,7 @@ set(KIT_HOST WINDOWS)
 # A program that needs no DLL of the compiler's (libstdc++, libgcc,
 # winpthread) runs in a game directory as it is: only KERNEL32 and msvcrt
 # are imported.  UNICODE: every call at the edge is the wide one.
-set(CMAKE_CXX_FLAGS_INIT "-DKIT_HOST_WINDOWS -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN")
+set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)

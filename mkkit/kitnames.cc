@@ -41,6 +41,10 @@ const char kHelp[] =
     "       kitnames compare FILE1 FILE2 NAME1 NAME2\n"
     "       kitnames copied KIT GAME NAME...\n"
     "       kitnames why < OUTPUT\n"
+    "       kitnames inputs GROUP_FILE ART_FILE...\n"
+    "       kitnames kit-folder KIT\n"
+    "       kitnames free DIR NAME...\n"
+    "       kitnames mkkit-help\n"
     "Says what the installer and TILEFIX make of names, as mkkit asks:\n"
     "\n"
     "  tile          the tile file the installer rebuilds: its number, its ART\n"
@@ -58,13 +62,30 @@ const char kHelp[] =
     "  add-on        for each file of the add-on folder DIR (byte order) a line:\n"
     "                its name and its name in the kit, in upper case; status 1 and\n"
     "                why, for the first that the kit cannot hold (a folder, a long\n"
-    "                name, GROUP_FILE, one of the OWN names the kit holds itself)\n"
+    "                name, GROUP_FILE, one of the OWN names the kit holds itself),\n"
+    "                or for DIR itself when it cannot be read\n"
     "  compare       status 0 when the files are equal; else 1 and where they\n"
     "                differ (\"at byte N\", or their sizes, named NAME1 and NAME2)\n"
     "  copied        the number of the files of the folder KIT that the copy list\n"
     "                takes, when the game directory GAME holds each of them, equal,\n"
     "                and nothing else but the NAMEs; else status 1 and what is wrong\n"
     "  why           the line of an installer's OUTPUT that tells why it failed\n"
+    "  inputs        the tile line, when GROUP_FILE can be read and the ART_FILEs\n"
+    "                are one readable ART file of the tile file the installer\n"
+    "                rebuilds; else status 1 and why not\n"
+    "  kit-folder    the name of the kit folder KIT in upper case, when it is a DOS\n"
+    "                name without a dot in a writable folder that holds neither it\n"
+    "                nor its .ZIP; else status 1 and why not\n"
+    "  free          status 0 when DIR holds none of the NAMEs; else 1 and which\n"
+    "  mkkit-help    mkkit's usage text\n"
+    "  inputs        the tile line, when GROUP_FILE can be read and the ART_FILEs\n"
+    "                are one readable ART file of the tile file the installer\n"
+    "                rebuilds; else status 1 and why not\n"
+    "  kit-folder    the name of the kit folder KIT in upper case, when it is a DOS\n"
+    "                name without a dot in a writable folder that holds neither it\n"
+    "                nor its .ZIP; else status 1 and why not\n"
+    "  free          status 0 when DIR holds none of the NAMEs; else 1 and which\n"
+    "  mkkit-help    mkkit's usage text\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -119,13 +140,96 @@ int tile() {
 
 // The number of the tile file whose ART file `name` is: three digits, as
 // TILEFIX names the ART file of each number from 0 to 999.
-int tile_of(std::string_view name) {
-  if (name.size() != 12) return 1;
+std::optional<int16_t> tile_number(std::string_view name) {
+  if (name.size() != 12) return std::nullopt;
   const std::string_view digits = name.substr(5, 3);
-  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 1;
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   const int16_t number = static_cast<int16_t>(std::stoi(std::string(digits)));
-  if (!platform::equal_ignoring_case(tilefix::art_file_name(number), name)) return 1;
-  std::printf("%d\n", number);
+  if (!platform::equal_ignoring_case(tilefix::art_file_name(number), name)) return std::nullopt;
+  return number;
+}
+
+int tile_of(std::string_view name) {
+  std::optional<int16_t> number = tile_number(name);
+  if (!number) return 1;
+  std::printf("%d\n", *number);
+  return 0;
+}
+
+// Prints `why` when there is something to say: status 1 then, else 0.
+int answer(const std::string& why) {
+  if (why.empty()) return 0;
+  print_line(why);
+  return 1;
+}
+
+// Why file `name`, the WHAT the kit is made of, cannot be read; empty when
+// it can.
+std::string unreadable(platform::FileSystem& files, const std::string& name, const char* what) {
+  platform::FileInfo info;
+  if (!files.stat(name, info).ok()) return name + ": no such " + what;
+  if (info.kind != platform::EntryKind::kFile || access(name.c_str(), R_OK) != 0) return name + ": not a readable file";
+  return "";
+}
+
+// The group file and the modified ART files: one, of the tile file the
+// installer rebuilds, since a patch of any other would never be applied.
+int inputs(const std::string& group, const std::vector<std::string>& arts) {
+  platform::PosixFileSystem files;
+  const int tile_file = installer::kTileFileNumber;
+  std::string why = unreadable(files, group, "group file");
+  bool found = false;
+  for (size_t i = 0; why.empty() && i < arts.size(); ++i) {
+    const std::string& art = arts[i];
+    why = unreadable(files, art, "ART file");
+    if (!why.empty()) break;
+    std::optional<int16_t> number = tile_number(std::string_view(art).substr(art.rfind('/') + 1));
+    if (!number) {
+      why = art + ": not named TILESnnn.ART, so TILEFIX cannot tell its tile file number";
+    } else if (*number != tile_file) {
+      why = art + ": the installer rebuilds only " + installer::kTileFile.art + " (it runs TILEFIX " +
+            std::to_string(tile_file) + " /APPLY), so a patch of tile file " + std::to_string(*number) +
+            " would never be applied";
+    } else if (found) {
+      why = art + ": a second ART file for tile file " + std::to_string(*number);
+    }
+    found = true;
+  }
+  return why.empty() ? tile() : answer(why);
+}
+
+// Why `dir` holds one of `names` (an entry of any kind, a dangling link
+// too); empty when it holds none.
+std::string taken(platform::FileSystem& files, const std::string& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    platform::FileInfo info;
+    const std::string entry = dir + "/" + name;
+    if (files.stat_entry(entry, info).ok()) return entry + " exists: remove it or choose another kit folder";
+  }
+  return "";
+}
+
+// The kit folder `given`: its last part a DOS name without a dot (written
+// in upper case), in a folder that can take it and its zip.
+int kit_folder(const std::string& given) {
+  std::string out = given;
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  if (out.empty()) return answer(given + ": not a kit folder name");
+  const size_t slash = out.rfind('/');
+  const std::string name = out.substr(slash + 1);
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  if (name.find('.') != std::string::npos || !is_dos_name(name)) {
+    return answer(given + ": the kit folder's name must be a DOS name of up to 8 characters without a dot");
+  }
+  platform::PosixFileSystem files;
+  platform::FileInfo info;
+  if (!files.stat(parent, info).ok() || info.kind != platform::EntryKind::kDirectory) {
+    return answer(parent + ": no such folder for the kit");
+  }
+  if (access(parent.c_str(), W_OK) != 0) return answer(parent + ": cannot write there");
+  const std::string upper = upper_case(name);
+  if (answer(taken(files, parent, {upper, upper + ".ZIP"}))) return 1;
+  print_line(upper);
   return 0;
 }
 
@@ -255,10 +359,11 @@ int add_on(const std::string& dir, const std::string& group_file, const std::vec
   platform::PosixFileSystem files;
   std::vector<std::string> names;
   platform::FileInfo group;
-  if (!files.list(dir, names).ok() || !files.stat(group_file, group).ok()) {
-    print_line(dir + ": cannot list it");
-    return 1;
+  if (!files.stat(dir, group).ok()) return answer(dir + ": no such folder of add-on files");
+  if (group.kind != platform::EntryKind::kDirectory || access(dir.c_str(), R_OK | X_OK) != 0) {
+    return answer(dir + ": not a readable folder");
   }
+  if (!files.list(dir, names).ok() || !files.stat(group_file, group).ok()) return answer(dir + ": cannot list it");
   std::sort(names.begin(), names.end());
   std::vector<std::string> lines;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -268,10 +373,7 @@ int add_on(const std::string& dir, const std::string& group_file, const std::vec
         why = dir + "/" + names[i] + ": a second file named " + upper_case(names[i]) + " in another letter case";
       }
     }
-    if (!why.empty()) {
-      print_line(why);
-      return 1;
-    }
+    if (answer(why)) return 1;
     lines.push_back(names[i] + " " + upper_case(names[i]));
   }
   for (const std::string& line : lines) print_line(line);
@@ -299,6 +401,35 @@ int why() {
   print_line("its last line: " + (last.empty() ? std::string("(none)") : last));
   return 0;
 }
+
+const char kMkkitHelp[] =
+    "Usage: mkkit --group GROUP_FILE --out KIT [--files DIR] [--dos DIR | --no-dos]\n"
+    "             [--windows DIR | --no-windows] [--no-dosbox] [--no-wine] ART_FILE\n"
+    "Makes the folder KIT and KIT.ZIP beside it: the DOS INSTALL.EXE and\n"
+    "TILEFIX.EXE, the patch TILES012.DFF of the modified ART_FILE (TILES012.ART,\n"
+    "the one tile file the installer rebuilds) against GROUP_FILE, the\n"
+    "add-on's files from DIR, and the POSIX installer, TILEFIX and command.com\n"
+    "in KIT/POSIX; and the Windows kit KIT-WIN and KIT-WIN.ZIP: the same with the\n"
+    "Windows INSTALL.EXE and TILEFIX.EXE, without POSIX.  Then it installs each\n"
+    "kit into a scratch game directory (the POSIX installer, DOSBox when dosbox\n"
+    "is there, wine when wine is there) and checks that the rebuilt ART file\n"
+    "equals ART_FILE byte for byte.\n"
+    "\n"
+    "  --group FILE   the game's group file (DUKE3D.GRP)\n"
+    "  --out KIT      the kit folder to make; its last part is a DOS name\n"
+    "                 (up to 8 characters), written in upper case\n"
+    "  --files DIR    the add-on's other files, each checked against the\n"
+    "                 installer's copy list\n"
+    "  --dos DIR      the folder holding the DOS INSTALL.EXE and TILEFIX.EXE\n"
+    "  --no-dos       a kit without DOS programs\n"
+    "  --windows DIR  the folder holding the Windows INSTALL.EXE and TILEFIX.EXE\n"
+    "  --no-windows   no Windows kit\n"
+    "  --no-dosbox    do not install the kit in DOSBox\n"
+    "  --no-wine      do not install the Windows kit under wine\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "See mkkit(1).\n";
 
 int usage_error() {
   std::fputs("kitnames: wrong command line (kitnames --help shows the usage)\n", stderr);
@@ -331,6 +462,13 @@ int main(int argc, char** argv) {
     return add_on(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   }
   if (command == "why" && argc == 2) return why();
+  if (command == "inputs" && argc >= 4) return inputs(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  if (command == "kit-folder" && argc == 3) return kit_folder(argv[2]);
+  if (command == "free" && argc >= 4) {
+    platform::PosixFileSystem files;
+    return answer(taken(files, argv[2], std::vector<std::string>(argv + 3, argv + argc)));
+  }
+  if (command == "mkkit-help" && argc == 2) return std::fputs(kMkkitHelp, stdout) < 0;
   if (command == "compare" && argc == 6) return compare(argv[2], argv[3], argv[4], argv[5]);
   if (command == "copied" && argc >= 4) return copied(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   return usage_error();

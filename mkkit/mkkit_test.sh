@@ -305,6 +305,14 @@ failures=(
   "^mkkit: out/CTFKIT exists: remove it or choose another kit folder$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--windows|empty|art/TILES012.ART"
   "^mkkit: no INSTALL\.EXE and TILEFIX\.EXE in empty: name the folder holding the Windows programs, or make no Windows kit with --no-windows$"
+  "--group|game|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
+  "^mkkit: game: not a readable file$"
+  "--group|game/DUKE3D.GRP|--files|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--no-windows|art/TILES012.ART"
+  "^mkkit: game/DUKE3D\.GRP: not a readable folder$"
+  "--group|game/DUKE3D.GRP|--out|/|--no-dos|--no-windows|art/TILES012.ART"
+  "^mkkit: /: not a kit folder name$"
+  "--group|game/DUKE3D.GRP|--out|missing/kit|--no-dos|--no-windows|art/TILES012.ART"
+  "^mkkit: missing: no such folder for the kit$"
   "--group|game/DUKE3D.GRP|--out|out-fail/kit|--no-dos|--windows|win|--no-windows|art/TILES012.ART"
   "^mkkit: --windows and --no-windows exclude each other$"
   "--group|game/DUKE3D.GRP|--out|out-fail/taken|--no-dos|--windows|win|art/TILES012.ART"
@@ -623,7 +631,8 @@ said=$(printf 'Copying\r\nUnable to make diff: files are too different.\r\nError
 said=$(printf '   TILEFIX failed.\r\n \t\r\n   The game directory was put back as it was.\r\n' | "$bin/kitnames" why)
 [[ $said == "its last line:    TILEFIX failed." ]] || fail "why of a rolled-back run: $said"
 [[ $("$bin/kitnames" why </dev/null) == "its last line: (none)" ]] || fail "why of no output"
-for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "compare a b c" "copied kit" "colour"; do
+for args in "" "tile x" "dos-name" "dos-name a b" "find cases" "copied-by" "compare a b c" "copied kit" "inputs g" \
+  "kit-folder" "free d" "mkkit-help x" "colour"; do
   status=0
   # shellcheck disable=SC2086  # the words of each case
   said=$("$bin/kitnames" $args 2>&1 >/dev/null) || status=$?

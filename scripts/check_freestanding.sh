@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 flags=(-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector
-       -fno-asynchronous-unwind-tables -std=c++20 -Wall -Wextra -Werror -DKIT_HOST_DOS -I.)
+       -fno-asynchronous-unwind-tables -std=c++20 -Wall -Wextra -Werror -I.)
 # A hosted header outside these still compiles here, so each is looked for.
 allowed=" algorithm cstddef cstdint cstring memory new optional string string_view vector "
 list=freestanding_sources.txt
