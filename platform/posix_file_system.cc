@@ -310,8 +310,10 @@ class PosixFile : public File {
   // writes faster; files that stay small are left alone.  The room that the
   // writes have not taken goes again at the first seek, when the stamp is
   // set or the file closed: the file ends where its position then stands.
-  // Nothing where the host cannot, or has not the room.
-  static constexpr int64_t kRoomFrom = 1024 * 1024;
+  // Nothing where the host cannot, or has not the room.  A patch of a few
+  // MiB gained nothing by it, and paid the cut at its close: 0.4 ms of a
+  // 4 ms /make.
+  static constexpr int64_t kRoomFrom = 4 * 1024 * 1024;
 
   void grow_room(size_t size) {
     if (!in_order_) return;
