@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <cstdint>
 #include <new>
 
 namespace platform {
@@ -27,9 +26,6 @@ constexpr unsigned kMostThreads = 6;
 constexpr size_t kHelperStack = 256 * 1024;
 // About a piece's time of pause instructions.
 constexpr int kSpins = 4000;
-// Pairs in a row found to differ, in a comparison of pairs asked about in
-// their order, past which the helpers wait for the caller (see in_order_).
-constexpr size_t kRunToFence = 3;
 
 // Tells the core that this thread is waiting in a spin.
 inline void spin_once() {
@@ -55,12 +51,11 @@ bool read_whole(int fd, uint8_t* buffer, size_t length, int64_t offset) {
 
 class ParallelComparison : public RangeComparison {
  public:
-  ParallelComparison(int fd, int other_fd, bool in_order) : fd_(fd), other_fd_(other_fd), in_order_(in_order) {}
+  ParallelComparison(int fd, int other_fd) : fd_(fd), other_fd_(other_fd) {}
 
   ~ParallelComparison() override {
     pthread_mutex_lock(&lock_);
     stopped_ = true;
-    ++news_;
     pthread_cond_broadcast(&go_);
     pthread_mutex_unlock(&lock_);
     for (unsigned i = 0; i < helpers_; ++i) pthread_join(helper_[i], nullptr);
@@ -97,7 +92,6 @@ class ParallelComparison : public RangeComparison {
     // one running helper held up the start of the next by milliseconds.
     pthread_mutex_lock(&lock_);
     started_ = true;
-    ++news_;
     pthread_cond_broadcast(&go_);
     pthread_mutex_unlock(&lock_);
   }
@@ -118,8 +112,6 @@ class ParallelComparison : public RangeComparison {
     state_.swap(state);
     next_pair_ = 0;
     next_offset_ = 0;
-    fence_.store(SIZE_MAX);
-    ++news_;
     pthread_cond_broadcast(&go_);
     pthread_mutex_unlock(&lock_);
     // The old states go once no helper can still write to them: finish()
@@ -129,13 +121,6 @@ class ParallelComparison : public RangeComparison {
 
   bool same(size_t i) override {
     if (i >= count_) return false;
-    if (i > fence_.load()) {
-      pthread_mutex_lock(&lock_);
-      fence_.store(SIZE_MAX);
-      ++news_;
-      pthread_cond_broadcast(&go_);
-      pthread_mutex_unlock(&lock_);
-    }
     uint8_t* buffers = buffers_.get();
     // Compare what nobody has taken yet; once the rest is all being
     // compared by the helpers, wait for them: for a piece's time in a spin,
@@ -204,32 +189,20 @@ class ParallelComparison : public RangeComparison {
   bool settled(size_t i) const { return !state_[i].same.load() || state_[i].pieces_left.load() == 0; }
 
   // The next piece of a pair still thought the same; false when none is
-  // left or the comparison stops.  A helper (`waits`) takes none past the
-  // fence, and waits for the caller to ask past it, or for the pairs of a
-  // retarget() once all are taken, until the comparison stops.
+  // left or the comparison stops.  A helper (`waits`) waits for the pairs of
+  // a retarget() once all are taken, until the comparison stops.
   bool take(Piece& piece, bool waits) {
     pthread_mutex_lock(&lock_);
-    bool found;
     for (;;) {
       while (!stopped_ && next_pair_ < count_ &&
              (next_offset_ >= pairs_[next_pair_].length || !state_[next_pair_].same.load())) {
         ++next_pair_;
         next_offset_ = 0;
       }
-      found = !stopped_ && next_pair_ < count_ && (!waits || next_pair_ <= fence_.load());
-      if (!waits || stopped_ || found) break;
-      // Held at the fence, the caller is near: it asks past it, or for other
-      // pairs, in about the time of a slot, sooner than a helper asleep
-      // would wake.
-      if (next_pair_ < count_) {
-        const unsigned seen = news_.load();
-        pthread_mutex_unlock(&lock_);
-        for (int spin = 0; spin < kSpins && news_.load() == seen; ++spin) spin_once();
-        pthread_mutex_lock(&lock_);
-        if (news_.load() != seen) continue;
-      }
+      if (!waits || stopped_ || next_pair_ < count_) break;
       pthread_cond_wait(&go_, &lock_);
     }
+    const bool found = !stopped_ && next_pair_ < count_;
     if (found) {
       const RangePair& p = pairs_[next_pair_];
       piece.generation = generation_;
@@ -261,31 +234,12 @@ class ParallelComparison : public RangeComparison {
       PairState& state = state_[piece.pair];
       if (!piece.same) state.same.store(false);
       if (state.pieces_left.fetch_sub(1) == 1 || !piece.same) pthread_cond_broadcast(&settled_);
-      if (in_order_ && !piece.same) fence_after(piece.pair);
     }
     pthread_mutex_unlock(&lock_);
   }
 
-  // Under the lock: pair k differs, and so may the ones before and after
-  // it; a run of kRunToFence of them sets the fence at its end.
-  void fence_after(size_t k) {
-    size_t first = k, last = k;
-    while (first > 0 && k - first < kRunToFence && !state_[first - 1].same.load()) --first;
-    while (last + 1 < count_ && last - first + 1 < kRunToFence && !state_[last + 1].same.load()) ++last;
-    if (last - first + 1 >= kRunToFence && last < fence_.load()) fence_.store(last);
-  }
-
   const int fd_;
   const int other_fd_;
-  // Pairs asked about in their order (a comparison ahead), where a run of
-  // pairs that differ is most often where the caller moves to another
-  // distance between the files, so that the pairs after it will not be
-  // asked about: the helpers take no piece past such a run (the fence)
-  // until the caller asks past it.  Comparing on cost as much again as the
-  // lead they had, thrown away at each move.
-  const bool in_order_;
-  std::atomic<size_t> fence_{SIZE_MAX};
-  std::atomic<unsigned> news_{0};  // counts the broadcasts of go_
   unsigned generation_ = 0;  // of the pairs, counted by retarget()
   const RangePair* pairs_ = nullptr;
   size_t count_ = 0;
@@ -313,8 +267,8 @@ unsigned cores() {
 }  // namespace
 
 std::unique_ptr<RangeComparison> compare_in_parallel(int fd, int other_fd, const RangePair* pairs, size_t count,
-                                                     unsigned threads, bool in_order) {
-  std::unique_ptr<ParallelComparison> comparison(new (std::nothrow) ParallelComparison(fd, other_fd, in_order));
+                                                     unsigned threads) {
+  std::unique_ptr<ParallelComparison> comparison(new (std::nothrow) ParallelComparison(fd, other_fd));
   if (!comparison || !comparison->prepare(pairs, count)) return nullptr;
   comparison->start_helpers(threads > 0 ? threads : cores());
   return comparison;
@@ -335,7 +289,7 @@ std::unique_ptr<ComparisonAhead> ComparisonAhead::start(int fd, int other_fd, in
   ahead->most_ = most;
   std::vector<RangePair> ranges;
   if (!ahead->lay_out(offset, other_offset, ranges)) return nullptr;
-  ahead->comparison_ = compare_in_parallel(fd, ahead->other_, ranges.data(), ranges.size(), 0, true);
+  ahead->comparison_ = compare_in_parallel(fd, ahead->other_, ranges.data(), ranges.size(), 0);
   if (!ahead->comparison_) return nullptr;
   ahead->ranges_ = std::move(ranges);
   return ahead;

@@ -50,11 +50,9 @@ class RangeComparison {
 // calling thread compares while it waits.  Fewer threads, down to the
 // calling one alone, where the host starts no more or the bytes are few.
 // The threads wait for the pairs of a retarget() once they are done, until
-// the comparison is destroyed.  Pairs `in_order` are asked about one after the
-// other: the threads then wait at a run of pairs that differ until the
-// caller asks past it.
+// the comparison is destroyed.
 std::unique_ptr<RangeComparison> compare_in_parallel(int fd, int other_fd, const RangePair* pairs, size_t count,
-                                                     unsigned threads = 0, bool in_order = false);
+                                                     unsigned threads = 0);
 
 // A file compared with another ahead of its reader (File::known_same): from
 // a pair of offsets on, the bytes of both in ranges of `range` bytes, to the

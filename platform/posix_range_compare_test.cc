@@ -119,34 +119,19 @@ TEST_F(RangeCompareTest, ManySmallPairsAskedForInAnyOrder) {
   EXPECT_EQ(differing, 3);
 }
 
-// Pairs asked about in order, with a run of them that differ (at another
-// distance) between pairs that do not: the helpers held at the run go on
-// once the caller asks past it, and the answers are still the bytes'.  The
-// caller's own comparison of other bytes, over more than a piece.
-TEST_F(RangeCompareTest, InOrderPastARunThatDiffers) {
-  std::vector<RangePair> pairs;
-  for (int64_t at = 1000; at + 4096 <= static_cast<int64_t>(a_.size()); at += 4096) {
-    const bool in_run = at >= kPiece && at < kPiece + 6 * 4096;
-    pairs.push_back({at, at + (in_run ? 0 : kShift), 4096});
-  }
+// The caller's own comparison of other bytes than the pairs', over more
+// than a piece: the bytes' answer.
+TEST_F(RangeCompareTest, ComparesOtherBytesAtOnce) {
   platform::PosixFileSystem host(dir_.path());
   FilePtr a, b;
   ASSERT_TRUE(host.open_read("a", a).ok());
   ASSERT_TRUE(host.open_read("b", b).ok());
-  for (int round = 0; round < 10; ++round) {
-    auto comparison = platform::compare_in_parallel(a->host_handle(), b->host_handle(), pairs.data(), pairs.size(),
-                                                    6, true);
-    ASSERT_NE(comparison, nullptr);
-    int differing = 0;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-      ASSERT_EQ(comparison->same(i), same_bytes(a_, b_, pairs[i])) << "pair " << i << ", round " << round;
-      differing += !same_bytes(a_, b_, pairs[i]);
-    }
-    EXPECT_EQ(differing, 6 + 2);  // the run, and two of the changed bytes
-    EXPECT_TRUE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000));
-    EXPECT_FALSE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000 + 1));
-    EXPECT_FALSE(comparison->same_now(static_cast<int64_t>(a_.size()) - 10, 0, 20));
-  }
+  const RangePair pair{0, 0, 1};
+  auto comparison = platform::compare_in_parallel(a->host_handle(), b->host_handle(), &pair, 1, 2);
+  ASSERT_NE(comparison, nullptr);
+  EXPECT_TRUE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000));
+  EXPECT_FALSE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000 + 1));  // the first changed byte
+  EXPECT_FALSE(comparison->same_now(static_cast<int64_t>(a_.size()) - 10, 0, 20));  // past the end
 }
 
 TEST_F(RangeCompareTest, WhatCannotBeReadIsNotTheSame) {
