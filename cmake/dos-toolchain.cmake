@@ -17,12 +17,14 @@ set(KIT_HOST DOS)
 # function and object let the link drop what nothing calls.  -fno-ipa-sra:
 # GCC's copies of functions with their parameters rearranged (the .isra
 # clones) are made in each object that calls them and never merged, which
-# cost TILEFIX.EXE 1 KiB of its segment.  (Two more flags of the code are
-# in the top CMakeLists.txt.)
+# cost TILEFIX.EXE 1 KiB of its segment.  -malign-data=abi: GCC would set
+# arrays of 32 bytes or more on 32-byte boundaries for a vector unit the
+# 386 has not, at the cost of the fill between them.  (Two more flags of
+# the code are in the top CMakeLists.txt.)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-stack-protector \
 -fno-asynchronous-unwind-tables -Os -fno-ipa-sra -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
--ffunction-sections -fdata-sections")
+-ffunction-sections -fdata-sections -malign-data=abi")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 # Release would add -O3: the programs must fit one 64 KiB segment.
 if(NOT CMAKE_BUILD_TYPE)

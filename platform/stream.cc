@@ -171,9 +171,10 @@ Comparison compare_streams(Reader& a, Reader& b, int64_t n) {
     size_t oa, ob, na, nb;
     if (!a.fill(oa, na).ok() || !b.fill(ob, nb).ok()) return Comparison::kFailed;
     size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(std::min(na, nb)), n));
-    if (!StreamBlock::same(a.buffer_, oa, b.buffer_, ob, take)) return Comparison::kDifferent;
-    a.advance(take);
-    b.advance(take);
+    const size_t alike = StreamBlock::alike(a.buffer_, oa, b.buffer_, ob, take);
+    a.advance(alike);
+    b.advance(alike);
+    if (alike < take) return Comparison::kDifferent;
     n -= static_cast<int64_t>(take);
   }
   return Comparison::kSame;

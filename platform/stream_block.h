@@ -52,7 +52,10 @@ class StreamBlock {
   void copy_in(size_t offset, const void* from, size_t n);
   // `n` bytes from `from` at `from_offset` to `to` at `to_offset`.
   static void copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n);
-  static bool same(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n);
+  // How many of `n` bytes at the offsets are alike from the first on: `n`
+  // when all are, else at most the bytes before the first that differs (a
+  // host may say fewer, down to 0).
+  static size_t alike(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n);
 
  private:
   void release_large();

@@ -41,15 +41,15 @@ void far_copy(Address from, Address to, size_t n) {
   dosrt::far_copy(from.segment, from.offset, to.segment, to.offset, static_cast<uint32_t>(n));
 }
 
-bool far_same(Address a, Address b, size_t n) {
-  uint32_t words = static_cast<uint32_t>(n / 4), bytes = static_cast<uint32_t>(n % 4);
-  uint32_t si = a.offset, di = b.offset;
+// How many of `n` bytes are alike from the first on, four a step and then
+// the last few.  A repeated compare costs DOSBox one step however far it
+// goes, but the bytes before a difference would be compared again by every
+// caller told only "different".
+size_t far_alike(Address a, Address b, size_t n) {
+  uint32_t si = a.offset, di = b.offset, words = static_cast<uint32_t>(n / 4);
   bool differ = false;
   // A count of 0 leaves the flags as they were: each step is skipped then.
   asm volatile(
-      // The bytes' count read before the push: a stack operand addressed
-      // through ESP is off by the pushed ES after it.
-      "movl %[bytes], %%eax\n\t"
       "pushw %%es\n\t"
       "movw %w[fs], %%fs\n\t"
       "movw %w[es], %%es\n\t"
@@ -64,9 +64,13 @@ bool far_same(Address a, Address b, size_t n) {
       "2:\n\t"
       "popw %%es"
       : "+S"(si), "+D"(di), "+c"(words), "=@ccne"(differ)
-      : [fs] "r"(a.segment), [es] "r"(b.segment), [bytes] "m"(bytes)
-      : "eax", "memory");
-  return !differ;
+      : [fs] "r"(a.segment), [es] "r"(b.segment), "a"(static_cast<uint32_t>(n % 4))
+      : "memory");
+  // SI stops past the bytes compared, one past the unit that differs; of a
+  // differing last few, the whole dword before them is counted out too.
+  uint32_t alike = si - a.offset;
+  if (differ) alike = (alike - 1) & ~3u;
+  return alike;
 }
 
 // Function 3Fh or 40h on the file's DOS handle, at `at`.
@@ -169,8 +173,8 @@ void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock&
   far_copy(address_of(from.own_, from.large_, from_offset), address_of(to.own_, to.large_, to_offset), n);
 }
 
-bool StreamBlock::same(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
-  return far_same(address_of(a.own_, a.large_, a_offset), address_of(b.own_, b.large_, b_offset), n);
+size_t StreamBlock::alike(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
+  return far_alike(address_of(a.own_, a.large_, a_offset), address_of(b.own_, b.large_, b_offset), n);
 }
 
 }  // namespace platform

@@ -47,8 +47,8 @@ void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock&
   std::memcpy(to.own_ + to_offset, from.own_ + from_offset, n);
 }
 
-bool StreamBlock::same(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
-  return std::memcmp(a.own_ + a_offset, b.own_ + b_offset, n) == 0;
+size_t StreamBlock::alike(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
+  return std::memcmp(a.own_ + a_offset, b.own_ + b_offset, n) == 0 ? n : 0;
 }
 
 }  // namespace platform
