@@ -158,6 +158,8 @@ class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixFile() override { close(); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
 
   Status read(void* buffer, size_t size, size_t& done) override {
     done = 0;
@@ -240,15 +242,23 @@ class PosixFile : public File {
 
   // Compared ahead from the first range asked about on, and again, on the
   // same threads, from the next one asked about that the comparison does
-  // not hold: starting threads anew took a millisecond.
+  // not hold: starting threads anew took a millisecond.  While the other
+  // file is the very one of this host that the comparison began with (its
+  // number of opening says so), the host is not asked again which file its
+  // descriptor holds: that took a system call for every slot.
   bool known_same(File& other, int64_t offset, int64_t other_offset, int64_t length) override {
     const int other_fd = other.host_handle();
     if (fd_ < 0 || other_fd < 0 || length <= 0) return false;
-    if (!ahead_ || (!ahead_->covers(other_fd, offset, other_offset, length) &&
-                    !ahead_->restart(other_fd, offset, other_offset))) {
+    const auto* mine = dynamic_cast<const PosixFile*>(&other);
+    const uint64_t opening = mine && mine->fd_ == other_fd ? mine->opening_ : 0;
+    const bool held = ahead_ && (opening != 0 && opening == ahead_opening_
+                                     ? ahead_->holds(offset, other_offset, length)
+                                     : ahead_->covers(other_fd, offset, other_offset, length));
+    if (!held && (!ahead_ || !ahead_->restart(other_fd, offset, other_offset))) {
       ahead_.reset();
       ahead_ = ComparisonAhead::start(fd_, other_fd, offset, other_offset);
     }
+    ahead_opening_ = ahead_ ? opening : 0;
     return ahead_ && ahead_->same(offset, length);
   }
 
@@ -300,8 +310,10 @@ class PosixFile : public File {
   // writes faster; files that stay small are left alone.  The room that the
   // writes have not taken goes again at the first seek, when the stamp is
   // set or the file closed: the file ends where its position then stands.
-  // Nothing where the host cannot, or has not the room.
-  static constexpr int64_t kRoomFrom = 1024 * 1024;
+  // Nothing where the host cannot, or has not the room.  A patch of a few
+  // MiB gained nothing by it, and paid the cut at its close: 0.4 ms of a
+  // 4 ms /make.
+  static constexpr int64_t kRoomFrom = 4 * 1024 * 1024;
 
   void grow_room(size_t size) {
     if (!in_order_) return;
@@ -341,6 +353,10 @@ class PosixFile : public File {
 
   int fd_;
   std::unique_ptr<ComparisonAhead> ahead_;  // reads fd_: reset before it closes
+  uint64_t ahead_opening_ = 0;  // the other file's opening_, 0 where not one of these
+  // Counts the files opened in this process: never the same for two.
+  static inline std::atomic<uint64_t> openings_{0};
+  const uint64_t opening_ = ++openings_;
   bool reserved_ = false;  // room set aside that writes have not yet taken
   bool in_order_ = true;   // every call so far a write, from the start
   int64_t written_ = 0;    // by those writes

@@ -354,7 +354,7 @@ TEST_F(PosixFileSystemTest, StampsKeepTheirNanoseconds) {
 }
 
 // A new file written in order is given room ahead of its writes once it
-// grows past a MiB; that room is only the host's: the file ends where its
+// grows past 4 MiB; that room is only the host's: the file ends where its
 // writes did, when it is closed, given its stamp (which the cut must not
 // move again) or moved back to be written into.
 TEST_F(PosixFileSystemTest, RoomSetAsideLeavesTheFileAsWritten) {
@@ -363,8 +363,8 @@ TEST_F(PosixFileSystemTest, RoomSetAsideLeavesTheFileAsWritten) {
     bool stamped;
     bool rewrites_start;
   };
-  const Case cases[] = {{3, false, false},           {(1 << 20) + 1, false, false}, {(3 << 20) + 7, false, false},
-                        {(3 << 20) + 7, true, false}, {(3 << 20) + 7, false, true}};
+  const Case cases[] = {{3, false, false},            {(4 << 20) + 1, false, false}, {(12 << 20) + 7, false, false},
+                        {(12 << 20) + 7, true, false}, {(12 << 20) + 7, false, true}};
   const platform::Stamp stamp{1234567890, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.stamped ? ", stamped" : "") + (c.rewrites_start ? ", rewritten" : ""));
@@ -394,13 +394,13 @@ TEST_F(PosixFileSystemTest, RoomSetAsideLeavesTheFileAsWritten) {
     }
   }
   // A file that has bytes already is left alone past what is written.
-  write_file("g", std::string(3 << 20, 'o'));
+  write_file("g", std::string(12 << 20, 'o'));
   FilePtr file;
   ASSERT_TRUE(files_.open_update("g", file).ok());
-  const std::string two_mib(2 << 20, 'n');
-  ASSERT_TRUE(file->write(two_mib.data(), two_mib.size()).ok());
+  const std::string eight_mib(8 << 20, 'n');
+  ASSERT_TRUE(file->write(eight_mib.data(), eight_mib.size()).ok());
   ASSERT_TRUE(file->close().ok());
-  EXPECT_TRUE(read_file("g") == two_mib + std::string(1 << 20, 'o'));
+  EXPECT_TRUE(read_file("g") == eight_mib + std::string(4 << 20, 'o'));
 }
 
 TEST_F(PosixFileSystemTest, ModeBits) {

@@ -140,6 +140,20 @@ class ParallelComparison : public RangeComparison {
     return state_[i].same.load();
   }
 
+  bool same_now(int64_t offset, int64_t other_offset, int64_t length) override {
+    uint8_t* mine = buffers_.get();
+    uint8_t* theirs = mine + kPiece;
+    for (int64_t done = 0; done < length;) {
+      const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kPiece), length - done));
+      if (!read_whole(fd_, mine, n, offset + done) || !read_whole(other_fd_, theirs, n, other_offset + done) ||
+          std::memcmp(mine, theirs, n) != 0) {
+        return false;
+      }
+      done += static_cast<int64_t>(n);
+    }
+    return true;
+  }
+
  private:
   // Written by any thread.
   struct PairState {
@@ -323,8 +337,11 @@ ComparisonAhead::~ComparisonAhead() {
 }
 
 bool ComparisonAhead::covers(int other_fd, int64_t offset, int64_t other_offset, int64_t length) const {
-  if (other_offset - offset != distance_ || offset < start_ || length > end_ - offset) return false;
-  return same_other(other_fd);
+  return holds(offset, other_offset, length) && same_other(other_fd);
+}
+
+bool ComparisonAhead::holds(int64_t offset, int64_t other_offset, int64_t length) const {
+  return other_offset - offset == distance_ && offset >= start_ && length <= end_ - offset;
 }
 
 bool ComparisonAhead::same(int64_t offset, int64_t length) {
@@ -339,12 +356,7 @@ bool ComparisonAhead::same(int64_t offset, int64_t length) {
     const int64_t from = std::max(offset, r.offset);
     const int64_t to = std::min(offset + length, r.offset + r.length);
     if (from == r.offset && to == r.offset + r.length) return false;
-    const auto n = static_cast<size_t>(to - from);
-    if (scratch_.size() < 2 * n) scratch_.resize(2 * static_cast<size_t>(range_));
-    if (!read_whole(fd_, scratch_.data(), n, from) || !read_whole(other_, scratch_.data() + n, n, from + distance_) ||
-        std::memcmp(scratch_.data(), scratch_.data() + n, n) != 0) {
-      return false;
-    }
+    if (!comparison_->same_now(from, from + distance_, to - from)) return false;
   }
   return true;
 }

@@ -40,6 +40,10 @@ class RangeComparison {
   // read once it returns), on the same threads; false, with the old pairs
   // still compared, where memory runs out.
   virtual bool retarget(const RangePair* pairs, size_t count) = 0;
+  // Whether `length` bytes at `offset` and at `other_offset` of the other
+  // file are the same, compared now on the calling thread, in the buffers
+  // that it compares in while it waits; false where a read fails.
+  virtual bool same_now(int64_t offset, int64_t other_offset, int64_t length) = 0;
 };
 
 // Starts threads comparing the pairs; same(i) waits for pair i, and the
@@ -71,6 +75,8 @@ class ComparisonAhead {
   // file open as `other_fd` (the same file as when it started) at
   // `other_offset`.
   bool covers(int other_fd, int64_t offset, int64_t other_offset, int64_t length) const;
+  // The same, for a caller that knows the other file to be the one compared.
+  bool holds(int64_t offset, int64_t other_offset, int64_t length) const;
   // Whether those bytes are the same (see RangeComparison::same), for
   // ranges that this comparison covers.
   bool same(int64_t offset, int64_t length);
@@ -95,7 +101,6 @@ class ComparisonAhead {
   int64_t range_ = kRange;
   size_t most_ = kMost;
   std::vector<RangePair> ranges_;
-  std::vector<uint8_t> scratch_;  // for the parts of ranges that differ
   std::unique_ptr<RangeComparison> comparison_;  // reads ranges_ and other_: destroyed first
 };
 

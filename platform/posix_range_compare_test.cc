@@ -119,6 +119,21 @@ TEST_F(RangeCompareTest, ManySmallPairsAskedForInAnyOrder) {
   EXPECT_EQ(differing, 3);
 }
 
+// The caller's own comparison of other bytes than the pairs', over more
+// than a piece: the bytes' answer.
+TEST_F(RangeCompareTest, ComparesOtherBytesAtOnce) {
+  platform::PosixFileSystem host(dir_.path());
+  FilePtr a, b;
+  ASSERT_TRUE(host.open_read("a", a).ok());
+  ASSERT_TRUE(host.open_read("b", b).ok());
+  const RangePair pair{0, 0, 1};
+  auto comparison = platform::compare_in_parallel(a->host_handle(), b->host_handle(), &pair, 1, 2);
+  ASSERT_NE(comparison, nullptr);
+  EXPECT_TRUE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000));
+  EXPECT_FALSE(comparison->same_now(1000, 1000 + kShift, 2 * kPiece - 1000 + 1));  // the first changed byte
+  EXPECT_FALSE(comparison->same_now(static_cast<int64_t>(a_.size()) - 10, 0, 20));  // past the end
+}
+
 TEST_F(RangeCompareTest, WhatCannotBeReadIsNotTheSame) {
   const int directory = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
   const int file = ::open((dir_ / "a").c_str(), O_RDONLY);
