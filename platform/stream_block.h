@@ -53,8 +53,8 @@ class StreamBlock {
   // `n` bytes from `from` at `from_offset` to `to` at `to_offset`.
   static void copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n);
   // How many of `n` bytes at the offsets are alike from the first on: `n`
-  // when all are, else at most the bytes before the first that differs (a
-  // host may say fewer, down to 0).
+  // when all are, else the bytes before the first that differs or up to 3
+  // fewer (a host may compare 4 bytes a step).
   static size_t alike(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n);
 
  private:

@@ -1,5 +1,6 @@
 // The streams' blocks on hosts whose memory has room for any block: the
 // program's own, always.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/stream.h"
@@ -48,7 +49,12 @@ void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock&
 }
 
 size_t StreamBlock::alike(const StreamBlock& a, size_t a_offset, const StreamBlock& b, size_t b_offset, size_t n) {
-  return std::memcmp(a.own_ + a_offset, b.own_ + b_offset, n) == 0 ? n : 0;
+  const uint8_t* from = a.own_ + a_offset;
+  const uint8_t* with = b.own_ + b_offset;
+  if (std::memcmp(from, with, n) == 0) return n;
+  // Blocks that differ are few: the place of the difference is worth a
+  // second look.
+  return static_cast<size_t>(std::mismatch(from, from + n, with).first - from);
 }
 
 }  // namespace platform

@@ -15,6 +15,9 @@ namespace {
 struct Tally {
   int changed = 0;
   int same = 0;
+  // A slot a run's comparison has already found to differ: it is not
+  // compared again.
+  size_t differs = static_cast<size_t>(-1);
 };
 
 // Whether the tables give the slot of the modified file other sizes or
@@ -61,7 +64,9 @@ Failure write_changed_slot(const Slot& slot, platform::Reader& group, platform::
   return skip_pixels(group, File::kGroup, pixel_bytes(slot.source_width, slot.source_height));
 }
 
-int64_t source_bytes(const Slot& slot) { return pixel_bytes(slot.source_width, slot.source_height); }
+// A slot's pixel bytes fit 31 bits, and so do a run's: slots join a run
+// only below its most bytes.
+int32_t source_bytes(const Slot& slot) { return static_cast<int32_t>(pixel_bytes(slot.source_width, slot.source_height)); }
 
 // The records of n slots the same.
 void write_same(platform::Writer& patch, size_t n, Tally& tally) {
@@ -80,7 +85,7 @@ void write_same(platform::Writer& patch, size_t n, Tally& tally) {
 // after the other in both, so their bytes compare in one go; more at once
 // would read again more of the slots before a difference.  And the most
 // slots of a run.
-constexpr int64_t kRunBytes = 60 * 1024;
+constexpr int32_t kRunBytes = 60 * 1024;
 constexpr size_t kRunSlots = 64;
 
 // Makes the records of the slots from `next` on, and moves `next` past
@@ -95,13 +100,13 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
   // A run of small slots stays below a stream's own block, which the slots
   // compared one by one would not have traded for a larger one either:
   // beside a table of 32,767 slots DOS has little memory left.
-  const int64_t most = source_bytes(slot) < static_cast<int64_t>(platform::kStreamBlockSize)
-                           ? static_cast<int64_t>(platform::kStreamBlockSize)
+  const int32_t most = source_bytes(slot) < static_cast<int32_t>(platform::kStreamBlockSize)
+                           ? static_cast<int32_t>(platform::kStreamBlockSize)
                            : kRunBytes;
   size_t n = 0;
-  int64_t bytes = 0;
-  for (Slot more = slot; !tables_differ(more);) {
-    const int64_t size = pixel_bytes(more.source_width, more.source_height);
+  int32_t bytes = 0;
+  for (Slot more = slot; next != tally.differs && !tables_differ(more);) {
+    const int32_t size = source_bytes(more);
     if (n > 0 && bytes + size >= most) break;
     ++n;
     bytes += size;
@@ -118,12 +123,20 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
     }
     if (c == platform::Comparison::kSame) break;
     // Both streams stand where the bytes compared the same end.
-    const int64_t same = group.tell() - group_at;
-    int64_t at = 0;
+    const auto same = static_cast<int32_t>(group.tell() - group_at);
+    int32_t at = 0;
+    int32_t size = 0;
     size_t k = 0;
-    for (int64_t size; k < n && at + (size = source_bytes(slots.get(next + k))) <= same; ++k) at += size;
+    for (; k < n && at + (size = source_bytes(slots.get(next + k))) <= same; ++k) at += size;
     group.seek_to(group_at + at);
     modified.seek_to(modified_at + at);
+    // The bytes found the same may stop up to 3 short of the difference; a
+    // slot that holds those 4 bytes whole differs.
+    if (k < n && at + size - same >= 4) {
+      tally.differs = next + k;
+      n = k;
+      break;
+    }
     if (k > 0) {
       n = k;
       break;
