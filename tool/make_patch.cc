@@ -20,13 +20,6 @@ struct Tally {
   size_t differs = static_cast<size_t>(-1);
 };
 
-// Whether the tables give the slot of the modified file other sizes or
-// another attribute word (its animation and drawing offsets) than the copy's.
-bool tables_differ(const Slot& slot) {
-  return slot.target_width != slot.source_width || slot.target_height != slot.source_height ||
-         slot.target_attribute != slot.source_attribute;
-}
-
 // Opens the modified file and reads its header.  The comparison begins, and
 // says so, once the header has shown its version and tile total.
 Failure open_modified(Session& session, platform::Reader& modified, ArtHeader& header) {
@@ -105,13 +98,11 @@ Failure make_slots(SlotCursor& slots, size_t count, size_t& next, platform::Read
                            : kRunBytes;
   size_t n = 0;
   int32_t bytes = 0;
-  for (Slot more = slot; next != tally.differs && !tables_differ(more);) {
-    const int32_t size = source_bytes(more);
-    if (n > 0 && bytes + size >= most) break;
+  for (int32_t size; next != tally.differs && n < kRunSlots && next + n < count &&
+                     (size = slots.agreeing_bytes(next + n)) >= 0;) {
+    if (n > 0 && size >= most - bytes) break;
     ++n;
     bytes += size;
-    if (n == kRunSlots || next + n == count) break;
-    more = slots.get(next + n);
   }
   while (n > 0) {
     const int64_t group_at = group.tell();

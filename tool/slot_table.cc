@@ -58,4 +58,13 @@ void SlotCursor::fill(size_t i) {
   for (size_t c = 0; c < 6; ++c) columns[c]->get_many(i, count_, into[c]);
 }
 
+int32_t SlotCursor::agreeing_bytes(size_t i) {
+  if (i - first_ >= count_) fill(i);
+  const size_t k = i - first_;
+  if (widths_[0][k] != widths_[1][k] || heights_[0][k] != heights_[1][k] || attributes_[0][k] != attributes_[1][k]) {
+    return -1;
+  }
+  return static_cast<int32_t>(pixel_bytes(static_cast<int16_t>(widths_[0][k]), static_cast<int16_t>(heights_[0][k])));
+}
+
 }  // namespace tilefix

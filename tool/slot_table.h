@@ -120,6 +120,11 @@ class SlotCursor {
                 static_cast<int16_t>(widths_[1][k]), static_cast<int16_t>(heights_[1][k]), attributes_[1][k]};
   }
 
+  // The copy's pixel bytes of slot i (below the count) when both files'
+  // tables give it the same sizes and attribute word, else -1: what a run
+  // asks of each slot, without making the Slot.
+  int32_t agreeing_bytes(size_t i);
+
  private:
   static constexpr size_t kBlock = 16;
   void fill(size_t i);
