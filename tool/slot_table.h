@@ -126,7 +126,7 @@ class SlotCursor {
   int32_t agreeing_bytes(size_t i);
 
  private:
-  static constexpr size_t kBlock = 16;
+  static constexpr size_t kBlock = 32;
   void fill(size_t i);
 
   const SlotTable& slots_;
