@@ -47,17 +47,27 @@ class GroupDirectoryReader {
   const platform::Status& read_size();
 
   // Of the entry whose name was read last:
-  std::string_view name() const { return group_entry_name(bytes_); }
-  bool name_is(std::string_view file_name) const { return group_name_matches(bytes_, file_name); }
+  std::string_view name() const { return group_entry_name(entry_); }
+  bool name_is(std::string_view file_name) const { return group_name_matches(entry_, file_name); }
   uint32_t offset() const { return offset_; }  // of its contents
   uint32_t size() const { return size_; }      // once read_size() has read it
 
  private:
+  // Whole entries come in batches, each in one read: a read for every name
+  // and size cost a DOS program hundreds of instructions an entry.  A batch
+  // never reaches past the end of the file, whose failure would stick
+  // before an entry found in it; an entry cut short is read a part at a
+  // time, as far as it goes.
+  static constexpr int32_t kBatch = 16;
+
   platform::Reader& in_;
   int32_t left_;
   uint32_t offset_;
   uint32_t size_ = 0;
-  uint8_t bytes_[kGroupEntrySize];  // the entry read last
+  uint8_t batch_[kBatch * kGroupEntrySize];
+  int32_t batched_ = 0;  // whole entries in batch_
+  int32_t next_ = 0;     // the index in batch_ of the entry after this one
+  const uint8_t* entry_ = batch_;  // the entry read last
 };
 
 // Inline: each program reads each record in one place, and a DOS image has
@@ -96,17 +106,33 @@ inline const platform::Status& GroupDirectoryReader::read_name() {
   offset_ += size_;
   size_ = 0;
   --left_;
-  return in_.read_exact(bytes_, kGroupNameSize);
+  if (next_ < batched_) {
+    entry_ = batch_ + next_++ * kGroupEntrySize;
+    return in_.status();
+  }
+  const int64_t whole = (in_.size() - in_.tell()) / kGroupEntrySize;
+  int32_t n = left_ + 1 < kBatch ? left_ + 1 : kBatch;
+  if (whole < n) n = static_cast<int32_t>(whole);
+  entry_ = batch_;
+  next_ = batched_ = 0;
+  if (n > 0) {
+    if (const platform::Status& s = in_.read_exact(batch_, static_cast<size_t>(n) * kGroupEntrySize); !s.ok()) return s;
+    batched_ = n;
+    next_ = 1;
+    return in_.status();
+  }
+  return in_.read_exact(batch_, kGroupNameSize);
 }
 
 inline const platform::Status& GroupDirectoryReader::read_size() {
-  const platform::Status& s = in_.read_exact(bytes_ + kGroupNameSize, kGroupEntrySize - kGroupNameSize);
-  if (s.ok()) {
-    GroupEntry entry;
-    entry.decode_from(bytes_);
-    size_ = entry.size;
+  if (batched_ == 0) {
+    const platform::Status& s = in_.read_exact(batch_ + kGroupNameSize, kGroupEntrySize - kGroupNameSize);
+    if (!s.ok()) return s;
   }
-  return s;
+  GroupEntry entry;
+  entry.decode_from(entry_);
+  size_ = entry.size;
+  return in_.status();
 }
 
 }  // namespace tilefix

@@ -55,6 +55,9 @@ class FarTable {
   // byte position in `position`.
   bool locate(uint32_t index, uint32_t offset, uint32_t width, uint32_t& position) const;
 
+  // The streams move parts of a table between it and their blocks.
+  friend class StreamBlock;
+
   uint32_t count_ = 0;
   uint32_t element_size_ = 0;
   // The table's memory, each host's file using its own kind: an array of

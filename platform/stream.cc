@@ -38,6 +38,10 @@ void Reader::enlarge() {
   if (buffer_.size() != before) buffer_length_ = 0;
 }
 
+void Reader::expect_bulk() {
+  if (status_.ok() && size_ > static_cast<int64_t>(buffer_.size())) enlarge();
+}
+
 bool Reader::in_buffer() const {
   return position_ >= buffer_start_ && position_ < buffer_start_ + static_cast<int64_t>(buffer_length_);
 }
@@ -78,6 +82,14 @@ const Status& Reader::read_exact(void* out, size_t n) {
 }
 
 size_t Reader::read_up_to(void* out, size_t n) {
+  // All of them in the buffer, as most records are: a DOS program pays
+  // dozens of instructions for each turn of the loop below.
+  if (status_.ok() && position_ >= buffer_start_ &&
+      static_cast<uint64_t>(position_ - buffer_start_) + n <= buffer_length_) {
+    buffer_.copy_out(static_cast<size_t>(position_ - buffer_start_), out, n);
+    advance(n);
+    return n;
+  }
   auto* dst = static_cast<uint8_t*>(out);
   size_t got = 0;
   while (got < n) {
@@ -89,6 +101,52 @@ size_t Reader::read_up_to(void* out, size_t n) {
     got += take;
   }
   return got;
+}
+
+const Status& Reader::copy_over(Writer& out, size_t offset, size_t n) {
+  while (n > 0 && status_.ok()) {
+    // Bytes the buffer holds are copied on, unless the host copies dearly;
+    // others come straight from the file, and the buffer keeps what it
+    // holds for the reads after.
+    if (in_buffer()) {
+      const size_t at = static_cast<size_t>(position_ - buffer_start_);
+      const size_t buffered = buffer_length_ - at;
+      if (buffered <= buffer_.copy_most() || n < buffer_.direct_bytes()) {
+        const size_t take = std::min(buffered, n);
+        StreamBlock::copy(buffer_, at, out.buffer_, offset, take);
+        advance(take);
+        offset += take;
+        n -= take;
+        continue;
+      }
+    }
+    if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
+    if (file_position_ != position_) {
+      if (Status s = file_->seek(position_); !s.ok()) return fail(s);
+      file_position_ = position_;
+    }
+    size_t got = 0;
+    if (Status s = out.buffer_.read_from(*file_, name_, offset, n, got); !s.ok()) return fail(s);
+    if (got == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
+    file_position_ += static_cast<int64_t>(got);
+    advance(got);
+    offset += got;
+    n -= got;
+  }
+  return status_;
+}
+
+const Status& Reader::read_table(FarTable& table, uint32_t at, size_t n) {
+  while (n > 0) {
+    size_t offset, available;
+    if (!fill(offset, available).ok()) break;
+    size_t take = std::min(available, n);
+    buffer_.copy_to_table(offset, table, at, take);
+    advance(take);
+    at += static_cast<uint32_t>(take);
+    n -= take;
+  }
+  return status_;
 }
 
 const Status& Reader::seek_to(int64_t position) {
@@ -191,6 +249,7 @@ void Writer::attach(FilePtr file, const std::string& name) {
   file_ = std::move(file);
   name_ = name;
   used_ = 0;
+  held_ = false;
   status_ = Status();
   // A host may take bigger writes better than the streams' block.
   size_t block = file_ && file_->write_block_size() > 0 ? file_->write_block_size() : kStreamBlockSize;
@@ -204,6 +263,25 @@ const Status& Writer::fail(Status status) {
 
 const Status& Writer::write(const void* data, size_t n) {
   return take_in(nullptr, static_cast<const uint8_t*>(data), 0, n);
+}
+
+const Status& Writer::write_table(const FarTable& table, uint32_t at, size_t n) {
+  if (!status_.ok()) return status_;
+  if (!file_) return fail(Status::failure(Op::kWrite, Code::kFailure, name_));
+  while (n > 0) {
+    if (used_ == buffer_.size()) {
+      if (const Status& s = flush(); !s.ok()) return s;
+    }
+    size_t take = std::min(n, buffer_.size() - used_);
+    buffer_.copy_from_table(table, at, used_, take);
+    used_ += take;
+    at += static_cast<uint32_t>(take);
+    n -= take;
+    if (used_ == buffer_.size() && !grow() && !held_) {
+      if (const Status& s = flush(); !s.ok()) return s;
+    }
+  }
+  return status_;
 }
 
 const Status& Writer::write_block(const StreamBlock& from, size_t offset, size_t n) {
@@ -220,6 +298,10 @@ const Status& Writer::take_in(const StreamBlock* from, const uint8_t* data, size
   // Whole blocks only reach the file, at offsets that are multiples of the
   // block size, so the page cache never sees a write that splits a page.
   while (n > 0) {
+    // A held buffer that is full goes out once more bytes come.
+    if (used_ == buffer_.size()) {
+      if (const Status& s = flush(); !s.ok()) return s;
+    }
     if (used_ == 0 && n >= buffer_.size()) {
       size_t whole = n - n % buffer_.size();
       Status s = from ? from->write_to(*file_, name_, offset, whole) : file_->write(data + offset, whole);
@@ -237,10 +319,16 @@ const Status& Writer::take_in(const StreamBlock* from, const uint8_t* data, size
     used_ += take;
     offset += take;
     n -= take;
-    if (used_ == buffer_.size()) {
+    if (used_ == buffer_.size() && !grow() && !held_) {
       if (const Status& s = flush(); !s.ok()) return s;
     }
   }
+  return status_;
+}
+
+const Status& Writer::hold(bool held) {
+  held_ = held;
+  if (!held && used_ == buffer_.size()) return flush();
   return status_;
 }
 
@@ -262,8 +350,17 @@ const Status& Writer::room(size_t& offset, size_t& size) {
 
 const Status& Writer::added(size_t n) {
   used_ += std::min(n, buffer_.size() - used_);
-  if (used_ == buffer_.size()) return flush();
+  if (used_ == buffer_.size() && !held_) return flush();
   return status_;
+}
+
+// Bytes that fill the first block are bulk bytes coming: a larger block
+// takes them in fewer calls, and these move into it rather than out.
+bool Writer::grow() {
+  if (file_->host_handle() < 0) return false;
+  const size_t before = buffer_.size();
+  buffer_.enlarge(used_);
+  return buffer_.size() != before;
 }
 
 const Status& Writer::flush() {

@@ -49,6 +49,17 @@ class Reader {
   // Copies the next n bytes to `out`.  A failure of `out` is returned too
   // (its operation is kWrite) and sticks in the writer, not here.
   const Status& copy_to(Writer& out, int64_t n);
+  // Copies the next n bytes over bytes that `out` holds, from its buffer's
+  // `offset` on (see Writer::room): from this reader's buffer, or straight
+  // from the file where copying them on would take longer.
+  const Status& copy_over(Writer& out, size_t offset, size_t n);
+  // The next n bytes into `table` from its byte `at` on (they lie inside
+  // it): kEndOfFile when the file ends first.
+  const Status& read_table(FarTable& table, uint32_t at, size_t n);
+  // Bulk bytes will pass through this stream: where the file is larger
+  // than the stream's first block, takes the larger one now, before the
+  // first read, so that one read serves what many small ones would.
+  void expect_bulk();
 
   int64_t tell() const { return position_; }
   int64_t size() const { return size_; }
@@ -95,7 +106,16 @@ class Writer {
   // Takes over an open file; `name` is what failures name.
   void attach(FilePtr file, const std::string& name);
   const Status& write(const void* data, size_t n);
+  // The n bytes of `table` from its byte `at` on (inside it).
+  const Status& write_table(const FarTable& table, uint32_t at, size_t n);
   const Status& flush();
+  // While held, a buffer that bytes fill stays in it until more bytes need
+  // its room (or a flush), so that bytes just read in can still be replaced
+  // (Reader::copy_over); letting go writes out a full buffer.
+  const Status& hold(bool held);
+  // The free end of the buffer: where the next bytes land in it and how
+  // many it takes, writing out a full buffer first.
+  const Status& room(size_t& offset, size_t& size);
   const Status& seek_to(int64_t position);
   // Writes out what is buffered and closes the file: the first failure
   // since attach(), if any.
@@ -114,16 +134,19 @@ class Writer {
   // Bytes of a reader's buffer: written from there when they fill blocks of
   // their own, else copied into this buffer.
   const Status& write_block(const StreamBlock& from, size_t offset, size_t n);
-  // The free end of the buffer, for bytes that a reader reads into it
-  // straight from its file (writing out a full buffer first), and then
-  // counts in with added(): they are copied once fewer on their way.
-  const Status& room(size_t& offset, size_t& size);
+  // Bytes that a reader read into the free end of the buffer (room())
+  // straight from its file, counted in: they are copied once fewer on their
+  // way.
   const Status& added(size_t n);
+  // A full buffer of the program's own memory, traded for a larger one that
+  // keeps its bytes, where the host has one: true when it grew.
+  bool grow();
 
   FilePtr file_;
   std::string name_;
   StreamBlock buffer_;
   size_t used_ = 0;
+  bool held_ = false;
   Status status_;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <memory>
 
+#include "platform/far_table.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -26,12 +27,13 @@ class StreamBlock {
   // A block of the program's own memory of `size` bytes (its contents are
   // not kept), in place of the larger block if the stream had one.
   void use_own(size_t size);
-  // Trades the block for a larger one where the host has the memory; its
-  // contents are not kept.  Only for a stream over a file with a host
-  // handle (File::host_handle), through which the host moves the bytes.  Called once a stream moves bulk bytes, after the
-  // run's tables took their memory: a host that has none left keeps the
-  // block as it is.
-  void enlarge();
+  // Trades the block for a larger one where the host has the memory,
+  // keeping its first `keep` bytes (the rest of its contents are not kept).
+  // Only for a stream over a file with a host handle (File::host_handle),
+  // through which the host moves the bytes.  Called once a stream moves bulk
+  // bytes, after the run's tables took their memory: a host that has none
+  // left keeps the block as it is.
+  void enlarge(size_t keep = 0);
   size_t size() const { return size_; }
   // The least a reader copies from its file straight into a writer's block
   // rather than through its own: on most hosts a block, on DOS less, as
@@ -50,6 +52,11 @@ class StreamBlock {
   Status write_to(File& file, const std::string& name, size_t offset, size_t n) const;
   void copy_out(size_t offset, void* to, size_t n) const;
   void copy_in(size_t offset, const void* from, size_t n);
+  // `n` bytes between the block at `offset` and a table at its byte `at`,
+  // inside it: one move, where one through the program's own memory would
+  // be two.
+  void copy_to_table(size_t offset, FarTable& table, uint32_t at, size_t n) const;
+  void copy_from_table(const FarTable& table, uint32_t at, size_t offset, size_t n);
   // `n` bytes from `from` at `from_offset` to `to` at `to_offset`.
   static void copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n);
   // How many of `n` bytes at the offsets are alike from the first on: `n`

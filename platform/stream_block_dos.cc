@@ -1,9 +1,11 @@
 // The streams' blocks on DOS.  Each stream starts with a small block of the
 // program's own 64 KiB segment (its near heap), and trades it, once it
-// moves bulk bytes, for up to 60 KiB of DOS's memory outside the segment
+// moves bulk bytes, for up to 63.5 KiB of DOS's memory outside the segment
 // (function 48h), smaller when DOS has less left.  DOS reads into and writes
 // from such a block itself: every call of DOS costs about as much as a
-// block's bytes take, so fewer, larger calls are most of the speed.  Bytes
+// block's bytes take (DOSBox charges a read or write 4 instructions a byte,
+// and at least the rest of its time slice), so fewer, larger calls are
+// most of the speed.  Bytes
 // move between blocks, or between a block and the program's memory, with
 // the 386's string instructions four at a time.  Every block is addressed
 // as segment:offset, the segment's own ones too.
@@ -23,12 +25,13 @@ const size_t kStreamBlockSize = 16 + 256 * 8;
 
 namespace {
 
-// The larger blocks tried, largest first: 60 KiB leaves the 16-bit offsets
-// of one segment room to spare, and a table of 32,767 slots (512 KiB) may
-// leave DOS less than that.  Only a block larger than the stream's own is
+// The larger blocks tried, largest first: 127 sectors, the most that one
+// DOS call moves in whole sectors (a call moves less than 64 KiB), so that
+// the copies' reads and writes keep to sector boundaries; a table of 32,767
+// slots (512 KiB) may leave DOS less than that.  Only a block larger than the stream's own is
 // taken; the installer's copies, which have none of their own, take 2 KiB
 // at the least.
-constexpr uint16_t kLargeSizes[] = {60 * 1024, 32 * 1024, 16 * 1024, 8 * 1024, 2 * 1024};
+constexpr uint16_t kLargeSizes[] = {127 * 512, 32 * 1024, 16 * 1024, 8 * 1024, 2 * 1024};
 
 struct Address {
   uint16_t segment;
@@ -97,7 +100,7 @@ bool transfer(uint16_t function, int handle, Address at, size_t n, uint16_t& don
 // copying 6 KiB four bytes a step.
 size_t StreamBlock::direct_bytes() const { return 8 * 1024; }
 
-// Copying 60 KiB four bytes a step takes DOSBox about 6 ms, ten seeks' time.
+// Copying a block four bytes a step takes DOSBox about 5 ms, ten seeks' time.
 size_t StreamBlock::copy_most() const { return 4 * 1024; }
 
 StreamBlock::~StreamBlock() {
@@ -115,12 +118,13 @@ void StreamBlock::use_own(size_t size) {
   size_ = size;
 }
 
-void StreamBlock::enlarge() {
+void StreamBlock::enlarge(size_t keep) {
   if (large_ != 0) return;
   for (uint16_t size : kLargeSizes) {
     if (size <= size_) return;
     uint16_t segment = 0;
     if (dos_allocate(static_cast<uint16_t>(size / 16), segment) == 0) {
+      if (keep > 0) far_copy(address_of(own_, 0, 0), {segment, 0}, keep < size_ ? keep : size_);
       large_ = segment;
       size_ = size;
       return;
@@ -170,6 +174,19 @@ void StreamBlock::copy_out(size_t offset, void* to, size_t n) const {
 
 void StreamBlock::copy_in(size_t offset, const void* from, size_t n) {
   far_copy({dosrt::program_segment(), dosrt::near_offset(from)}, address_of(own_, large_, offset), n);
+}
+
+// A table's byte `at` lies in the window of 64 KiB from its paragraph on.
+Address table_address(uint16_t segment, uint32_t at) {
+  return {static_cast<uint16_t>(segment + (at >> 4)), static_cast<uint16_t>(at & 15)};
+}
+
+void StreamBlock::copy_to_table(size_t offset, FarTable& table, uint32_t at, size_t n) const {
+  far_copy(address_of(own_, large_, offset), table_address(table.segment_, at), n);
+}
+
+void StreamBlock::copy_from_table(const FarTable& table, uint32_t at, size_t offset, size_t n) {
+  far_copy(table_address(table.segment_, at), address_of(own_, large_, offset), n);
 }
 
 void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n) {

@@ -24,7 +24,7 @@ void StreamBlock::use_own(size_t size) {
   size_ = size;
 }
 
-void StreamBlock::enlarge() {}
+void StreamBlock::enlarge(size_t) {}
 
 void StreamBlock::release_large() {}
 
@@ -43,6 +43,14 @@ Status StreamBlock::write_to(File& file, const std::string&, size_t offset, size
 void StreamBlock::copy_out(size_t offset, void* to, size_t n) const { std::memcpy(to, own_ + offset, n); }
 
 void StreamBlock::copy_in(size_t offset, const void* from, size_t n) { std::memcpy(own_ + offset, from, n); }
+
+void StreamBlock::copy_to_table(size_t offset, FarTable& table, uint32_t at, size_t n) const {
+  std::memcpy(table.bytes_ + at, own_ + offset, n);
+}
+
+void StreamBlock::copy_from_table(const FarTable& table, uint32_t at, size_t offset, size_t n) {
+  std::memcpy(own_ + offset, table.bytes_ + at, n);
+}
 
 void StreamBlock::copy(const StreamBlock& from, size_t from_offset, StreamBlock& to, size_t to_offset, size_t n) {
   std::memcpy(to.own_ + to_offset, from.own_ + from_offset, n);

@@ -15,6 +15,8 @@ Failure open_patch(Session& session, int slot_count, platform::Reader& patch, Pa
   if (!patch.open(session.any_case, patch_file_name(session.tile_file_num)).ok()) {
     return Failure::of(Failure::Kind::kMissing, File::kPatch);
   }
+  // The changed slots' pixel bytes: one read may bring all of a small patch.
+  patch.expect_bulk();
   return check_record(File::kPatch, read_patch_header(patch, header, session.tile_file_num, slot_count), patch);
 }
 
@@ -34,20 +36,94 @@ void write_art_start(platform::Writer& out, SourceArt& source, int32_t tile_tota
   write_tables(out, slots, slots.target_widths, slots.target_heights, slots.source_attributes);
 }
 
-// The copy's pixel bytes of the slots of token 0 that came last in a row:
-// they lie one after the other in the group file as in the output, so they
-// go in one copy, which a host that pays for every call takes in the fewest
-// (a DOS program moves them in 60 KiB blocks straight from the group file
-// into the output's buffer).  Copied before anything else is read or
-// written, so that every failure stays the one of its slot.
-struct PendingCopy {
-  int64_t bytes = 0;
-  Failure flush(platform::Reader& group, platform::Writer& out) {
-    int64_t n = bytes;
-    bytes = 0;
-    return n > 0 ? copy_pixels(group, File::kGroup, out, n) : Failure();
+// The copy's pixel bytes of the slots that came last in a row: those of
+// token 0, and those of changed slots whose record keeps their size (the
+// overlays), which the patch's bytes replace.  They lie one after the other
+// in the group file as in the output, so they go in one copy, which a host
+// that pays for every call takes in the fewest (a DOS program moves them in
+// 63.5 KiB blocks straight from the group file into the output's buffer);
+// the patch's bytes then go over an overlay's while the output's buffer
+// still holds them, so that such a slot costs no read of the group file of
+// its own.  Copied before anything else is read or written, so that every
+// failure stays the one of its slot.
+class PendingCopy {
+ public:
+  void add(int64_t n) { bytes_ += n; }
+  // A changed slot of `n` pixel bytes in both files, whose bytes in the
+  // patch start at `patch_at`; false when no more fit in this copy.
+  bool overlay(int64_t n, int64_t patch_at) {
+    if (overlay_count_ == kMostOverlays) return false;
+    overlays_[overlay_count_++] = {bytes_, n, patch_at};
+    bytes_ += n;
+    return true;
   }
+  Failure flush(platform::Reader& group, platform::Reader& patch, platform::Writer& out);
+
+ private:
+  struct Overlay {
+    int64_t at;  // in the copy
+    int64_t bytes;
+    int64_t patch_at;
+  };
+  static constexpr size_t kMostOverlays = 8;
+  Failure overlay_piece(platform::Reader& patch, platform::Writer& out, int64_t done, int64_t piece, size_t at,
+                        size_t& next) const;
+
+  int64_t bytes_ = 0;
+  Overlay overlays_[kMostOverlays];
+  size_t overlay_count_ = 0;
 };
+
+// The copy goes a buffer of the output at a time, held there until the
+// overlays' bytes inside it are in place; the patch stream stands where it
+// stood after.
+Failure PendingCopy::flush(platform::Reader& group, platform::Reader& patch, platform::Writer& out) {
+  const int64_t n = bytes_;
+  bytes_ = 0;
+  if (overlay_count_ == 0) return n > 0 ? copy_pixels(group, File::kGroup, out, n) : Failure();
+  const int64_t resume = patch.tell();
+  out.hold(true);
+  Failure failure;
+  size_t next = 0;
+  for (int64_t done = 0; done < n && failure.ok();) {
+    size_t at, room;
+    if (!out.room(at, room).ok()) break;
+    const int64_t piece = std::min<int64_t>(static_cast<int64_t>(room), n - done);
+    failure = copy_pixels(group, File::kGroup, out, piece);
+    if (failure.ok() && !out.failed()) failure = overlay_piece(patch, out, done, piece, at, next);
+    done += piece;
+  }
+  overlay_count_ = 0;
+  // A failed write sticks in `out`, for the caller to see.
+  out.hold(false);
+  if (failure.ok()) patch.seek_to(resume);
+  return failure;
+}
+
+// The overlays' bytes inside bytes `done` to `done + piece` of the copy,
+// which the output's buffer holds from `at` on; `next` is the first overlay
+// not yet wholly in place.
+Failure PendingCopy::overlay_piece(platform::Reader& patch, platform::Writer& out, int64_t done, int64_t piece,
+                                   size_t at, size_t& next) const {
+  for (; next < overlay_count_ && overlays_[next].at < done + piece; ++next) {
+    const Overlay& o = overlays_[next];
+    const int64_t from = std::max(o.at, done);
+    const int64_t to = std::min(o.at + o.bytes, done + piece);
+    patch.seek_to(o.patch_at + (from - o.at));
+    if (!patch.copy_over(out, at + static_cast<size_t>(from - done), static_cast<size_t>(to - from)).ok()) {
+      return Failure::read_failed(File::kPatch, patch.status());
+    }
+    // One that goes on into the next piece is not done yet.
+    if (to < o.at + o.bytes) break;
+  }
+  return Failure();
+}
+
+void set_slot(SlotTable& slots, size_t i, const SlotRecord& record) {
+  slots.source_widths.set(i, record.width);
+  slots.source_heights.set(i, record.height);
+  slots.source_attributes.set(i, record.attribute);
+}
 
 // Writes slot i of the rebuilt file from its record: the copy's pixel bytes
 // for token 0 (added to `pending`), the patch's for token 1.  An invalid
@@ -58,14 +134,25 @@ struct PendingCopy {
 // the copy's sizes and attribute word, a changed slot takes its record's.
 Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reader& group, platform::Reader& patch,
                    platform::Writer& out, PendingCopy& pending, bool& invalid_token) {
+  // A record that the patch ends inside fails its stream for good, and the
+  // overlays' bytes still to come are in it: they go first.
+  if (patch.size() - patch.tell() < static_cast<int64_t>(kChangedRecordHeadSize)) {
+    if (Failure f = pending.flush(group, patch, out); !f.ok()) return f;
+  }
   SlotRecord record;
   FormatStatus decoded = read_slot_record(patch, record);
   const int64_t source_bytes = pixel_bytes(slot.source_width, slot.source_height);
   if (decoded.ok() && record.token == kTokenSame) {
-    pending.bytes += source_bytes;
+    pending.add(source_bytes);
     return Failure();
   }
-  if (Failure f = pending.flush(group, out); !f.ok()) return f;
+  // A changed slot whose bytes the patch has, as many as the copy's.
+  if (decoded.ok() && source_bytes > 0 && pixel_bytes(record.width, record.height) == source_bytes &&
+      source_bytes <= patch.size() - patch.tell() && pending.overlay(source_bytes, patch.tell())) {
+    set_slot(slots, i, record);
+    return skip_pixels(patch, File::kPatch, source_bytes);
+  }
+  if (Failure f = pending.flush(group, patch, out); !f.ok()) return f;
   // A write that failed ends the loop before this record, as it would have
   // had the bytes been written one slot at a time.
   if (out.failed()) return Failure();
@@ -74,9 +161,7 @@ Failure apply_slot(SlotTable& slots, size_t i, const Slot& slot, platform::Reade
     return Failure();
   }
   if (!decoded.ok()) return check_record(File::kPatch, decoded, patch);
-  slots.source_widths.set(i, record.width);
-  slots.source_heights.set(i, record.height);
-  slots.source_attributes.set(i, record.attribute);
+  set_slot(slots, i, record);
   if (Failure f = copy_pixels(patch, File::kPatch, out, pixel_bytes(record.width, record.height)); !f.ok()) return f;
   return skip_pixels(group, File::kGroup, source_bytes);
 }
@@ -131,10 +216,9 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
   PendingCopy pending;
   SlotCursor cursor(slots);
   for (size_t i = 0; i < slots.count && !out.failed(); ++i) {
-    for (size_t same = same_records(patch, slots.count - i); same > 0; --same, ++i) {
-      const Slot slot = cursor.get(i);
-      pending.bytes += pixel_bytes(slot.source_width, slot.source_height);
-    }
+    const size_t same = same_records(patch, slots.count - i);
+    pending.add(cursor.source_bytes(i, same));
+    i += same;
     if (i == slots.count) break;
     if (Failure f = apply_slot(slots, i, cursor.get(i), source.group, patch, out, pending, warned); !f.ok()) return f;
     if (warned) {
@@ -143,7 +227,7 @@ Failure apply_patch(Session& session, SourceArt& source, bool& warned) {
       break;
     }
   }
-  if (Failure f = pending.flush(source.group, out); !f.ok()) return f;
+  if (Failure f = pending.flush(source.group, patch, out); !f.ok()) return f;
   patch.close();
   if (!write_final_tables(output, slots)) return Failure::output(File::kArt, output.failure());
   session.out.line(kCompleteLine);

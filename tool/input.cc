@@ -7,31 +7,17 @@ namespace tilefix {
 
 namespace {
 
-// The tables pass through a small buffer a part at a time: those of 32767
-// slots take 256 KiB, far more than a DOS program's segment has room for.
-constexpr size_t kTablePartBytes = 512;
-
 // A table of `count` entries, little endian, as every file of the game
-// stores them.
+// stores them and the column keeps them: its bytes move as they are.
 Failure read_column(platform::Reader& in, File file, ColumnValues& column, size_t count) {
-  const size_t per_part = kTablePartBytes / column.width();
-  uint8_t bytes[kTablePartBytes];
-  for (size_t first = 0; first < count; first += per_part) {
-    size_t n = std::min(per_part, count - first);
-    if (platform::Status s = in.read_exact(bytes, n * column.width()); !s.ok()) return Failure::read_failed(file, s);
-    column.set_bytes(first, n, bytes);
+  if (platform::Status s = in.read_table(column.table(), column.at(0), count * column.width()); !s.ok()) {
+    return Failure::read_failed(file, s);
   }
   return Failure();
 }
 
 void write_column(platform::Writer& out, const ColumnValues& column, size_t count) {
-  const size_t per_part = kTablePartBytes / column.width();
-  uint8_t bytes[kTablePartBytes];
-  for (size_t first = 0; first < count; first += per_part) {
-    size_t n = std::min(per_part, count - first);
-    column.get_bytes(first, n, bytes);
-    out.write(bytes, n * column.width());
-  }
+  out.write_table(column.table(), column.at(0), count * column.width());
 }
 
 }  // namespace

@@ -70,8 +70,9 @@ TEST(Output, MessagesOfAnOutputThatCannotBeMadeOrWritten) {
       {"/apply", {{Op::kCreateTemporary, 1, Code::kWriteProtected, EROFS}}, "Error: couldn't create TILES012.ART"},
       {"/apply", {{Op::kWrite, 3, Code::kNoSpace, ENOSPC}}, "Error: couldn't write TILES012.ART"},
       // The seek back to the tables, through the temporary's own descriptor
-      // (the first seek is the group file's).
-      {"/apply", {{Op::kSeek, 2, Code::kFailure, EIO}}, "Error: couldn't write TILES012.ART"},
+      // (the first seek is the group file's, the second the patch's, back to
+      // the bytes of a changed slot that go over the copy's).
+      {"/apply", {{Op::kSeek, 3, Code::kFailure, EIO}}, "Error: couldn't write TILES012.ART"},
       // The look at the temporary's name before it goes into place.
       {"/apply", {{Op::kStatEntry, 2, Code::kFailure, EIO}}, "Error: couldn't create TILES012.ART"},
       // The first file closed is the check that the old file may be replaced.

@@ -94,5 +94,26 @@ TEST(RoundTrip, EveryKindOfChangeAtOnce) {
   round_trip(copy, copy, 12);
 }
 
+// A changed tile as large as the copy's goes over the copy's bytes while the
+// output's buffer holds them: one that lies across two of its blocks (256 KiB
+// on POSIX, 63.5 KiB on DOS) keeps its place, and so does the next one.
+TEST(RoundTrip, ChangedTilesAcrossTheOutputsBlocks) {
+  Art copy;
+  copy.tile_total = 4;
+  copy.last_tile = 3;
+  for (auto [width, height] : {std::pair{512, 511}, {100, 100}, {60, 60}, {3, 3}}) {
+    sample::Tile tile;
+    tile.width = static_cast<int16_t>(width);
+    tile.height = static_cast<int16_t>(height);
+    for (int k = 0; k < width * height; ++k) tile.pixels.push_back(static_cast<uint8_t>(k * 7 + width));
+    copy.tiles.push_back(tile);
+  }
+  Art modified = copy;
+  for (size_t i : {1u, 2u}) {
+    for (uint8_t& b : modified.tiles[i].pixels) b = static_cast<uint8_t>(b + 1);
+  }
+  round_trip(copy, modified, 12);
+}
+
 }  // namespace
 }  // namespace tilefix::testing

@@ -67,4 +67,19 @@ int32_t SlotCursor::agreeing_bytes(size_t i) {
   return static_cast<int32_t>(pixel_bytes(static_cast<int16_t>(widths_[0][k]), static_cast<int16_t>(heights_[0][k])));
 }
 
+int64_t SlotCursor::source_bytes(size_t first, size_t n) {
+  int64_t total = 0;
+  while (n > 0) {
+    if (first - first_ >= count_) fill(first);
+    size_t k = first - first_;
+    size_t end = k + n < count_ ? k + n : count_;
+    n -= end - k;
+    first += end - k;
+    for (; k < end; ++k) {
+      total += static_cast<uint32_t>(pixel_bytes(static_cast<int16_t>(widths_[0][k]), static_cast<int16_t>(heights_[0][k])));
+    }
+  }
+  return total;
+}
+
 }  // namespace tilefix

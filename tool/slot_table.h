@@ -43,10 +43,11 @@ class ColumnValues {
   void get_bytes(size_t first, size_t n, uint8_t* bytes) const;
   void set_bytes(size_t first, size_t n, const uint8_t* bytes);
   uint32_t width() const { return width_; }
-
- private:
+  // Where value i lies in the table: a part of the column moves whole.
+  platform::FarTable& table() const { return *table_; }
   uint32_t at(size_t i) const { return base_ + static_cast<uint32_t>(i) * width_; }
 
+ private:
   platform::FarTable* table_ = nullptr;
   uint32_t base_ = 0;
   uint32_t width_ = 2;
@@ -124,6 +125,8 @@ class SlotCursor {
   // tables give it the same sizes and attribute word, else -1: what a run
   // asks of each slot, without making the Slot.
   int32_t agreeing_bytes(size_t i);
+  // The copy's pixel bytes of slots first to first + n - 1 (below the count).
+  int64_t source_bytes(size_t first, size_t n);
 
  private:
   static constexpr size_t kBlock = 32;
