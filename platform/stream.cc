@@ -84,7 +84,7 @@ const Status& Reader::read_exact(void* out, size_t n) {
 size_t Reader::read_up_to(void* out, size_t n) {
   // All of them in the buffer, as most records are: a DOS program pays
   // dozens of instructions for each turn of the loop below.
-  if (status_.ok() && position_ >= buffer_start_ &&
+  if (n > 0 && status_.ok() && position_ >= buffer_start_ &&
       static_cast<uint64_t>(position_ - buffer_start_) + n <= buffer_length_) {
     buffer_.copy_out(static_cast<size_t>(position_ - buffer_start_), out, n);
     advance(n);
