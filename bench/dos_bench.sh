@@ -31,6 +31,15 @@
 # program).  TILEFIX.EXE itself prints nothing of this.  Prints figures; it
 # is no test.
 #
+# Where the time goes: with TRACE=1, one /make and one /apply of the
+# smallest size again, at cycles=auto, by a TILEFIX.EXE built to record
+# every DOS call with the emulated clock (cmake -DKIT_DOS_TRACE=ON, into
+# BUILD_DIR/dos-trace; dos/call_trace.cc): the emulated time, the reads and
+# writes of more than 750 bytes (DOSBox charges each the rest of its time
+# slice) and the time in them, the work between calls, and when the first
+# write of 32 KiB or more began.  TRACE=2 lists every
+# call too.
+#
 # Usage: bench/dos_bench.sh BUILD_DIR   (a POSIX release build, for mksample
 # and the POSIX TILEFIX; the DOS programs are built into BUILD_DIR/dos)
 set -euo pipefail
@@ -207,3 +216,49 @@ heap=$(($((16#$(map_value "$dos/tool/CMakeFiles/TILEFIX.dir/link.map" kit_heap_e
 peak=$(figure "$work/WIDE/PMAKE.OUT" heap_peak)
 printf 'TILEFIX.EXE: %d bytes; its near heap %d bytes, %d left at the peak of /make\n' \
   "$(stat -c %s "$work/TILEFIX.EXE")" "$heap" $((heap - peak))
+
+if [[ ${TRACE:-0} != 0 ]]; then
+  log=$(mktemp)
+  if ! { cmake -S "$src" --preset dos -B "$build/dos-trace" -DKIT_DOS_TRACE=ON &&
+    cmake --build "$build/dos-trace" --target TILEFIX -j 2; } >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    echo "FAIL: the traced build failed"
+    exit 1
+  fi
+  rm -f "$log"
+  cp "$build/dos-trace/bin/TILEFIX.EXE" "$work/TILETRAC.EXE"
+  {
+    echo '@echo off'
+    for dir in MAKE APPLY; do
+      echo "cd \\S$kit_size\\$dir"
+      [[ $dir == MAKE ]] && echo 'if exist TILES012.DFF del TILES012.DFF'
+      [[ $dir == APPLY ]] && echo 'if exist TILES012.ART del TILES012.ART'
+      echo 'if exist CALLS.LOG del CALLS.LOG'
+      echo "C:\\TILETRAC.EXE 12 /$(echo "$dir" | tr A-Z a-z) > NUL"
+    done
+  } | sed 's/$/\r/' >"$work/TRACE.BAT"
+  DOSBOX_CYCLES=auto bash "$src/tests/dos/run_dosbox.sh" "$work" TRACE.BAT 600
+  for dir in MAKE APPLY; do
+    echo "== TILEFIX.EXE 12 /$(echo "$dir" | tr A-Z a-z), $smallest MiB, every DOS call on the emulated clock (cycles=auto) =="
+    tr -d '\r' <"$work/S$kit_size/$dir/CALLS.LOG" | awk -v list="$TRACE" '
+      function ms(t) { return t / 1193.182 }
+      {
+        f = $1; bytes = $5; before = $6; after = $7
+        if (NR == 1) { first = before; last = before }
+        work_ms = ms(before - last)
+        if (NR > 1) work += work_ms
+        big = (f == 63 || f == 64) && bytes > 750
+        if (big) { transfers++; in_transfers += ms(after - before) }
+        if (f == 64 && bytes >= 32768 && start == "") start = sprintf("%.1f ms", ms(before - first))
+        calls++
+        moved = (f == 63 || f == 64) ? sprintf("%6d bytes", bytes) : "            "
+        if (list == 2) printf "  %02Xh %s at %8.2f ms, after %5.2f ms of work, took %5.2f ms\n", f, moved, ms(before - first), work_ms, ms(after - before)
+        last = after
+      }
+      END {
+        printf "  %.1f ms in all: %d calls; %d reads and writes of more than 750 bytes, %.1f ms in them;\n", ms(last - first), calls, transfers, in_transfers
+        printf "  %.1f ms of work between calls; the first write of 32 KiB or more began after %s\n", work, start == "" ? "none" : start
+      }'
+  done
+fi

@@ -49,9 +49,18 @@ inline Registers registers_for(uint16_t ax) {
   return r;
 }
 
+#ifdef KIT_DOS_TRACE
+// A build that records every call with the emulated clock (call_trace.cc).
+void traced_int21(Registers& r);
+#endif
+
 // Calls DOS; true when it reports success (carry clear).
 inline bool int21(Registers& r) {
+#ifdef KIT_DOS_TRACE
+  traced_int21(r);
+#else
   kit_int21(&r);
+#endif
   return !r.carry();
 }
 
