@@ -48,17 +48,25 @@ bool Reader::in_buffer() const {
 
 // Refills the buffer from the position.
 const Status& Reader::read_at_position() {
+  buffer_start_ = position_;
+  buffer_length_ = 0;
+  size_t n = 0;
+  if (const Status& s = read_file(buffer_, 0, buffer_.size(), n); !s.ok()) return s;
+  buffer_length_ = n;
+  return status_;
+}
+
+// One read of the file from the position into `block` at `offset`; none
+// at all is the end of the file.
+const Status& Reader::read_file(StreamBlock& block, size_t offset, size_t n, size_t& got) {
+  got = 0;
   if (file_position_ != position_) {
     if (Status s = file_->seek(position_); !s.ok()) return fail(s);
     file_position_ = position_;
   }
-  buffer_start_ = position_;
-  buffer_length_ = 0;
-  size_t n = 0;
-  if (Status s = buffer_.read_from(*file_, name_, 0, buffer_.size(), n); !s.ok()) return fail(s);
-  if (n == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
-  buffer_length_ = n;
-  file_position_ += static_cast<int64_t>(n);
+  if (Status s = block.read_from(*file_, name_, offset, n, got); !s.ok()) return fail(s);
+  if (got == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
+  file_position_ += static_cast<int64_t>(got);
   return status_;
 }
 
@@ -121,14 +129,8 @@ const Status& Reader::copy_over(Writer& out, size_t offset, size_t n) {
       }
     }
     if (!file_) return fail(Status::failure(Op::kRead, Code::kFailure, name_));
-    if (file_position_ != position_) {
-      if (Status s = file_->seek(position_); !s.ok()) return fail(s);
-      file_position_ = position_;
-    }
     size_t got = 0;
-    if (Status s = out.buffer_.read_from(*file_, name_, offset, n, got); !s.ok()) return fail(s);
-    if (got == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
-    file_position_ += static_cast<int64_t>(got);
+    if (const Status& s = read_file(out.buffer_, offset, n, got); !s.ok()) return s;
     advance(got);
     offset += got;
     n -= got;
@@ -167,21 +169,12 @@ const Status& Reader::skip(int64_t n) {
 // `out`; `done` says how many.
 const Status& Reader::read_into(Writer& out, int64_t n, int64_t& done) {
   done = 0;
-  if (file_position_ != position_) {
-    if (Status s = file_->seek(position_); !s.ok()) return fail(s);
-    file_position_ = position_;
-  }
   size_t space, room;
   if (const Status& s = out.room(space, room); !s.ok()) return s;
+  const size_t take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n));
   size_t got = 0;
-  if (Status s = out.buffer_.read_from(*file_, name_, space,
-                                       static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(room), n)), got);
-      !s.ok()) {
-    return fail(s);
-  }
-  if (got == 0) return fail(Status::failure(Op::kRead, Code::kEndOfFile, name_));
-  file_position_ += static_cast<int64_t>(got);
-  position_ += static_cast<int64_t>(got);
+  if (const Status& s = read_file(out.buffer_, space, take, got); !s.ok()) return s;
+  advance(got);
   done = static_cast<int64_t>(got);
   return out.added(got);
 }

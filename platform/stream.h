@@ -71,6 +71,7 @@ class Reader {
   const Status& fail(Status status);
   bool in_buffer() const;
   const Status& read_at_position();
+  const Status& read_file(StreamBlock& block, size_t offset, size_t n, size_t& got);
   // The offset in the buffer of the byte at the position, and how many
   // follow it there, refilling the buffer when needed; on the end of the
   // file or a failure, `available` is 0 and the status says which.
